@@ -1,0 +1,117 @@
+#include "draw/draw_pairs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "draw/random_source.h"
+
+namespace frostle {
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct Draw {
+  int32_t passes;
+  Names receivers;
+};
+
+// Draws names, given in file order, with the current RandomSource.
+Draw DrawNames(const Names& names) {
+  SenderList senders;
+  ReceiverList receivers;
+  for (const std::string& name : names) {
+    receivers.Append(senders, senders.Append(name));
+  }
+  Draw draw{DrawPairs(senders, receivers), {}};
+  for (int32_t i = 0; i < receivers.size(); ++i) {
+    draw.receivers.emplace_back(senders[receivers[i]]);
+  }
+  return draw;
+}
+
+struct SeededCase {
+  const char* what;
+  uint32_t seed;
+  // Draws made one after another in the same run.
+  std::vector<Names> files;
+  std::vector<Draw> expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const SeededCase& c) {
+  return out << c.what;
+}
+
+class SeededDrawTest : public ::testing::TestWithParam<SeededCase> {};
+
+TEST_P(SeededDrawTest, ReproducesTheKnownDraws) {
+  const SeededCase& c = GetParam();
+  SeedRandomSource(c.seed);
+  for (size_t i = 0; i < c.files.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Draw draw = DrawNames(c.files[i]);
+    EXPECT_EQ(draw.passes, c.expected[i].passes);
+    if (draw.passes < MaxDrawAttempts) {
+      EXPECT_EQ(draw.receivers, c.expected[i].receivers);
+    }
+  }
+}
+
+const Names kFive = {"A", "B", "C", "D", "E"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeededDrawTest,
+    ::testing::Values(
+        SeededCase{"seed1_two_draws_of_five",
+                   1,
+                   {kFive, kFive},
+                   {{9, {"E", "C", "B", "A", "D"}},
+                    {6, {"E", "C", "D", "A", "B"}}}},
+        SeededCase{"seed6_pass_one_valid_but_never_accepted",
+                   6,
+                   {kFive},
+                   {{8, {"C", "E", "D", "B", "A"}}}},
+        SeededCase{"seed1_two_names", 1, {{"A", "B"}}, {{2, {"B", "A"}}}},
+        SeededCase{"seed1_failure_then_success",
+                   1,
+                   {{"A", "A", "B"}, kFive},
+                   {{50, {}}, {3, {"E", "A", "D", "B", "C"}}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(DrawPairsTest, AFailedDrawRunsFiftyPassesOfNNumbers) {
+  for (const Names& names :
+       {Names{"A", "A"}, Names{"x", "x", "x", "x"}, Names{"A", "A", "B"}}) {
+    SeedRandomSource(7);
+    std::mt19937 expected(7);
+    expected.discard(50 * names.size());
+    EXPECT_EQ(DrawNames(names).passes, MaxDrawAttempts);
+    EXPECT_EQ(RandomSource(), expected) << names.size() << " names";
+  }
+}
+
+TEST(DrawPairsTest, ComparesNamesByteForByte) {
+  SeedRandomSource(3);
+  for (int run = 0; run < 20; ++run) {
+    const Draw draw = DrawNames({"Anna", "anna", "An na"});
+    ASSERT_LT(draw.passes, MaxDrawAttempts);
+    EXPECT_NE(draw.receivers[0], "Anna");
+    EXPECT_NE(draw.receivers[1], "anna");
+    EXPECT_NE(draw.receivers[2], "An na");
+  }
+}
+
+TEST(DrawPairsTest, RepeatedNamesCountAsOnePerson) {
+  SeedRandomSource(11);
+  for (int run = 0; run < 50; ++run) {
+    const Draw draw = DrawNames({"A", "A", "B", "C"});
+    ASSERT_LT(draw.passes, MaxDrawAttempts);
+    EXPECT_NE(draw.receivers[0], "A");
+    EXPECT_NE(draw.receivers[1], "A");
+    EXPECT_EQ(draw.receivers[2], "A");
+    EXPECT_EQ(draw.receivers[3], "A");
+  }
+}
+
+}  // namespace
+}  // namespace frostle

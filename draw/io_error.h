@@ -1,0 +1,21 @@
+#ifndef FROSTLE_DRAW_IO_ERROR_H_
+#define FROSTLE_DRAW_IO_ERROR_H_
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace frostle {
+
+// An unexpected failure to read, write or close a file that opened fine.
+// what() names the operation, the file and the system's reason, e.g.
+// Cannot read "/home/ann/party": Is a directory
+class IoError : public std::runtime_error {
+ public:
+  // Builds the description from the verb ("read"), the path and errno.
+  IoError(std::string_view verb, std::string_view path, int error_number);
+};
+
+}  // namespace frostle
+
+#endif  // FROSTLE_DRAW_IO_ERROR_H_

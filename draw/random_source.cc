@@ -1,0 +1,18 @@
+#include "draw/random_source.h"
+
+#include <ctime>
+
+namespace frostle {
+
+std::mt19937& RandomSource() {
+  static std::mt19937 generator;
+  return generator;
+}
+
+void SeedFromClock() {
+  SeedRandomSource(static_cast<uint32_t>(std::time(nullptr)));
+}
+
+void SeedRandomSource(uint32_t seed) { RandomSource().seed(seed); }
+
+}  // namespace frostle

@@ -1,0 +1,29 @@
+#ifndef FROSTLE_DRAW_RANDOM_SOURCE_H_
+#define FROSTLE_DRAW_RANDOM_SOURCE_H_
+
+#include <cstdint>
+#include <random>
+
+namespace frostle {
+
+// The process's one pseudo-random generator, the reference MT19937. It
+// lives from start-up to exit and only the draw reads it.
+std::mt19937& RandomSource();
+
+// Seeds RandomSource with the low 32 bits of time(nullptr). Called once, at
+// start-up, before any draw.
+void SeedFromClock();
+
+// Seeds RandomSource with seed: for reproducible draws from the command line.
+void SeedRandomSource(uint32_t seed);
+
+// floor(y * n / 2^32) for the next output y of RandomSource: a number from 0
+// to n - 1. Requires n >= 1; consumes exactly one output.
+inline int32_t RandomBelow(int32_t n) {
+  const uint64_t y = RandomSource()();
+  return static_cast<int32_t>((y * static_cast<uint64_t>(n)) >> 32);
+}
+
+}  // namespace frostle
+
+#endif  // FROSTLE_DRAW_RANDOM_SOURCE_H_

@@ -1,0 +1,129 @@
+#include "draw/results_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "draw/io_error.h"
+#include "draw/test_util.h"
+
+namespace frostle {
+namespace {
+
+struct PathCase {
+  std::string names_path;
+  std::string results_path;
+};
+
+std::ostream& operator<<(std::ostream& out, const PathCase& c) {
+  return out << c.names_path;
+}
+
+class ResultsPathForTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(ResultsPathForTest, PutsThePrefixBeforeTheFileName) {
+  EXPECT_EQ(ResultsPathFor(GetParam().names_path), GetParam().results_path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResultsPathForTest,
+    ::testing::Values(
+        PathCase{"/srv/party/names.txt", "/srv/party/frostled-names.txt"},
+        PathCase{"names.txt", "frostled-names.txt"},
+        PathCase{"/names.txt", "/frostled-names.txt"},
+        PathCase{"/srv/party/gift\\list.txt", "/srv/party/gift\\frostled-list.txt"},
+        PathCase{"/srv/party\\", "/srv/party\\frostled-"},
+        PathCase{"/srv/party/", "/srv/party/frostled-"},
+        PathCase{" names.txt ", "frostled- names.txt "}));
+
+// Lists holding names in order, with receivers[i] = receiver_of[i].
+struct Lists {
+  Lists(const std::vector<std::string>& names,
+        const std::vector<int32_t>& receiver_of) {
+    for (const std::string& name : names) senders.Append(name);
+    for (int32_t position : receiver_of) receivers.Append(senders, position);
+  }
+  SenderList senders;
+  ReceiverList receivers;
+};
+
+void Write(const std::string& path, const Lists& lists) {
+  std::optional<ResultsFile> file = CreateResultsFile(path);
+  ASSERT_TRUE(file) << path;
+  WriteResults(*file, lists.senders, lists.receivers);
+}
+
+TEST(WriteResultsTest, WritesTheHeaderAndOneLinePerPair) {
+  TempDir dir;
+  Write(dir / "out", Lists({"A", "B", "C"}, {1, 2, 0}));
+  EXPECT_EQ(ReadFileBytes(dir / "out"),
+            "Sender\tReceiver\nA\tB\nB\tC\nC\tA\n");
+}
+
+TEST(WriteResultsTest, WritesNamesByteForByteAcrossBlocks) {
+  TempDir dir;
+  const std::string long_name(600, 'x');
+  Write(dir / "out", Lists({"An\tna", long_name, "\xC3\x89mile"}, {1, 2, 0}));
+  EXPECT_EQ(ReadFileBytes(dir / "out"),
+            "Sender\tReceiver\nAn\tna\t" + long_name + "\n" + long_name +
+                "\t\xC3\x89mile\n\xC3\x89mile\tAn\tna\n");
+}
+
+TEST(CreateResultsFileTest, EmptiesAnExistingFileAndKeepsItsMode) {
+  TempDir dir;
+  WriteFileBytes(dir / "out", std::string(1000, 'z'));
+  ASSERT_EQ(::chmod((dir / "out").c_str(), 0640), 0);
+  Write(dir / "out", Lists({"A", "B"}, {1, 0}));
+  EXPECT_EQ(ReadFileBytes(dir / "out"), "Sender\tReceiver\nA\tB\nB\tA\n");
+  struct stat info;
+  ASSERT_EQ(::stat((dir / "out").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(CreateResultsFileTest, CreatesANewFileWithMode666LessTheUmask) {
+  TempDir dir;
+  const mode_t old_mask = ::umask(027);
+  const bool created = CreateResultsFile(dir / "out").has_value();
+  ::umask(old_mask);
+  ASSERT_TRUE(created);
+  struct stat info;
+  ASSERT_EQ(::stat((dir / "out").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(info.st_size, 0);
+}
+
+TEST(CreateResultsFileTest, FailsAndLeavesTheDiskAloneWhenRefused) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  EXPECT_FALSE(CreateResultsFile(dir / "sub"));
+  EXPECT_FALSE(CreateResultsFile(dir / "missing/out"));
+  EXPECT_FALSE(PathExists(dir / "missing"));
+}
+
+TEST(WriteResultsTest, RaisesDiskFullWhenTheDeviceIsFull) {
+  const std::string long_name(300, 'n');
+  // The small file fails only at the close, the large one at its first block.
+  for (const std::string& name : {std::string("A"), long_name}) {
+    SCOPED_TRACE(name.size());
+    TempDir dir;
+    ASSERT_EQ(::symlink("/dev/full", (dir / "out").c_str()), 0);
+    std::optional<ResultsFile> file = CreateResultsFile(dir / "out");
+    ASSERT_TRUE(file);
+    const Lists lists({name, "B"}, {1, 0});
+    try {
+      WriteResults(*file, lists.senders, lists.receivers);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot write \"" + (dir / "out") +
+                    "\": No space left on device");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace frostle

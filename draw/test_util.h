@@ -1,0 +1,41 @@
+#ifndef FROSTLE_DRAW_TEST_UTIL_H_
+#define FROSTLE_DRAW_TEST_UTIL_H_
+
+#include <string>
+#include <string_view>
+
+namespace frostle {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with its contents when
+// destroyed.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  // The directory's absolute path.
+  const std::string& path() const { return path_; }
+
+  // path() + "/" + name.
+  std::string operator/(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes bytes to a new or emptied file at path; aborts the test run on
+// failure.
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// The whole content of the file at path, or "<missing>" when it cannot be
+// opened.
+std::string ReadFileBytes(const std::string& path);
+
+// True when something exists at path.
+bool PathExists(const std::string& path);
+
+}  // namespace frostle
+
+#endif  // FROSTLE_DRAW_TEST_UTIL_H_
