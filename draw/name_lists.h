@@ -16,8 +16,8 @@ class SenderList {
   // Appends a copy of name and returns its position.
   int32_t Append(std::string_view name);
 
-  // Reserves room for names of this many bytes in all.
-  void ReserveBytes(size_t bytes) { bytes_.reserve(bytes); }
+  // Reserves room for up to names names of bytes bytes in all.
+  void Reserve(size_t names, size_t bytes);
 
   // Number of names.
   int32_t size() const { return static_cast<int32_t>(ends_.size()); }
@@ -26,6 +26,16 @@ class SenderList {
   std::string_view operator[](int32_t i) const {
     const size_t begin = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+  }
+
+  // Hints that the name at position i will be read soon: call with
+  // prefetch_bytes false some steps ahead, then true some steps later.
+  void Prefetch(int32_t i, bool prefetch_bytes) const {
+    if (prefetch_bytes) {
+      __builtin_prefetch(bytes_.data() + (i == 0 ? 0 : ends_[i - 1]));
+    } else {
+      __builtin_prefetch(&ends_[i]);
+    }
   }
 
   // A hash of the name at position i; equal names have equal fingerprints.
@@ -41,6 +51,9 @@ class SenderList {
 // that the sender at position i gives to. Entries are only ever exchanged.
 class ReceiverList {
  public:
+  // Reserves room for names entries.
+  void Reserve(size_t names) { entries_.reserve(names); }
+
   // Appends the name at position sender of senders.
   void Append(const SenderList& senders, int32_t sender) {
     entries_.push_back({sender, senders.fingerprint(sender)});

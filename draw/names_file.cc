@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include "draw/io_error.h"
 
@@ -87,7 +89,13 @@ std::optional<NamesFile> OpenNamesFile(const std::string& path) {
 }
 
 void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers) {
-  senders.ReserveBytes(file.file().RegularFileSize());
+  // A name takes at least two bytes of the file, with its line end. Room
+  // reserved but never used costs address space only, not memory.
+  const size_t file_size = file.file().RegularFileSize();
+  const size_t most_names = std::min<size_t>(
+      file_size / 2 + 1, std::numeric_limits<int32_t>::max());
+  senders.Reserve(most_names, file_size);
+  receivers.Reserve(most_names);
   LineSplitter splitter(senders, receivers);
   char block[kBlockSize];
   for (;;) {

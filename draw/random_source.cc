@@ -4,11 +4,6 @@
 
 namespace frostle {
 
-std::mt19937& RandomSource() {
-  static std::mt19937 generator;
-  return generator;
-}
-
 void SeedFromClock() {
   SeedRandomSource(static_cast<uint32_t>(std::time(nullptr)));
 }

@@ -6,9 +6,13 @@
 
 namespace frostle {
 
+namespace internal {
+inline std::mt19937 generator;
+}  // namespace internal
+
 // The process's one pseudo-random generator, the reference MT19937. It
 // lives from start-up to exit and only the draw reads it.
-std::mt19937& RandomSource();
+inline std::mt19937& RandomSource() { return internal::generator; }
 
 // Seeds RandomSource with the low 32 bits of time(nullptr). Called once, at
 // start-up, before any draw.

@@ -10,7 +10,7 @@
 
 namespace frostle {
 
-void ResultsFile::Put(std::string_view bytes) {
+void ResultsFile::PutAcrossBlocks(std::string_view bytes) {
   while (!bytes.empty()) {
     if (used_ == sizeof buffer_) Flush();
     const size_t take = std::min(bytes.size(), sizeof buffer_ - used_);
@@ -54,12 +54,17 @@ std::optional<ResultsFile> CreateResultsFile(const std::string& path) {
 
 void WriteResults(ResultsFile& file, const SenderList& senders,
                   const ReceiverList& receivers) {
+  // Receivers lie in random order in memory: ask for them ahead of time.
+  constexpr int32_t kAhead = 16;
+  const int32_t n = senders.size();
   file.Put("Sender\tReceiver\n");
-  for (int32_t i = 0; i < senders.size(); ++i) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) senders.Prefetch(receivers[i + 2 * kAhead], false);
+    if (i + kAhead < n) senders.Prefetch(receivers[i + kAhead], true);
     file.Put(senders[i]);
-    file.Put("\t");
+    file.Put('\t');
     file.Put(senders[receivers[i]]);
-    file.Put("\n");
+    file.Put('\n');
   }
   file.Close();
 }

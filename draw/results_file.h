@@ -1,6 +1,7 @@
 #ifndef FROSTLE_DRAW_RESULTS_FILE_H_
 #define FROSTLE_DRAW_RESULTS_FILE_H_
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,13 +23,27 @@ class ResultsFile {
 
   // Appends bytes to the buffer, handing a full buffer to the system when
   // more output follows. Throws IoError when a write fails or falls short.
-  void Put(std::string_view bytes);
+  void Put(std::string_view bytes) {
+    if (bytes.size() <= sizeof buffer_ - used_) {
+      std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+    } else {
+      PutAcrossBlocks(bytes);
+    }
+  }
+
+  // Appends one byte, as Put.
+  void Put(char byte) {
+    if (used_ == sizeof buffer_) Flush();
+    buffer_[used_++] = byte;
+  }
 
   // Hands what the buffer holds to the system and closes the file. Throws
   // IoError when that write or the close fails.
   void Close();
 
  private:
+  void PutAcrossBlocks(std::string_view bytes);
   void Flush();
 
   std::string path_;

@@ -108,14 +108,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With repetitions, the median stands for each benchmark.
     for (const Run& run : runs) {
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.aggregate_name.empty() || run.aggregate_name == "median") {
+        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double floor = times_["BM_BlockFloor/real_time"];
-    const double draw = times_["BM_RunDraw/real_time"];
+    const double floor = times_["BM_BlockFloor"];
+    const double draw = times_["BM_RunDraw"];
     if (floor > 0) std::printf("draw / floor: %.2f (target <= 1.20)\n", draw / floor);
   }
 
