@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "draw/io_error.h"
@@ -15,13 +16,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) < 0x21; }
 
-bool IsLineEnd(char c) {
-  return static_cast<unsigned char>(c) <= '\r' && (c == '\n' || c == '\r');
-}
-
+// The first LF or CR in [begin, end), or end.
 const char* FindLineEnd(const char* begin, const char* end) {
-  while (begin != end && !IsLineEnd(*begin)) ++begin;
-  return begin;
+  const void* lf = std::memchr(begin, '\n', end - begin);
+  const char* stop = lf ? static_cast<const char*>(lf) : end;
+  const void* cr = std::memchr(begin, '\r', stop - begin);
+  return cr ? static_cast<const char*>(cr) : stop;
 }
 
 // Splits the names file into lines and hands each name to both lists.
