@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev)
+          libbenchmark-dev libgtk2.0-dev librsvg2-bin python3)
 
 install_missing() {
   local missing=() package sudo=""
