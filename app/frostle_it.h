@@ -1,0 +1,26 @@
+#ifndef FROSTLE_APP_FROSTLE_IT_H_
+#define FROSTLE_APP_FROSTLE_IT_H_
+
+#include <string_view>
+
+namespace frostle {
+
+// The application's title, the caption of its error boxes.
+inline constexpr std::string_view ApplicationTitle = "Frostle It 2";
+
+// Brings the program up in its fixed order, up to the main window created:
+// the main window unit, the title, the icon, GTK with the command line
+// (which keeps what GTK does not take) and Form1.
+void StartUp(int* argc, char*** argv);
+
+// Takes the program down after its event loop: the main window unit first,
+// then the application's forms.
+void ShutDown();
+
+// The whole program: StartUp, the event loop until the main window closes,
+// ShutDown. Returns the exit status, 0.
+int RunFrostleIt(int argc, char** argv);
+
+}  // namespace frostle
+
+#endif  // FROSTLE_APP_FROSTLE_IT_H_

@@ -1,0 +1,67 @@
+#include "ui/application.h"
+
+#include <cstdio>
+
+#include "ui/gtk_ptr.h"
+#include "ui/icon_file.h"
+#include "ui/resource_list.h"
+
+namespace frostle {
+namespace {
+
+// Every image of an icon file, for the window manager to pick sizes from.
+GList* LoadIconList(std::string_view icon_file) {
+  GList* list = nullptr;
+  for (const IconImage& image : SplitIconFile(icon_file)) {
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    const auto* data =
+        reinterpret_cast<const guchar*>(image.as_icon_file.data());
+    const bool written = gdk_pixbuf_loader_write(
+        loader.get(), data, image.as_icon_file.size(), nullptr);
+    if (gdk_pixbuf_loader_close(loader.get(), nullptr) && written) {
+      GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
+      list = g_list_append(list, g_object_ref(pixbuf));
+    }
+  }
+  return list;
+}
+
+}  // namespace
+
+Application& Application::Instance() {
+  static Application application;
+  return application;
+}
+
+void Application::Initialize(int* argc, char*** argv) {
+  gtk_init(argc, argv);
+  initialized_ = true;
+  GList* icons = LoadIconList(FindResource("MAINICON", "ICO"));
+  gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+void Application::Run() {
+  if (MainForm() == nullptr || terminated_) return;
+  MainForm()->Show();
+  gtk_main();
+}
+
+void Application::Terminate() {
+  terminated_ = true;
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+void Application::DestroyForms() {
+  while (!forms_.empty()) forms_.pop_back();
+}
+
+void Application::HandleException(const std::exception& error) {
+  if (error_handler_) {
+    error_handler_(error);
+  } else {
+    std::fprintf(stderr, "%s\n", error.what());
+  }
+}
+
+}  // namespace frostle

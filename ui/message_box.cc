@@ -1,0 +1,41 @@
+#include "ui/message_box.h"
+
+#include <string>
+
+#include "ui/display_text.h"
+
+namespace frostle {
+namespace {
+
+GtkMessageType MessageTypeFor(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Information:
+      return GTK_MESSAGE_INFO;
+    case BoxIcon::Warning:
+      return GTK_MESSAGE_WARNING;
+    case BoxIcon::Error:
+      return GTK_MESSAGE_ERROR;
+  }
+  return GTK_MESSAGE_OTHER;
+}
+
+}  // namespace
+
+bool RunMessageBox(GtkWindow* parent, std::string_view text,
+                   std::string_view caption, BoxIcon icon,
+                   BoxButtons buttons) {
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent,
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
+                                  GTK_DIALOG_DESTROY_WITH_PARENT),
+      MessageTypeFor(icon),
+      buttons == BoxButtons::Ok ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s",
+      DisplayText(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), DisplayText(caption).c_str());
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response == GTK_RESPONSE_OK;
+}
+
+}  // namespace frostle
