@@ -31,7 +31,10 @@ bool RunMessageBox(GtkWindow* parent, std::string_view text,
       MessageTypeFor(icon),
       buttons == BoxButtons::Ok ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, "%s",
       DisplayText(text).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), DisplayText(caption).c_str());
+  const std::string title = DisplayText(caption);
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  // Screen readers announce the box by its caption, not by its kind.
+  atk_object_set_name(gtk_widget_get_accessible(dialog), title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

@@ -1,0 +1,448 @@
+#include "ui/main_window.h"
+
+// GoogleTest before Xlib, whose macros clash with its names.
+#include <gtest/gtest.h>
+//
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
+#include <string>
+#include <vector>
+
+#include "draw/test_util.h"
+#include "ui/application.h"
+#include "ui/gui_test_util.h"
+#include "ui/resource_list.h"
+
+namespace frostle {
+namespace {
+
+constexpr const char* kFirstStatus = "Please select a file to Frostle";
+constexpr const char* kFrostleHint =
+    "Select \"Frostle It!\" to Frostle the selected file";
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeMainWindowUnit();
+    RegisterResource("MAINICON", "ICO", "/org/frostle/FrostleIt2/frostle-it.ico");
+    Application::Instance().Initialize(nullptr, nullptr);
+    form_ = &Application::Instance().CreateForm<TForm1>();
+    MovePointerTo(1000, 700);
+    form_->Show();
+    ASSERT_TRUE(PumpUntil([this] { return gtk_widget_get_mapped(Window()); }));
+    PumpFor(50);
+  }
+
+  void TearDown() override {
+    FinalizeMainWindowUnit();
+    Application::Instance().DestroyForms();
+    PumpFor(20);
+  }
+
+  GtkWidget* Window() const { return GTK_WIDGET(form_->Window()); }
+
+  // The text the status bar really shows.
+  std::string ShownStatus() const {
+    GtkWidget* label = gtk_statusbar_get_message_area(form_->StatusBar1.widget());
+    GList* children = gtk_container_get_children(GTK_CONTAINER(label));
+    const std::string text = gtk_label_get_text(GTK_LABEL(children->data));
+    g_list_free(children);
+    return text;
+  }
+
+  // Clicks widget and waits until the answerer has answered its dialogs.
+  void ClickAndAnswer(GtkWidget* widget, DialogAnswerer& answerer) {
+    Click(widget);
+    EXPECT_TRUE(PumpUntil([&] { return answerer.done(); }));
+    PumpFor(50);
+  }
+
+  DialogAnswerer::Answer Ok() { return Respond(GTK_RESPONSE_OK); }
+
+  std::function<std::string()> StatusProbe() {
+    return [this] { return ShownStatus(); };
+  }
+
+  TForm1* form_ = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsWithItsTitleSizePlaceAndFirstStatus) {
+  EXPECT_STREQ(gtk_window_get_title(form_->Window()), "Frostle It 2");
+  GtkAllocation client;
+  gtk_widget_get_allocation(Window(), &client);
+  EXPECT_EQ(client.width, 537);
+  EXPECT_EQ(client.height, 236);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(Window()), &x, &y);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(y, 50);
+  EXPECT_EQ(form_->EdtFile.Text(), "");
+  EXPECT_EQ(ShownStatus(), kFirstStatus);
+  EXPECT_EQ(StatusText, kFirstStatus);
+  EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(form_->BtnSelect)));
+  EXPECT_FALSE(gtk_statusbar_get_has_resize_grip(form_->StatusBar1.widget()));
+}
+
+TEST_F(MainWindowTest, PlacesEveryControlWhereTheLayoutSays) {
+  const struct {
+    GtkWidget* widget;
+    int x, y, width, height;
+  } controls[] = {
+      {GTK_WIDGET(form_->ImgSanta), 0, 7, 159, 206},
+      {GTK_WIDGET(form_->ImgGift1), 159, 107, 126, 99},
+      {GTK_WIDGET(form_->ImgGift2), 285, 107, 126, 99},
+      {GTK_WIDGET(form_->ImgGift3), 411, 107, 126, 99},
+      {GTK_WIDGET(form_->BtnSelect), 430, 9, 100, 25},
+      {GTK_WIDGET(form_->BtnFrostle), 210, 60, 100, 25},
+      {GTK_WIDGET(form_->BtnAbout), 320, 60, 100, 25},
+      {GTK_WIDGET(form_->BtnQuit), 430, 60, 100, 25},
+      {GTK_WIDGET(form_->EdtFile.widget()), 210, 11, 210, 21},
+      {GTK_WIDGET(form_->StatusBar1.widget()), 0, 213, 537, 23},
+  };
+  for (const auto& c : controls) {
+    GtkAllocation area;
+    gtk_widget_get_allocation(c.widget, &area);
+    EXPECT_EQ((std::vector<int>{area.x, area.y, area.width, area.height}),
+              (std::vector<int>{c.x, c.y, c.width, c.height}))
+        << NameOf(c.widget);
+  }
+  GtkAllocation label;
+  gtk_widget_get_allocation(GTK_WIDGET(form_->Label1), &label);
+  EXPECT_EQ(label.x, 180);
+  EXPECT_LE(label.x + label.width, 210) << "the label ends before the field";
+  EXPECT_STREQ(gtk_label_get_text(form_->Label1), "File:");
+}
+
+TEST_F(MainWindowTest, ShowsThePicturesWholeAndTheWhiteBackground) {
+  for (GtkImage* image : {form_->ImgSanta, form_->ImgGift1, form_->ImgGift2,
+                          form_->ImgGift3}) {
+    GdkPixbuf* pixbuf = gtk_image_get_pixbuf(image);
+    ASSERT_NE(pixbuf, nullptr) << NameOf(GTK_WIDGET(image));
+    EXPECT_EQ(gdk_pixbuf_get_width(pixbuf),
+              image == form_->ImgSanta ? 159 : 126);
+    EXPECT_FALSE(gdk_pixbuf_get_has_alpha(pixbuf)) << "opaque";
+  }
+  // A point of the client area that no control covers, as drawn on screen.
+  GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(
+      nullptr, gtk_widget_get_window(Window()), nullptr, 170, 40, 0, 0, 1, 1);
+  ASSERT_NE(shot, nullptr);
+  const guchar* pixel = gdk_pixbuf_get_pixels(shot);
+  EXPECT_EQ((std::vector<int>{pixel[0], pixel[1], pixel[2]}),
+            (std::vector<int>{255, 255, 255}));
+  g_object_unref(shot);
+}
+
+TEST_F(MainWindowTest, OffersCloseButNeitherMinimiseNorMaximise) {
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(display,
+                               GDK_WINDOW_XID(gtk_widget_get_window(Window())),
+                               hints, 0, 5, False, hints, &type, &format,
+                               &count, &after, &data),
+            Success);
+  ASSERT_EQ(count, 5u);
+  const auto* values = reinterpret_cast<unsigned long*>(data);
+  // Functions: resize 2, move 4, close 32; decorations: border 2,
+  // resize handles 4, title 8, menu 16.
+  EXPECT_EQ(values[1], 2u | 4u | 32u);
+  EXPECT_EQ(values[2], 2u | 4u | 8u | 16u);
+  XFree(data);
+  GList* icons = gtk_window_get_default_icon_list();
+  EXPECT_EQ(g_list_length(icons), 6u);
+  g_list_free(icons);
+}
+
+TEST_F(MainWindowTest, KeepsTheStatusBarAlongTheBottomWhenResized) {
+  gtk_window_resize(form_->Window(), 700, 400);
+  ASSERT_TRUE(PumpUntil([this] {
+    GtkAllocation area;
+    gtk_widget_get_allocation(Window(), &area);
+    return area.width == 700 && area.height == 400;
+  }));
+  PumpFor(50);
+  GtkAllocation bar, button;
+  gtk_widget_get_allocation(GTK_WIDGET(form_->StatusBar1.widget()), &bar);
+  EXPECT_EQ((std::vector<int>{bar.x, bar.y, bar.width, bar.height}),
+            (std::vector<int>{0, 377, 700, 23}));
+  gtk_widget_get_allocation(GTK_WIDGET(form_->BtnQuit), &button);
+  EXPECT_EQ((std::vector<int>{button.x, button.y, button.width}),
+            (std::vector<int>{430, 60, 100}));
+}
+
+TEST_F(MainWindowTest, TabMovesTheFocusInTheLayoutsOrderAndEnterClicksNothing) {
+  FocusWindow(form_->Window());
+  std::vector<std::string> focused;
+  for (int i = 0; i < 5; ++i) {
+    PressKey(XK_Tab);
+    PumpFor(30);
+    focused.push_back(NameOf(gtk_window_get_focus(form_->Window())));
+  }
+  EXPECT_EQ(focused, (std::vector<std::string>{"BtnFrostle", "BtnAbout",
+                                               "BtnQuit", "EdtFile",
+                                               "BtnSelect"}));
+  // In the path field, Enter and Escape click no button.
+  for (int i = 0; i < 4; ++i) PressKey(XK_Tab);
+  PumpFor(30);
+  ASSERT_EQ(NameOf(gtk_window_get_focus(form_->Window())), "EdtFile");
+  PressKey(XK_Return);
+  PressKey(XK_Escape);
+  PumpFor(300);
+  EXPECT_EQ(ShownStatus(), kFirstStatus);
+  EXPECT_TRUE(gtk_widget_get_visible(Window()));
+}
+
+TEST_F(MainWindowTest, HoverHintsFollowThePointerAndLeaveTheStatusText) {
+  const struct {
+    GtkButton* button;
+    const char* hint;
+  } buttons[] = {
+      {form_->BtnSelect, "Select a file to Frostle"},
+      {form_->BtnFrostle, kFrostleHint},
+      {form_->BtnAbout, "About Frostle It 2"},
+      {form_->BtnQuit, "Quit Frostle It 2"},
+  };
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(NameOf(GTK_WIDGET(b.button)));
+    MovePointerTo(GTK_WIDGET(b.button));
+    EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == b.hint; }));
+    // Straight on to the next button: leaving brings the status text back
+    // before entering the next shows its hint.
+  }
+  MovePointerTo(1000, 700);
+  EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == kFirstStatus; }));
+  EXPECT_EQ(StatusText, kFirstStatus);
+
+  // A status set while the pointer is on a button stays when it leaves.
+  MovePointerTo(GTK_WIDGET(form_->BtnAbout));
+  form_->SetStatus("Frostle complete!");
+  MovePointerTo(1000, 700);
+  PumpFor(50);
+  EXPECT_EQ(ShownStatus(), "Frostle complete!");
+}
+
+TEST_F(MainWindowTest, DrawsTheTypedPathAndReportsInTheRightOrder) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\nCarla\n");
+  gtk_widget_grab_focus(GTK_WIDGET(form_->EdtFile.widget()));
+  FocusWindow(form_->Window());
+  TypeText(dir / "party.txt");
+  EXPECT_EQ(form_->EdtFile.Text(), dir / "party.txt");
+  EXPECT_EQ(ShownStatus(), kFirstStatus) << "typing sets no status";
+
+  DialogAnswerer answerer({Ok()}, StatusProbe());
+  ClickAndAnswer(GTK_WIDGET(form_->BtnFrostle), answerer);
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  const SeenDialog& box = answerer.seen()[0];
+  EXPECT_EQ(box.title, "Frostle Complete!");
+  EXPECT_EQ(box.text, "The selected file has been successfully frostled.");
+  EXPECT_EQ(box.type, GTK_MESSAGE_INFO);
+  EXPECT_EQ(box.buttons, std::vector<std::string>{GTK_STOCK_OK});
+  EXPECT_EQ(box.status, "Frostle complete!") << "set before the box";
+  EXPECT_EQ(StatusText, "Frostle complete!");
+  const std::string results = ReadFileBytes(dir / "frostled-party.txt");
+  EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 4) << results;
+}
+
+TEST_F(MainWindowTest, ShowsEachFailureInItsOwnWarningBox) {
+  TempDir dir;
+  WriteFileBytes(dir / "one.txt", "Anna\n");
+  WriteFileBytes(dir / "same.txt", "Anna\nAnna\n");
+  const struct {
+    std::string path;
+    std::string title, text, status;
+  } cases[] = {
+      {"", "Frostle It 2 Warning", "Please choose a file first.", kFirstStatus},
+      {dir / "missing.txt", "Unknown File",
+       "Unable to locate selected file!\n\nPlease choose a new file.",
+       "Select a file to Frostle"},
+      {dir / "one.txt", "Frostle It 2 Warning",
+       "There are no names in the file to Frostle!\n\nPlease choose a new file.",
+       "Frostling the selected file..."},
+      {dir / "same.txt", "Unable To Frostle",
+       "Unable to frostle the selected file!",
+       "Frostling the selected file..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    form_->EdtFile.SetText(c.path);
+    DialogAnswerer answerer({PressInDialog(XK_Return)});
+    ClickAndAnswer(GTK_WIDGET(form_->BtnFrostle), answerer);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, c.title);
+    EXPECT_EQ(answerer.seen()[0].text, c.text);
+    EXPECT_EQ(answerer.seen()[0].type, GTK_MESSAGE_WARNING);
+    MovePointerTo(1000, 700);
+    EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == c.status; }));
+  }
+  EXPECT_FALSE(PathExists(dir / "frostled-one.txt"));
+  EXPECT_FALSE(PathExists(dir / "frostled-same.txt"));
+}
+
+TEST_F(MainWindowTest, AboutShowsItsSevenLinesAndLeavesTheStatus) {
+  DialogAnswerer answerer({PressInDialog(XK_Escape)}, StatusProbe());
+  ClickAndAnswer(GTK_WIDGET(form_->BtnAbout), answerer);
+  ASSERT_EQ(answerer.seen().size(), 1u);
+  const SeenDialog& box = answerer.seen()[0];
+  EXPECT_EQ(box.title, "About Frostle It 2");
+  EXPECT_EQ(box.type, GTK_MESSAGE_INFO);
+  EXPECT_EQ(box.buttons, std::vector<std::string>{GTK_STOCK_OK});
+  EXPECT_TRUE(box.text.starts_with(
+      "Frostle It 2\n    A simple Secret Santa (Yulemark) utility.\n"
+      "Please see the \"Read Me\" for more information.\n\nVersion 2.0.1\n\n"))
+      << box.text;
+  EXPECT_EQ(std::count(box.text.begin(), box.text.end(), '\n'), 6);
+  MovePointerTo(1000, 700);
+  EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == kFirstStatus; }));
+}
+
+// Chooses path in the file dialog and confirms it.
+DialogAnswerer::Answer Choose(const std::string& path,
+                              std::string* preselected = nullptr) {
+  return [path, preselected](GtkDialog* dialog) {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    if (preselected) {
+      gchar* name = gtk_file_chooser_get_filename(chooser);
+      *preselected = name ? name : "";
+      g_free(name);
+    }
+    gtk_file_chooser_set_filename(chooser, path.c_str());
+    PumpUntil([&] {
+      gchar* name = gtk_file_chooser_get_filename(chooser);
+      const bool selected = name && path == name;
+      g_free(name);
+      return selected;
+    });
+    gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
+  };
+}
+
+TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersTheLastFile) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  std::string first_preselected = "unset", preselected;
+  GtkFileFilter* first_filter = nullptr;
+  {
+    DialogAnswerer answerer(
+        {[&](GtkDialog* dialog) {
+           first_filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog));
+           Choose(dir / "party.txt", &first_preselected)(dialog);
+         }});
+    ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
+    EXPECT_EQ(answerer.seen()[0].title, "Select a file to Frostle");
+  }
+  EXPECT_EQ(first_preselected, "");
+  ASSERT_NE(first_filter, nullptr);
+  EXPECT_STREQ(gtk_file_filter_get_name(first_filter), "Text Files (*.txt)");
+  EXPECT_EQ(form_->EdtFile.Text(), dir / "party.txt");
+  EXPECT_EQ(StatusText, kFrostleHint);
+  MovePointerTo(1000, 700);
+  EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == kFrostleHint; }));
+
+  // Cancelling changes nothing; the next opening still starts on the file
+  // last confirmed, whatever the field holds now.
+  form_->EdtFile.SetText("");
+  {
+    DialogAnswerer answerer({PressInDialog(XK_Escape)});
+    ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
+  }
+  EXPECT_EQ(form_->EdtFile.Text(), "");
+  EXPECT_EQ(StatusText, kFrostleHint);
+  {
+    DialogAnswerer answerer({Choose(dir / "party.txt", &preselected)});
+    ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
+  }
+  EXPECT_EQ(preselected, dir / "party.txt");
+  GSList* filters = gtk_file_chooser_list_filters(form_->FL2OpenDialog.widget());
+  std::vector<std::string> names;
+  for (GSList* f = filters; f; f = f->next) {
+    names.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
+  }
+  g_slist_free(filters);
+  EXPECT_EQ(names, (std::vector<std::string>{"Text Files (*.txt)",
+                                             "All Files (*.*)"}));
+}
+
+TEST_F(MainWindowTest, FileDialogRefusesANameThatDoesNotExist) {
+  TempDir dir;
+  form_->EdtFile.SetText("kept");
+  std::string refusal;
+  DialogAnswerer answerer(
+      {[&](GtkDialog* dialog) {
+         // Ctrl+L opens the chooser's location field.
+         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog),
+                                             dir.path().c_str());
+         FocusWindow(GTK_WINDOW(dialog));
+         PumpFor(200);
+         PressKey(XK_l, XK_Control_L);
+         PumpFor(200);
+         TypeText("missing.txt");
+         PumpFor(100);
+         PressKey(XK_Return);
+       },
+       [&](GtkDialog* dialog) {
+         gchar* text = nullptr;
+         g_object_get(dialog, "text", &text, nullptr);
+         refusal = text ? text : "";
+         g_free(text);
+         gtk_dialog_response(dialog, GTK_RESPONSE_OK);
+       }});
+  ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
+  ASSERT_EQ(answerer.seen().size(), 2u);
+  EXPECT_EQ(answerer.seen()[1].type, GTK_MESSAGE_ERROR);
+  EXPECT_EQ(refusal, "The file \"" + (dir / "missing.txt") + "\" does not exist.");
+  EXPECT_EQ(form_->EdtFile.Text(), "kept");
+  EXPECT_EQ(StatusText, kFirstStatus);
+}
+
+// True when object or one of its accessible descendants is named name.
+bool HasAccessibleNamed(AtkObject* object, const std::string& name) {
+  const gchar* own = atk_object_get_name(object);
+  if (own && name == own) return true;
+  for (int i = 0; i < atk_object_get_n_accessible_children(object); ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(object, i);
+    const bool found = HasAccessibleNamed(child, name);
+    g_object_unref(child);
+    if (found) return true;
+  }
+  return false;
+}
+
+TEST_F(MainWindowTest, ScreenReadersCanReadTheWindowAndItsBoxes) {
+  const auto name_of = [](GtkWidget* widget) {
+    return std::string(atk_object_get_name(gtk_widget_get_accessible(widget)));
+  };
+  EXPECT_EQ(name_of(GTK_WIDGET(form_->BtnSelect)), "Select...");
+  EXPECT_EQ(name_of(GTK_WIDGET(form_->BtnFrostle)), "Frostle It!");
+  EXPECT_EQ(name_of(GTK_WIDGET(form_->BtnAbout)), "About");
+  EXPECT_EQ(name_of(GTK_WIDGET(form_->BtnQuit)), "Quit");
+  EXPECT_EQ(name_of(GTK_WIDGET(form_->ImgSanta)), "Santa Claus");
+  EXPECT_EQ(name_of(GTK_WIDGET(form_->ImgGift2)), "Wrapped presents");
+  EXPECT_EQ(name_of(GTK_WIDGET(form_->StatusBar1.widget())), kFirstStatus);
+  form_->EdtFile.SetText("/srv/party/names.txt");
+  AtkObject* field = gtk_widget_get_accessible(GTK_WIDGET(form_->EdtFile.widget()));
+  ASSERT_TRUE(ATK_IS_TEXT(field));
+  gchar* text = atk_text_get_text(ATK_TEXT(field), 0, -1);
+  EXPECT_STREQ(text, "/srv/party/names.txt");
+  g_free(text);
+
+  std::string box_name;
+  bool text_readable = false;
+  DialogAnswerer answerer({[&](GtkDialog* dialog) {
+    AtkObject* box = gtk_widget_get_accessible(GTK_WIDGET(dialog));
+    box_name = atk_object_get_name(box);
+    text_readable = HasAccessibleNamed(box, std::string(kAboutText));
+    gtk_dialog_response(dialog, GTK_RESPONSE_OK);
+  }});
+  ClickAndAnswer(GTK_WIDGET(form_->BtnAbout), answerer);
+  EXPECT_EQ(box_name, "About Frostle It 2");
+  EXPECT_TRUE(text_readable);
+}
+
+}  // namespace
+}  // namespace frostle
