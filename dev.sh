@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
-          libbenchmark-dev libgtk2.0-dev librsvg2-bin python3)
+          libbenchmark-dev libgtk2.0-dev libgail-common libxtst-dev
+          librsvg2-bin python3 xvfb xauth x11-utils)
 
 install_missing() {
   local missing=() package sudo=""
@@ -27,16 +28,27 @@ build() {
   cmake --build "$1"
 }
 
-# check DIR: runs every test of the build in DIR.
+# check DIR: runs every test of the build in DIR, the window's tests in
+# a virtual X server when there is no display.
 check() {
-  ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
+  local x=()
+  [ -n "${DISPLAY:-}" ] || x=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  # Whole stacks, so that the suppressions name GTK's own leaks only.
+  ASAN_OPTIONS=fast_unwind_on_malloc=0 \
+    LSAN_OPTIONS="suppressions=$PWD/ui/lsan_suppressions.txt" \
+    "${x[@]}" ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
 }
 
 case "${1:-}" in
   run)
     install_missing
     build build
-    exec build/frostle-draw examples/party.txt
+    if ! xdpyinfo >/dev/null 2>&1; then
+      echo "No X display can be reached; without one, draw from the" \
+           "command line: build/frostle-draw examples/party.txt" >&2
+      exit 1
+    fi
+    exec build/frostle-it
     ;;
   test)
     install_missing

@@ -87,10 +87,13 @@ TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
   }));
   TempDir dir;
   form.EdtFile.SetText(dir.path());
-  DialogAnswerer answerer({PressInDialog(XK_Return)});
-  Click(GTK_WIDGET(form.BtnFrostle));
-  ASSERT_TRUE(PumpUntil([&] { return answerer.done(); }));
-  const SeenDialog& box = answerer.seen()[0];
+  SeenDialog box;
+  {
+    DialogAnswerer answerer({PressInDialog(XK_Return)});
+    Click(GTK_WIDGET(form.BtnFrostle));
+    ASSERT_TRUE(PumpUntil([&] { return answerer.done(); }));
+    box = answerer.seen()[0];
+  }
   EXPECT_EQ(box.title, "Frostle It 2");
   EXPECT_EQ(box.type, GTK_MESSAGE_ERROR);
   std::vector<std::string> buttons = box.buttons;
