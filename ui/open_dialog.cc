@@ -8,40 +8,50 @@
 
 namespace frostle {
 
-OpenDialog::OpenDialog()
-    : dialog_(gtk_file_chooser_dialog_new(
-          "", nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, GTK_STOCK_CANCEL,
-          GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr)) {
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
-  gtk_file_chooser_set_local_only(widget(), TRUE);
-  gtk_window_set_modal(GTK_WINDOW(dialog_), TRUE);
+OpenDialog::OpenDialog() = default;
+
+OpenDialog::~OpenDialog() {
+  if (dialog_) gtk_widget_destroy(dialog_);
 }
 
-OpenDialog::~OpenDialog() { gtk_widget_destroy(dialog_); }
-
-void OpenDialog::SetTitle(std::string_view title) {
-  gtk_window_set_title(GTK_WINDOW(dialog_), DisplayText(title).c_str());
-}
+void OpenDialog::SetTitle(std::string_view title) { title_ = title; }
 
 void OpenDialog::SetFilter(std::string_view filter) {
+  filters_.clear();
   while (!filter.empty()) {
     const size_t name_end = std::min(filter.find('|'), filter.size());
-    const std::string name(filter.substr(0, name_end));
+    std::string name(filter.substr(0, name_end));
     filter.remove_prefix(std::min(name_end + 1, filter.size()));
     const size_t pattern_end = std::min(filter.find('|'), filter.size());
     std::string pattern(filter.substr(0, pattern_end));
     filter.remove_prefix(std::min(pattern_end + 1, filter.size()));
     // Names on Linux need no dot: "all files" means every file.
     if (pattern == "*.*") pattern = "*";
-    GtkFileFilter* file_filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(file_filter, DisplayText(name).c_str());
-    gtk_file_filter_add_pattern(file_filter, pattern.c_str());
-    gtk_file_chooser_add_filter(widget(), file_filter);
+    filters_.emplace_back(std::move(name), std::move(pattern));
   }
 }
 
+GtkFileChooser* OpenDialog::widget() {
+  if (dialog_ == nullptr) {
+    dialog_ = gtk_file_chooser_dialog_new(
+        DisplayText(title_).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN,
+        GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_OPEN,
+        GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_ACCEPT);
+    gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog_), TRUE);
+    gtk_window_set_modal(GTK_WINDOW(dialog_), TRUE);
+    for (const auto& [name, pattern] : filters_) {
+      GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, DisplayText(name).c_str());
+      gtk_file_filter_add_pattern(filter, pattern.c_str());
+      gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog_), filter);
+    }
+  }
+  return GTK_FILE_CHOOSER(dialog_);
+}
+
 bool OpenDialog::Execute(GtkWindow* parent) {
-  gtk_window_set_transient_for(GTK_WINDOW(dialog_), parent);
+  gtk_window_set_transient_for(GTK_WINDOW(widget()), parent);
   if (!file_name_.empty()) {
     gtk_file_chooser_set_filename(widget(), file_name_.c_str());
   }

@@ -5,12 +5,15 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace frostle {
 
 // A modal dialog for choosing one existing file. The one object lives as
 // long as its owner and keeps, between openings, the file last confirmed in
-// it and the filter last chosen.
+// it and the filter last chosen. Its GTK dialog, costly to make, is made at
+// the first opening.
 class OpenDialog {
  public:
   OpenDialog();
@@ -34,10 +37,13 @@ class OpenDialog {
   // The absolute path of the file last confirmed; empty before the first.
   const std::string& FileName() const { return file_name_; }
 
-  GtkFileChooser* widget() const { return GTK_FILE_CHOOSER(dialog_); }
+  // The GTK dialog, made now if it was not yet.
+  GtkFileChooser* widget();
 
  private:
-  GtkWidget* dialog_;
+  std::string title_;
+  std::vector<std::pair<std::string, std::string>> filters_;
+  GtkWidget* dialog_ = nullptr;
   std::string file_name_;
 };
 
