@@ -22,8 +22,7 @@ constexpr const char* kUsage =
 // Reports warnings on err and the completion, with the results path, on out.
 class StreamReporter : public DrawReporter {
  public:
-  StreamReporter(std::string results_path, std::ostream& out,
-                 std::ostream& err)
+  StreamReporter(std::string results_path, std::ostream& out, std::ostream& err)
       : results_path_(std::move(results_path)), out_(out), err_(err) {}
 
   void SetStatus(std::string_view) override {}

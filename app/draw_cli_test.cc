@@ -93,15 +93,15 @@ TEST(DrawCliTest, ExitsWithTheStatusOfEachEarlyEnd) {
 }
 
 TEST(DrawCliTest, RefusesMalformedCallsWithTheUsage) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {},
-           {"--seed", "1"},
-           {"--seed", "-1", "names"},
-           {"--seed", "4294967296", "names"},
-           {"--seed", "1x", "names"},
-           {"--seed", "", "names"},
-           {"--frobnicate", "names"},
-           {"names", "more"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"--seed", "1"},
+                                             {"--seed", "-1", "names"},
+                                             {"--seed", "4294967296", "names"},
+                                             {"--seed", "1x", "names"},
+                                             {"--seed", "", "names"},
+                                             {"--frobnicate", "names"},
+                                             {"names", "more"}}) {
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
     EXPECT_TRUE(run.err.starts_with("usage: frostle-draw")) << run.err;

@@ -26,9 +26,10 @@ void ReportUnhandledError(const std::exception& error) {
   handling_error = true;
   Application& application = Application::Instance();
   Form* main_form = application.MainForm();
-  const bool go_on = RunMessageBox(
-      main_form ? main_form->Window() : nullptr, UnhandledErrorText(error.what()),
-      application.Title(), BoxIcon::Error, BoxButtons::OkCancel);
+  const bool go_on =
+      RunMessageBox(main_form ? main_form->Window() : nullptr,
+                    UnhandledErrorText(error.what()), application.Title(),
+                    BoxIcon::Error, BoxButtons::OkCancel);
   if (!go_on) EndProgram();
   handling_error = false;
 }

@@ -68,8 +68,8 @@ TEST_F(StartUpTest, BringsUpTheSharedStateTheResourcesAndTheWindow) {
   EXPECT_EQ(Application::Instance().Title(), "Frostle It 2");
   EXPECT_TRUE(Application::Instance().Initialized());
   EXPECT_TRUE(FindResource("TForm1", "FORMDATA").starts_with("<?xml"));
-  EXPECT_TRUE(FindResource("MAINICON", "ICO").starts_with(
-      std::string("\0\0\1\0\6\0", 6)));
+  EXPECT_TRUE(FindResource("MAINICON", "ICO")
+                  .starts_with(std::string("\0\0\1\0\6\0", 6)));
   GList* icons = gtk_window_get_default_icon_list();
   EXPECT_EQ(g_list_length(icons), 6u);
   g_list_free(icons);
@@ -82,9 +82,8 @@ TEST_F(StartUpTest, BringsUpTheSharedStateTheResourcesAndTheWindow) {
 TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
   TForm1& form = MainWindow();
   form.Show();
-  ASSERT_TRUE(PumpUntil([&] {
-    return gtk_widget_get_mapped(GTK_WIDGET(form.Window()));
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return gtk_widget_get_mapped(GTK_WIDGET(form.Window())); }));
   TempDir dir;
   form.EdtFile.SetText(dir.path());
   SeenDialog box;
@@ -98,7 +97,8 @@ TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
   EXPECT_EQ(box.type, GTK_MESSAGE_ERROR);
   std::vector<std::string> buttons = box.buttons;
   std::sort(buttons.begin(), buttons.end());
-  EXPECT_EQ(buttons, (std::vector<std::string>{GTK_STOCK_CANCEL, GTK_STOCK_OK}));
+  EXPECT_EQ(buttons,
+            (std::vector<std::string>{GTK_STOCK_CANCEL, GTK_STOCK_OK}));
   EXPECT_EQ(box.text, "Cannot read \"" + dir.path() +
                           "\": Is a directory.\r\rPress OK to ignore and "
                           "risk data corruption.\rPress Cancel to kill the "
@@ -121,14 +121,17 @@ TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
     if (StatusText.empty()) std::fputs("shut down\n", stderr);
   });
   static std::function<void(TForm1&)> action = std::move(act);
-  g_timeout_add(50, [](gpointer) -> gboolean {
-    Form* form = Application::Instance().MainForm();
-    if (!form || !gtk_widget_get_mapped(GTK_WIDGET(form->Window()))) {
-      return TRUE;
-    }
-    action(*static_cast<TForm1*>(form));
-    return FALSE;
-  }, nullptr);
+  g_timeout_add(
+      50,
+      [](gpointer) -> gboolean {
+        Form* form = Application::Instance().MainForm();
+        if (!form || !gtk_widget_get_mapped(GTK_WIDGET(form->Window()))) {
+          return TRUE;
+        }
+        action(*static_cast<TForm1*>(form));
+        return FALSE;
+      },
+      nullptr);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

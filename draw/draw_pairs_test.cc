@@ -63,11 +63,11 @@ const Names kFive = {"A", "B", "C", "D", "E"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, SeededDrawTest,
     ::testing::Values(
-        SeededCase{"seed1_two_draws_of_five",
-                   1,
-                   {kFive, kFive},
-                   {{9, {"E", "C", "B", "A", "D"}},
-                    {6, {"E", "C", "D", "A", "B"}}}},
+        SeededCase{
+            "seed1_two_draws_of_five",
+            1,
+            {kFive, kFive},
+            {{9, {"E", "C", "B", "A", "D"}}, {6, {"E", "C", "D", "A", "B"}}}},
         SeededCase{"seed6_pass_one_valid_but_never_accepted",
                    6,
                    {kFive},

@@ -18,8 +18,7 @@ std::string Describe(std::string_view verb, std::string_view path,
 
 }  // namespace
 
-IoError::IoError(std::string_view verb, std::string_view path,
-                 int error_number)
+IoError::IoError(std::string_view verb, std::string_view path, int error_number)
     : std::runtime_error(Describe(verb, path, error_number)) {}
 
 }  // namespace frostle

@@ -34,7 +34,8 @@ void SenderList::Reserve(size_t names, size_t bytes) {
 }
 
 int32_t SenderList::Append(std::string_view name) {
-  if (ends_.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+  if (ends_.size() >=
+      static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     throw std::length_error("Too many names to draw");
   }
   bytes_.append(name);

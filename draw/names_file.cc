@@ -92,8 +92,8 @@ void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers) {
   // A name takes at least two bytes of the file, with its line end. Room
   // reserved but never used costs address space only, not memory.
   const size_t file_size = file.file().RegularFileSize();
-  const size_t most_names = std::min<size_t>(
-      file_size / 2 + 1, std::numeric_limits<int32_t>::max());
+  const size_t most_names =
+      std::min<size_t>(file_size / 2 + 1, std::numeric_limits<int32_t>::max());
   senders.Reserve(most_names, file_size);
   receivers.Reserve(most_names);
   LineSplitter splitter(senders, receivers);

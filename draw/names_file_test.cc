@@ -60,36 +60,48 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"lone CR", "Anna\rBert\rCarl", {"Anna", "Bert", "Carl"}},
         ReadCase{"LF CR", "Anna\n\rBert", {"Anna", "Bert"}},
         ReadCase{"no final line end", "Anna\nBert", {"Anna", "Bert"}},
-        ReadCase{"trailing empty lines", "Anna\nBert\n\n\n\n", {"Anna", "Bert"}},
+        ReadCase{
+            "trailing empty lines", "Anna\nBert\n\n\n\n", {"Anna", "Bert"}},
         ReadCase{"trim both ends",
                  "  \tAnna \nCarl Jr.\n    \n",
                  {"Anna", "Carl Jr."}},
-        ReadCase{"duplicates kept", "Anna\nBert\nAnna\n",
-                 {"Anna", "Bert", "Anna"}},
+        ReadCase{
+            "duplicates kept", "Anna\nBert\nAnna\n", {"Anna", "Bert", "Anna"}},
         ReadCase{"one name", "Anna\n", {"Anna"}},
         ReadCase{"inner tab kept", "An\tna\n", {"An\tna"}},
-        ReadCase{"NUL and Ctrl-Z inside", "A\0b\x1A" "c\n"s,
-                 {"A\0b\x1A" "c"s}},
+        ReadCase{"NUL and Ctrl-Z inside",
+                 "A\0b\x1A"
+                 "c\n"s,
+                 {"A\0b\x1A"
+                  "c"s}},
         ReadCase{"NUL and Ctrl-Z at the ends trimmed",
-                 "\0\x1A" "Anna\x1A\0\nBert"s,
+                 "\0\x1A"
+                 "Anna\x1A\0\nBert"s,
                  {"Anna", "Bert"}},
-        ReadCase{"byte-order mark dropped", "\xEF\xBB\xBF" "Anna\nBert",
+        ReadCase{"byte-order mark dropped",
+                 "\xEF\xBB\xBF"
+                 "Anna\nBert",
                  {"Anna", "Bert"}},
         ReadCase{"byte-order mark only at the file start",
-                 "Anna\n\xEF\xBB\xBF" "Bert",
-                 {"Anna", "\xEF\xBB\xBF" "Bert"}},
+                 "Anna\n\xEF\xBB\xBF"
+                 "Bert",
+                 {"Anna",
+                  "\xEF\xBB\xBF"
+                  "Bert"}},
         ReadCase{"UTF-8 names whole",
                  "\xC3\x89mile\n\xC3\x98yvind\nNo\xC3\xAB\nL\xC3\xBC\n"
                  "\xC3\xBC\n\xC2\xB0\n",
                  {"\xC3\x89mile", "\xC3\x98yvind", "No\xC3\xAB", "L\xC3\xBC",
                   "\xC3\xBC", "\xC2\xB0"}},
-        ReadCase{"Latin-1 names whole", "J\xF6rg\n\xC9lise\n",
+        ReadCase{"Latin-1 names whole",
+                 "J\xF6rg\n\xC9lise\n",
                  {"J\xF6rg", "\xC9lise"}},
         ReadCase{"long line", kLong + "\nAnna", {kLong, "Anna"}},
         ReadCase{"CR LF across two reads",
                  std::string(255, 'a') + "\r\nB\r\n\rC",
                  {std::string(255, 'a'), "B", "C"}},
-        ReadCase{"line across two reads", std::string(300, 'b') + "\nC",
+        ReadCase{"line across two reads",
+                 std::string(300, 'b') + "\nC",
                  {std::string(300, 'b'), "C"}}),
     [](const auto& info) {
       std::string name = info.param.what;

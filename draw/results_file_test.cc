@@ -1,9 +1,8 @@
 #include "draw/results_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -31,14 +30,15 @@ TEST_P(ResultsPathForTest, PutsThePrefixBeforeTheFileName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResultsPathForTest,
-    ::testing::Values(
-        PathCase{"/srv/party/names.txt", "/srv/party/frostled-names.txt"},
-        PathCase{"names.txt", "frostled-names.txt"},
-        PathCase{"/names.txt", "/frostled-names.txt"},
-        PathCase{"/srv/party/gift\\list.txt", "/srv/party/gift\\frostled-list.txt"},
-        PathCase{"/srv/party\\", "/srv/party\\frostled-"},
-        PathCase{"/srv/party/", "/srv/party/frostled-"},
-        PathCase{" names.txt ", "frostled- names.txt "}));
+    ::testing::Values(PathCase{"/srv/party/names.txt",
+                               "/srv/party/frostled-names.txt"},
+                      PathCase{"names.txt", "frostled-names.txt"},
+                      PathCase{"/names.txt", "/frostled-names.txt"},
+                      PathCase{"/srv/party/gift\\list.txt",
+                               "/srv/party/gift\\frostled-list.txt"},
+                      PathCase{"/srv/party\\", "/srv/party\\frostled-"},
+                      PathCase{"/srv/party/", "/srv/party/frostled-"},
+                      PathCase{" names.txt ", "frostled- names.txt "}));
 
 // Lists holding names in order, with receivers[i] = receiver_of[i].
 struct Lists {
@@ -60,8 +60,7 @@ void Write(const std::string& path, const Lists& lists) {
 TEST(WriteResultsTest, WritesTheHeaderAndOneLinePerPair) {
   TempDir dir;
   Write(dir / "out", Lists({"A", "B", "C"}, {1, 2, 0}));
-  EXPECT_EQ(ReadFileBytes(dir / "out"),
-            "Sender\tReceiver\nA\tB\nB\tC\nC\tA\n");
+  EXPECT_EQ(ReadFileBytes(dir / "out"), "Sender\tReceiver\nA\tB\nB\tC\nC\tA\n");
 }
 
 TEST(WriteResultsTest, WritesNamesByteForByteAcrossBlocks) {
@@ -118,9 +117,8 @@ TEST(WriteResultsTest, RaisesDiskFullWhenTheDeviceIsFull) {
       WriteResults(*file, lists.senders, lists.receivers);
       ADD_FAILURE() << "nothing raised";
     } catch (const IoError& error) {
-      EXPECT_EQ(std::string(error.what()),
-                "Cannot write \"" + (dir / "out") +
-                    "\": No space left on device");
+      EXPECT_EQ(std::string(error.what()), "Cannot write \"" + (dir / "out") +
+                                               "\": No space left on device");
     }
   }
 }

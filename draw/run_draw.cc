@@ -14,8 +14,7 @@ constexpr std::string_view kCompleteStatus = "Frostle complete!";
 
 // Everything between the checks of the path and the final box; the lists
 // live only here.
-DrawOutcome DrawFromFile(const std::string& path_text,
-                         DrawReporter& reporter) {
+DrawOutcome DrawFromFile(const std::string& path_text, DrawReporter& reporter) {
   std::optional<NamesFile> names_file = OpenNamesFile(path_text);
   if (!names_file) return DrawOutcome::FileNotFound;
   reporter.SetStatus(kWorkingStatus);
@@ -51,8 +50,8 @@ const OutcomeMessage& MessageFor(DrawOutcome outcome) {
        MessageKind::Warning},
       {"Unable to save the frostle results to file.", "Frostle It 2 Warning",
        MessageKind::Warning},
-      {"The selected file has been successfully frostled.",
-       "Frostle Complete!", MessageKind::Plain},
+      {"The selected file has been successfully frostled.", "Frostle Complete!",
+       MessageKind::Plain},
   };
   return kMessages[static_cast<int>(outcome)];
 }

@@ -37,7 +37,8 @@ void WriteNamesFile(const std::string& path) {
   for (int i = 0; i < kNames; ++i) {
     const int first = i % kFirstNames;
     std::string name;
-    for (int k = first; name.size() < 6; k = k / 12 + 7) name += syllables[k % 12];
+    for (int k = first; name.size() < 6; k = k / 12 + 7)
+      name += syllables[k % 12];
     name[0] = static_cast<char>(name[0] - 'a' + 'A');
     out << name << ' ' << i << '\n';
   }
@@ -119,7 +120,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const double floor = times_["BM_BlockFloor"];
     const double draw = times_["BM_RunDraw"];
-    if (floor > 0) std::printf("draw / floor: %.2f (target <= 1.20)\n", draw / floor);
+    if (floor > 0)
+      std::printf("draw / floor: %.2f (target <= 1.20)\n", draw / floor);
   }
 
  private:

@@ -1,9 +1,8 @@
 #include "draw/run_draw.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -25,8 +24,9 @@ class RecordingReporter : public DrawReporter {
   }
   void ShowMessageBox(std::string_view text, std::string_view caption,
                       MessageKind kind) override {
-    events.push_back(std::string(kind == MessageKind::Plain ? "plain" : "warn") +
-                     " [" + std::string(caption) + "] " + std::string(text));
+    events.push_back(
+        std::string(kind == MessageKind::Plain ? "plain" : "warn") + " [" +
+        std::string(caption) + "] " + std::string(text));
   }
   Events events;
 };

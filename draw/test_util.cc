@@ -13,8 +13,8 @@ namespace frostle {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") +
-                        "/frostle-test-XXXXXX";
+  std::string pattern =
+      std::string(base && *base ? base : "/tmp") + "/frostle-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw std::runtime_error("mkdtemp failed for " + pattern);
   }

@@ -41,9 +41,8 @@ GdkPixbuf* LoadPixbuf(const std::string& bytes) {
       loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
       nullptr);
   const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
-  GdkPixbuf* pixbuf = written && closed
-                          ? gdk_pixbuf_loader_get_pixbuf(loader)
-                          : nullptr;
+  GdkPixbuf* pixbuf =
+      written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
   if (pixbuf) g_object_ref(pixbuf);
   g_object_unref(loader);
   return pixbuf;
@@ -90,7 +89,8 @@ TEST_P(PictureTest, IsAnUncompressedPalettedBmpOnThePlainBackground) {
   EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), static_cast<int>(c.width));
   EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), static_cast<int>(c.height));
   const int right = c.width - 1, bottom = c.height - 1;
-  for (auto [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}}) {
+  for (auto [x, y] :
+       {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}}) {
     EXPECT_EQ(PixelAt(pixbuf, x, y), (std::vector<int>{254, 255, 255, 255}))
         << x << "," << y;
   }

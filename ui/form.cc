@@ -77,9 +77,8 @@ void Form::ConnectEvent(GtkBuilder*, GObject* object, const gchar* signal_name,
   }
   binding.bindings->push_back(std::make_unique<Handler>(handler->second));
   const std::string_view signal = signal_name;
-  const GCallback callback = signal.ends_with("-event")
-                                 ? G_CALLBACK(OnEvent)
-                                 : G_CALLBACK(OnSignal);
+  const GCallback callback =
+      signal.ends_with("-event") ? G_CALLBACK(OnEvent) : G_CALLBACK(OnSignal);
   g_signal_connect(object, signal_name, callback,
                    binding.bindings->back().get());
 }

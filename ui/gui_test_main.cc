@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
   // The file chooser keeps its recent files under HOME: give it its own.
-  std::string home = (std::filesystem::temp_directory_path() /
-                      "frostle-gui-test-XXXXXX").string();
+  std::string home =
+      (std::filesystem::temp_directory_path() / "frostle-gui-test-XXXXXX")
+          .string();
   if (mkdtemp(home.data()) == nullptr) return 1;
   std::filesystem::create_directories(home + "/.local/share");
   setenv("HOME", home.c_str(), 1);

@@ -121,7 +121,8 @@ void TypeText(const std::string& text) {
                           : c == ' ' ? XK_space
                           : c == '_' ? XK_underscore
                                      : static_cast<KeySym>(std::tolower(c));
-    const bool shifted = std::isupper(static_cast<unsigned char>(c)) || c == '_';
+    const bool shifted =
+        std::isupper(static_cast<unsigned char>(c)) || c == '_';
     PressKey(keysym, shifted ? XK_Shift_L : 0);
   }
   Sync();
@@ -129,7 +130,8 @@ void TypeText(const std::string& text) {
 
 void FocusWindow(GtkWindow* window) {
   gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(window)), GDK_CURRENT_TIME);
-  EXPECT_TRUE(PumpUntil([window] { return gtk_window_has_toplevel_focus(window); }));
+  EXPECT_TRUE(
+      PumpUntil([window] { return gtk_window_has_toplevel_focus(window); }));
 }
 
 std::string NameOf(GtkWidget* widget) {
@@ -192,9 +194,8 @@ gboolean DialogAnswerer::Poll(gpointer data) {
 }
 
 DialogAnswerer::Answer Respond(int response) {
-  return [response](GtkDialog* dialog) {
-    gtk_dialog_response(dialog, response);
-  };
+  return
+      [response](GtkDialog* dialog) { gtk_dialog_response(dialog, response); };
 }
 
 DialogAnswerer::Answer PressInDialog(unsigned keysym) {

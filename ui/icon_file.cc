@@ -19,7 +19,8 @@ uint32_t ReadLittleEndian(std::string_view bytes, size_t at, size_t size) {
 
 std::string LittleEndian(uint32_t value, size_t size) {
   std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  for (size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>(value >> (8 * i));
   return bytes;
 }
 
@@ -47,14 +48,15 @@ std::vector<IconImage> SplitIconFile(std::string_view icon_file) {
       const uint32_t value = ReadLittleEndian(icon_file, entry + at, 1);
       return value == 0 ? 256 : static_cast<int>(value);
     };
-    std::string single = LittleEndian(0, 2) + LittleEndian(1, 2) +
-                         LittleEndian(1, 2);
+    std::string single =
+        LittleEndian(0, 2) + LittleEndian(1, 2) + LittleEndian(1, 2);
     single += icon_file.substr(entry, 12);
     single += LittleEndian(kDirectorySize + kEntrySize, 4);
     single += icon_file.substr(offset, size);
-    images.push_back({side(0), side(1),
-                      static_cast<int>(ReadLittleEndian(icon_file, entry + 6, 2)),
-                      std::move(single)});
+    images.push_back(
+        {side(0), side(1),
+         static_cast<int>(ReadLittleEndian(icon_file, entry + 6, 2)),
+         std::move(single)});
   }
   return images;
 }

@@ -70,8 +70,7 @@ TForm1::TForm1()
   MoveTo(50, 50);
   SetBorderIcons(biSystemMenu);
   const GdkColor white = {0, 0xFFFF, 0xFFFF, 0xFFFF};
-  gtk_widget_modify_bg(Find<GtkWidget>("Background"), GTK_STATE_NORMAL,
-                       &white);
+  gtk_widget_modify_bg(Find<GtkWidget>("Background"), GTK_STATE_NORMAL, &white);
   SetUpPictures();
   SetUpKeyboard();
   StatusBar1.SetSimpleText(kFirstStatus);
@@ -80,7 +79,8 @@ TForm1::TForm1()
 
   using Member = void (TForm1::*)(GtkWidget*);
   std::map<std::string, Handler> handlers;
-  for (const auto& [name, member] : std::initializer_list<std::pair<const char*, Member>>{
+  for (const auto& [name, member] :
+       std::initializer_list<std::pair<const char*, Member>>{
            {"BtnSelectMouseEnter", &TForm1::BtnSelectMouseEnter},
            {"BtnSelectClick", &TForm1::BtnSelectClick},
            {"BtnFrostleMouseEnter", &TForm1::BtnFrostleMouseEnter},
@@ -153,10 +153,10 @@ void TForm1::RestoreStatus() { StatusBar1.SetSimpleText(StatusText); }
 
 void TForm1::ShowMessageBox(std::string_view text, std::string_view caption,
                             MessageKind kind) {
-  RunMessageBox(Window(), text, caption,
-                kind == MessageKind::Plain ? BoxIcon::Information
-                                           : BoxIcon::Warning,
-                BoxButtons::Ok);
+  RunMessageBox(
+      Window(), text, caption,
+      kind == MessageKind::Plain ? BoxIcon::Information : BoxIcon::Warning,
+      BoxButtons::Ok);
 }
 
 }  // namespace frostle

@@ -26,7 +26,8 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeMainWindowUnit();
-    RegisterResource("MAINICON", "ICO", "/org/frostle/FrostleIt2/frostle-it.ico");
+    RegisterResource("MAINICON", "ICO",
+                     "/org/frostle/FrostleIt2/frostle-it.ico");
     Application::Instance().Initialize(nullptr, nullptr);
     form_ = &Application::Instance().CreateForm<TForm1>();
     MovePointerTo(1000, 700);
@@ -45,7 +46,8 @@ class MainWindowTest : public ::testing::Test {
 
   // The text the status bar really shows.
   std::string ShownStatus() const {
-    GtkWidget* label = gtk_statusbar_get_message_area(form_->StatusBar1.widget());
+    GtkWidget* label =
+        gtk_statusbar_get_message_area(form_->StatusBar1.widget());
     GList* children = gtk_container_get_children(GTK_CONTAINER(label));
     const std::string text = gtk_label_get_text(GTK_LABEL(children->data));
     g_list_free(children);
@@ -116,8 +118,8 @@ TEST_F(MainWindowTest, PlacesEveryControlWhereTheLayoutSays) {
 }
 
 TEST_F(MainWindowTest, ShowsThePicturesWholeAndTheWhiteBackground) {
-  for (GtkImage* image : {form_->ImgSanta, form_->ImgGift1, form_->ImgGift2,
-                          form_->ImgGift3}) {
+  for (GtkImage* image :
+       {form_->ImgSanta, form_->ImgGift1, form_->ImgGift2, form_->ImgGift3}) {
     GdkPixbuf* pixbuf = gtk_image_get_pixbuf(image);
     ASSERT_NE(pixbuf, nullptr) << NameOf(GTK_WIDGET(image));
     EXPECT_EQ(gdk_pixbuf_get_width(pixbuf),
@@ -141,10 +143,9 @@ TEST_F(MainWindowTest, OffersCloseButNeitherMinimiseNorMaximise) {
   int format;
   unsigned long count, after;
   unsigned char* data = nullptr;
-  ASSERT_EQ(XGetWindowProperty(display,
-                               GDK_WINDOW_XID(gtk_widget_get_window(Window())),
-                               hints, 0, 5, False, hints, &type, &format,
-                               &count, &after, &data),
+  ASSERT_EQ(XGetWindowProperty(
+                display, GDK_WINDOW_XID(gtk_widget_get_window(Window())), hints,
+                0, 5, False, hints, &type, &format, &count, &after, &data),
             Success);
   ASSERT_EQ(count, 5u);
   const auto* values = reinterpret_cast<unsigned long*>(data);
@@ -183,9 +184,9 @@ TEST_F(MainWindowTest, TabMovesTheFocusInTheLayoutsOrderAndEnterClicksNothing) {
     PumpFor(30);
     focused.push_back(NameOf(gtk_window_get_focus(form_->Window())));
   }
-  EXPECT_EQ(focused, (std::vector<std::string>{"BtnFrostle", "BtnAbout",
-                                               "BtnQuit", "EdtFile",
-                                               "BtnSelect"}));
+  EXPECT_EQ(focused,
+            (std::vector<std::string>{"BtnFrostle", "BtnAbout", "BtnQuit",
+                                      "EdtFile", "BtnSelect"}));
   // In the path field, Enter and Escape click no button.
   for (int i = 0; i < 4; ++i) PressKey(XK_Tab);
   PumpFor(30);
@@ -262,7 +263,8 @@ TEST_F(MainWindowTest, ShowsEachFailureInItsOwnWarningBox) {
        "Unable to locate selected file!\n\nPlease choose a new file.",
        "Select a file to Frostle"},
       {dir / "one.txt", "Frostle It 2 Warning",
-       "There are no names in the file to Frostle!\n\nPlease choose a new file.",
+       "There are no names in the file to Frostle!\n\nPlease choose a new "
+       "file.",
        "Frostling the selected file..."},
       {dir / "same.txt", "Unable To Frostle",
        "Unable to frostle the selected file!",
@@ -328,11 +330,10 @@ TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersTheLastFile) {
   std::string first_preselected = "unset", preselected;
   GtkFileFilter* first_filter = nullptr;
   {
-    DialogAnswerer answerer(
-        {[&](GtkDialog* dialog) {
-           first_filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog));
-           Choose(dir / "party.txt", &first_preselected)(dialog);
-         }});
+    DialogAnswerer answerer({[&](GtkDialog* dialog) {
+      first_filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog));
+      Choose(dir / "party.txt", &first_preselected)(dialog);
+    }});
     ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
     EXPECT_EQ(answerer.seen()[0].title, "Select a file to Frostle");
   }
@@ -358,7 +359,8 @@ TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersTheLastFile) {
     ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
   }
   EXPECT_EQ(preselected, dir / "party.txt");
-  GSList* filters = gtk_file_chooser_list_filters(form_->FL2OpenDialog.widget());
+  GSList* filters =
+      gtk_file_chooser_list_filters(form_->FL2OpenDialog.widget());
   std::vector<std::string> names;
   for (GSList* f = filters; f; f = f->next) {
     names.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
@@ -368,34 +370,53 @@ TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersTheLastFile) {
                                              "All Files (*.*)"}));
 }
 
+TEST_F(MainWindowTest, DrawsAChosenFileWhoseNameIsNotUtf8) {
+  TempDir dir;
+  const std::string path = dir / "f\xEAte.txt";  // Latin-1, not UTF-8
+  WriteFileBytes(path, "Anna\nBert\n");
+  {
+    DialogAnswerer answerer({Choose(path)});
+    ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
+  }
+  const char* shown = gtk_entry_get_text(form_->EdtFile.widget());
+  EXPECT_TRUE(g_utf8_validate(shown, -1, nullptr));
+  EXPECT_EQ(std::string(shown), dir / "f\uFFFDte.txt");
+  EXPECT_EQ(form_->EdtFile.Text(), path);
+
+  DialogAnswerer answerer({Ok()});
+  ClickAndAnswer(GTK_WIDGET(form_->BtnFrostle), answerer);
+  EXPECT_EQ(answerer.seen().at(0).title, "Frostle Complete!");
+  EXPECT_TRUE(PathExists(dir / "frostled-f\xEAte.txt"));
+}
+
 TEST_F(MainWindowTest, FileDialogRefusesANameThatDoesNotExist) {
   TempDir dir;
   form_->EdtFile.SetText("kept");
   std::string refusal;
-  DialogAnswerer answerer(
-      {[&](GtkDialog* dialog) {
-         // Ctrl+L opens the chooser's location field.
-         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog),
-                                             dir.path().c_str());
-         FocusWindow(GTK_WINDOW(dialog));
-         PumpFor(200);
-         PressKey(XK_l, XK_Control_L);
-         PumpFor(200);
-         TypeText("missing.txt");
-         PumpFor(100);
-         PressKey(XK_Return);
-       },
-       [&](GtkDialog* dialog) {
-         gchar* text = nullptr;
-         g_object_get(dialog, "text", &text, nullptr);
-         refusal = text ? text : "";
-         g_free(text);
-         gtk_dialog_response(dialog, GTK_RESPONSE_OK);
-       }});
+  DialogAnswerer answerer({[&](GtkDialog* dialog) {
+                             // Ctrl+L opens the chooser's location field.
+                             gtk_file_chooser_set_current_folder(
+                                 GTK_FILE_CHOOSER(dialog), dir.path().c_str());
+                             FocusWindow(GTK_WINDOW(dialog));
+                             PumpFor(200);
+                             PressKey(XK_l, XK_Control_L);
+                             PumpFor(200);
+                             TypeText("missing.txt");
+                             PumpFor(100);
+                             PressKey(XK_Return);
+                           },
+                           [&](GtkDialog* dialog) {
+                             gchar* text = nullptr;
+                             g_object_get(dialog, "text", &text, nullptr);
+                             refusal = text ? text : "";
+                             g_free(text);
+                             gtk_dialog_response(dialog, GTK_RESPONSE_OK);
+                           }});
   ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
   ASSERT_EQ(answerer.seen().size(), 2u);
   EXPECT_EQ(answerer.seen()[1].type, GTK_MESSAGE_ERROR);
-  EXPECT_EQ(refusal, "The file \"" + (dir / "missing.txt") + "\" does not exist.");
+  EXPECT_EQ(refusal,
+            "The file \"" + (dir / "missing.txt") + "\" does not exist.");
   EXPECT_EQ(form_->EdtFile.Text(), "kept");
   EXPECT_EQ(StatusText, kFirstStatus);
 }
@@ -425,7 +446,8 @@ TEST_F(MainWindowTest, ScreenReadersCanReadTheWindowAndItsBoxes) {
   EXPECT_EQ(name_of(GTK_WIDGET(form_->ImgGift2)), "Wrapped presents");
   EXPECT_EQ(name_of(GTK_WIDGET(form_->StatusBar1.widget())), kFirstStatus);
   form_->EdtFile.SetText("/srv/party/names.txt");
-  AtkObject* field = gtk_widget_get_accessible(GTK_WIDGET(form_->EdtFile.widget()));
+  AtkObject* field =
+      gtk_widget_get_accessible(GTK_WIDGET(form_->EdtFile.widget()));
   ASSERT_TRUE(ATK_IS_TEXT(field));
   gchar* text = atk_text_get_text(ATK_TEXT(field), 0, -1);
   EXPECT_STREQ(text, "/srv/party/names.txt");

@@ -22,8 +22,7 @@ GtkMessageType MessageTypeFor(BoxIcon icon) {
 }  // namespace
 
 bool RunMessageBox(GtkWindow* parent, std::string_view text,
-                   std::string_view caption, BoxIcon icon,
-                   BoxButtons buttons) {
+                   std::string_view caption, BoxIcon icon, BoxButtons buttons) {
   GtkWidget* dialog = gtk_message_dialog_new(
       parent,
       static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |

@@ -60,14 +60,13 @@ bool OpenDialog::Execute(GtkWindow* parent) {
   const GCharPtr chosen(accepted ? gtk_file_chooser_get_filename(widget())
                                  : nullptr);
   // The chooser hands back typed names as they are: check them here.
-  const bool exists =
-      chosen && g_file_test(chosen.get(), G_FILE_TEST_EXISTS);
+  const bool exists = chosen && g_file_test(chosen.get(), G_FILE_TEST_EXISTS);
   if (chosen && !exists) {
-    RunMessageBox(GTK_WINDOW(dialog_),
-                  "The file \"" + DisplayText(chosen.get()) +
-                      "\" does not exist.",
-                  gtk_window_get_title(GTK_WINDOW(dialog_)), BoxIcon::Error,
-                  BoxButtons::Ok);
+    RunMessageBox(
+        GTK_WINDOW(dialog_),
+        "The file \"" + DisplayText(chosen.get()) + "\" does not exist.",
+        gtk_window_get_title(GTK_WINDOW(dialog_)), BoxIcon::Error,
+        BoxButtons::Ok);
   }
   gtk_widget_hide(dialog_);
   if (exists) file_name_ = chosen.get();
