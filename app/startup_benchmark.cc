@@ -53,8 +53,6 @@ Start StartAndWaitForWindow(Display* display, const char* program) {
   return start;
 }
 
-std::map<std::string, Start> medians;
-
 void BM_Start(benchmark::State& state, const char* program) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
@@ -87,7 +85,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const Start program = figures_["BM_Start/frostle-it"];
+    const Start program = figures_["BM_Start/frostle_it"];
     const Start bare = figures_["BM_Start/bare"];
     if (bare.seconds > 0 && bare.rss_mib > 0) {
       std::printf(
@@ -103,7 +101,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Start, frostle - it, FROSTLE_IT_PATH)
+BENCHMARK_CAPTURE(BM_Start, frostle_it, FROSTLE_IT_PATH)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

@@ -4,6 +4,7 @@
 
 #include "ui/gtk_ptr.h"
 #include "ui/icon_file.h"
+#include "ui/pixbuf.h"
 #include "ui/resource_list.h"
 
 namespace frostle {
@@ -13,15 +14,8 @@ namespace {
 GList* LoadIconList(std::string_view icon_file) {
   GList* list = nullptr;
   for (const IconImage& image : SplitIconFile(icon_file)) {
-    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-    const auto* data =
-        reinterpret_cast<const guchar*>(image.as_icon_file.data());
-    const bool written = gdk_pixbuf_loader_write(
-        loader.get(), data, image.as_icon_file.size(), nullptr);
-    if (gdk_pixbuf_loader_close(loader.get(), nullptr) && written) {
-      GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
-      list = g_list_append(list, g_object_ref(pixbuf));
-    }
+    list =
+        g_list_append(list, DecodeImage(image.as_icon_file, "ico").release());
   }
   return list;
 }

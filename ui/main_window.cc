@@ -3,6 +3,7 @@
 #include "draw/random_source.h"
 #include "ui/gtk_ptr.h"
 #include "ui/message_box.h"
+#include "ui/pixbuf.h"
 #include "ui/resource_list.h"
 
 namespace frostle {
@@ -25,17 +26,13 @@ constexpr std::string_view kSelectHint = "Select a file to Frostle";
 constexpr std::string_view kFrostleHint =
     "Select \"Frostle It!\" to Frostle the selected file";
 
-// A picture compiled into the program, by its resource path.
+// A BMP picture compiled into the program, by its resource path.
 GObjectPtr<GdkPixbuf> LoadPicture(const char* path) {
-  GError* error = nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_resource(path, &error);
-  if (pixbuf == nullptr) {
-    const std::string reason = error->message;
-    g_error_free(error);
-    throw std::runtime_error("Cannot load the picture " + std::string(path) +
-                             ": " + reason);
-  }
-  return GObjectPtr<GdkPixbuf>(pixbuf);
+  const GBytesPtr bytes = LookUpCompiledIn(path);
+  gsize size = 0;
+  const auto* data =
+      static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return DecodeImage(std::string_view(data, size), "bmp");
 }
 
 void ShowPicture(GtkImage* image, GdkPixbuf* pixbuf, const char* description) {

@@ -20,8 +20,7 @@ std::map<Key, GBytesPtr>& Registry() {
 
 }  // namespace
 
-void RegisterResource(std::string_view name, std::string_view type,
-                      const char* gresource_path) {
+GBytesPtr LookUpCompiledIn(const char* gresource_path) {
   GError* error = nullptr;
   GBytesPtr bytes(g_resources_lookup_data(
       gresource_path, G_RESOURCE_LOOKUP_FLAGS_NONE, &error));
@@ -31,7 +30,12 @@ void RegisterResource(std::string_view name, std::string_view type,
     throw std::runtime_error("Resource " + std::string(gresource_path) +
                              " is missing: " + reason);
   }
-  Registry()[Key(name, type)] = std::move(bytes);
+  return bytes;
+}
+
+void RegisterResource(std::string_view name, std::string_view type,
+                      const char* gresource_path) {
+  Registry()[Key(name, type)] = LookUpCompiledIn(gresource_path);
 }
 
 std::string_view FindResource(std::string_view name, std::string_view type) {

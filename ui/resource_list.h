@@ -4,7 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "ui/gtk_ptr.h"
+
 namespace frostle {
+
+// The byte block compiled into the program at gresource_path. Throws
+// std::runtime_error when there is none.
+GBytesPtr LookUpCompiledIn(const char* gresource_path);
 
 // Registers the byte block compiled into the program at gresource_path
 // under name and type, replacing any block of that name and type. Throws
