@@ -7,7 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "draw/big_array_allocator.h"
+
 namespace frostle {
+
+// A vector for arrays of up to millions of entries.
+template <typename T>
+using BigArray = std::vector<T, BigArrayAllocator<T>>;
 
 // The givers of a draw: names in file order, duplicates kept. Every name's
 // bytes are stored here once; ReceiverList refers to them by position.
@@ -42,9 +48,10 @@ class SenderList {
   uint32_t fingerprint(int32_t i) const { return fingerprints_[i]; }
 
  private:
-  std::string bytes_;
-  std::vector<size_t> ends_;
-  std::vector<uint32_t> fingerprints_;
+  std::basic_string<char, std::char_traits<char>, BigArrayAllocator<char>>
+      bytes_;
+  BigArray<size_t> ends_;
+  BigArray<uint32_t> fingerprints_;
 };
 
 // The takers of a draw: position i holds the SenderList position of the name
@@ -80,7 +87,7 @@ class ReceiverList {
     int32_t sender;
     uint32_t fingerprint;
   };
-  std::vector<Entry> entries_;
+  BigArray<Entry> entries_;
 };
 
 }  // namespace frostle
