@@ -11,8 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
+
+#include "draw/median_reporter.h"
+
+#include "draw/median_reporter.h"
 
 namespace {
 
@@ -70,33 +73,19 @@ void BM_Start(benchmark::State& state, const char* program) {
 }
 
 // Prints the program's figures against the bare window's at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public frostle::MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.aggregate_name.empty() || run.aggregate_name == "median") {
-        const auto rss = run.counters.find("rss_MiB");
-        figures_[run.run_name.function_name] = {
-            run.GetAdjustedRealTime(),
-            rss == run.counters.end() ? 0 : double(rss->second)};
-      }
-    }
-  }
   void Finalize() override {
-    ConsoleReporter::Finalize();
-    const Start program = figures_["BM_Start/frostle_it"];
-    const Start bare = figures_["BM_Start/bare"];
-    if (bare.seconds > 0 && bare.rss_mib > 0) {
+    MedianReporter::Finalize();
+    const std::string program = "BM_Start/frostle_it", bare = "BM_Start/bare";
+    if (Time(bare) > 0 && Counter(bare, "rss_MiB") > 0) {
       std::printf(
           "start to window: %.2f x the bare window (target <= 1.20)\n"
           "memory then:     %.2f x the bare window (target <= 1.30)\n",
-          program.seconds / bare.seconds, program.rss_mib / bare.rss_mib);
+          Time(program) / Time(bare),
+          Counter(program, "rss_MiB") / Counter(bare, "rss_MiB"));
     }
   }
-
- private:
-  std::map<std::string, Start> figures_;
 };
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 
+#include "draw/median_reporter.h"
 #include "draw/names_file.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
@@ -105,27 +105,16 @@ long PeakMemoryOf(Work work) {
 }
 
 // Prints the ratio of the draw to the floor once both have run.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions, the median stands for each benchmark.
-    for (const Run& run : runs) {
-      if (run.aggregate_name.empty() || run.aggregate_name == "median") {
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
+  void Finalize() override {
+    MedianReporter::Finalize();
+    const double floor = Time("BM_BlockFloor");
+    if (floor > 0) {
+      std::printf("draw / floor: %.2f (target <= 1.20)\n",
+                  Time("BM_RunDraw") / floor);
     }
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double floor = times_["BM_BlockFloor"];
-    const double draw = times_["BM_RunDraw"];
-    if (floor > 0)
-      std::printf("draw / floor: %.2f (target <= 1.20)\n", draw / floor);
-  }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 void ReportMemory() {
