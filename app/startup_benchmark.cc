@@ -15,8 +15,6 @@
 
 #include "draw/median_reporter.h"
 
-#include "draw/median_reporter.h"
-
 namespace {
 
 struct Start {
