@@ -48,7 +48,6 @@ class Application {
 
   // Asks the event loop to return once the current event is handled.
   void Terminate();
-  bool Terminated() const { return terminated_; }
 
   // Destroys every form, the main form last.
   void DestroyForms();
