@@ -37,9 +37,6 @@ class StatusBar {
   // Shows text; showing the text already shown changes nothing.
   void SetSimpleText(std::string_view text);
 
-  // The text shown.
-  const std::string& SimpleText() const { return text_; }
-
   GtkStatusbar* widget() const { return bar_; }
 
  private:
