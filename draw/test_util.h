@@ -25,7 +25,7 @@ class TempDir {
   std::string path_;
 };
 
-// Writes bytes to a new or emptied file at path; aborts the test run on
+// Writes bytes to a new or emptied file at path; throws std::runtime_error on
 // failure.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 

@@ -208,12 +208,12 @@ TEST_F(MainWindowTest, HoverHintsFollowThePointerAndLeaveTheStatusText) {
       {form_->BtnAbout, "About Frostle It 2"},
       {form_->BtnQuit, "Quit Frostle It 2"},
   };
+  // The pointer goes straight from one button to the next: each leave
+  // brings the status text back, then the next enter shows its hint.
   for (const auto& b : buttons) {
     SCOPED_TRACE(NameOf(GTK_WIDGET(b.button)));
     MovePointerTo(GTK_WIDGET(b.button));
     EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == b.hint; }));
-    // Straight on to the next button: leaving brings the status text back
-    // before entering the next shows its hint.
   }
   MovePointerTo(1000, 700);
   EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == kFirstStatus; }));
