@@ -89,8 +89,9 @@ std::optional<NamesFile> OpenNamesFile(const std::string& path) {
 }
 
 void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers) {
-  // A name takes at least two bytes of the file, with its line end. Room
-  // reserved but never used costs address space only, not memory.
+  // A name takes at least two bytes of the file, with its line end. This
+  // reserves room for the most names the file can hold, about 11 times its
+  // size in address space.
   const size_t file_size = file.file().RegularFileSize();
   const size_t most_names =
       std::min<size_t>(file_size / 2 + 1, std::numeric_limits<int32_t>::max());

@@ -1,11 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "draw/posix_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 
 namespace frostle {
 namespace {
@@ -20,21 +16,24 @@ bool ShouldRepeat(int error_number) {
 std::optional<PosixFile> PosixFile::Open(const std::string& path, int flags,
                                          mode_t mode) {
   if (path.find('\0') != std::string::npos) return std::nullopt;
+  Env& env = Env::Current();
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    fd = env.Open(path.c_str(), flags, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::nullopt;
-  return PosixFile(fd);
+  return PosixFile(env, fd);
 }
 
-PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_) {
+PosixFile::PosixFile(PosixFile&& other) noexcept
+    : env_(other.env_), fd_(other.fd_) {
   other.fd_ = -1;
 }
 
 PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
   if (this != &other) {
     Close();
+    env_ = other.env_;
     fd_ = other.fd_;
     other.fd_ = -1;
   }
@@ -46,7 +45,7 @@ PosixFile::~PosixFile() { Close(); }
 ssize_t PosixFile::Read(char* buffer, size_t size) {
   ssize_t got;
   do {
-    got = ::read(fd_, buffer, size);
+    got = env_->Read(fd_, buffer, size);
   } while (got < 0 && ShouldRepeat(errno));
   return got;
 }
@@ -54,23 +53,23 @@ ssize_t PosixFile::Read(char* buffer, size_t size) {
 ssize_t PosixFile::Write(const char* data, size_t size) {
   ssize_t put;
   do {
-    put = ::write(fd_, data, size);
+    put = env_->Write(fd_, data, size);
   } while (put < 0 && ShouldRepeat(errno));
   return put;
 }
 
 int PosixFile::Close() {
   if (fd_ < 0) return 0;
-  // Linux releases the descriptor even when close(2) is interrupted, so it
-  // is never repeated: a second call could close a descriptor reused since.
-  const int result = ::close(fd_);
+  // Linux releases the descriptor even when close(2) is interrupted: a
+  // second call could close a descriptor opened since by someone else.
+  const int result = env_->Close(fd_);
   fd_ = -1;
   return result == 0 || errno == EINTR ? 0 : errno;
 }
 
 size_t PosixFile::RegularFileSize() const {
   struct stat info;
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (env_->Fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   return static_cast<size_t>(info.st_size);
 }
 

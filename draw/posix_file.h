@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_DRAW_POSIX_FILE_H_
 #define FROSTLE_DRAW_POSIX_FILE_H_
 
@@ -6,14 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "draw/env.h"
+
 namespace frostle {
 
-// An open POSIX file descriptor that is closed when destroyed. Every call is
-// repeated while the system reports it interrupted or not ready yet.
+// An open file descriptor that is closed when destroyed. Its calls go to
+// the Env that was current when it was opened; reads and writes are
+// repeated while the system reports them interrupted or not ready yet.
 class PosixFile {
  public:
-  // Opens path with open(2)'s flags and mode; nullopt when the system
-  // refuses. A path holding a NUL byte names no file and is refused too.
+  // Opens path with open(2)'s flags and mode, repeating an interrupted open;
+  // nullopt when the system refuses. A path holding a NUL byte names no file
+  // and is refused too.
   static std::optional<PosixFile> Open(const std::string& path, int flags,
                                        mode_t mode = 0);
 
@@ -30,14 +35,16 @@ class PosixFile {
   ssize_t Write(const char* data, size_t size);
 
   // Closes the file: 0, or the errno that close(2) reported. The descriptor
-  // is released either way.
+  // is released either way, so an interrupted close is not repeated.
   int Close();
 
   // Size in bytes when this is a regular file, else 0.
   size_t RegularFileSize() const;
 
  private:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(Env& env, int fd) : env_(&env), fd_(fd) {}
+
+  Env* env_;
   int fd_;
 };
 

@@ -28,7 +28,8 @@ void ResultsFile::Close() {
 
 void ResultsFile::Flush() {
   const ssize_t put = file_.Write(buffer_, used_);
-  // A short write means the device is full; what is left is not retried.
+  // A write that the system takes only in part gives no reason; the usual
+  // one is a full device. What is left is not retried.
   const int error_number = put < 0 ? errno : ENOSPC;
   const bool complete = put == static_cast<ssize_t>(used_);
   used_ = 0;

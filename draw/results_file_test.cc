@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -101,26 +100,6 @@ TEST(CreateResultsFileTest, FailsAndLeavesTheDiskAloneWhenRefused) {
   EXPECT_FALSE(CreateResultsFile(dir / "sub"));
   EXPECT_FALSE(CreateResultsFile(dir / "missing/out"));
   EXPECT_FALSE(PathExists(dir / "missing"));
-}
-
-TEST(WriteResultsTest, RaisesDiskFullWhenTheDeviceIsFull) {
-  const std::string long_name(300, 'n');
-  // The small file fails only at the close, the large one at its first block.
-  for (const std::string& name : {std::string("A"), long_name}) {
-    SCOPED_TRACE(name.size());
-    TempDir dir;
-    ASSERT_EQ(::symlink("/dev/full", (dir / "out").c_str()), 0);
-    std::optional<ResultsFile> file = CreateResultsFile(dir / "out");
-    ASSERT_TRUE(file);
-    const Lists lists({name, "B"}, {1, 0});
-    try {
-      WriteResults(*file, lists.senders, lists.receivers);
-      ADD_FAILURE() << "nothing raised";
-    } catch (const IoError& error) {
-      EXPECT_EQ(std::string(error.what()), "Cannot write \"" + (dir / "out") +
-                                               "\": No space left on device");
-    }
-  }
 }
 
 }  // namespace

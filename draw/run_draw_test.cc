@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "draw/fault_env.h"
 #include "draw/io_error.h"
 #include "draw/random_source.h"
 #include "draw/test_util.h"
@@ -141,11 +142,13 @@ TEST(RunDrawTest, LetsAReadErrorPassAfterAnnouncingTheDraw) {
 TEST(RunDrawTest, LetsAWriteErrorPassAndLeavesTheResultsFile) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
-  ASSERT_EQ(::symlink("/dev/full", (dir / "frostled-party.txt").c_str()), 0);
+  FaultEnv full_disk;
+  full_disk.Inject({FaultEnv::Call::kWrite, 1, 1, ENOSPC});
+  ScopedEnv scoped(full_disk);
   RecordingReporter reporter;
   EXPECT_THROW(RunDraw(dir / "party.txt", reporter), IoError);
   EXPECT_EQ(reporter.events, Events{kWorking});
-  EXPECT_TRUE(PathExists(dir / "frostled-party.txt"));
+  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), "");
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+// The draw under system-call faults that a real disk does not make on
+// demand, injected through the Env seam.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "draw/fault_env.h"
+#include "draw/io_error.h"
+#include "draw/random_source.h"
+#include "draw/run_draw.h"
+#include "draw/test_util.h"
+
+namespace frostle {
+namespace {
+
+using Call = FaultEnv::Call;
+using Fault = FaultEnv::Fault;
+
+class SilentReporter : public DrawReporter {
+ public:
+  void SetStatus(std::string_view) override {}
+  void ShowMessageBox(std::string_view, std::string_view,
+                      MessageKind) override {}
+};
+
+// Sixty names give a results file of 1216 bytes: four full blocks of 256
+// bytes and 192 bytes written at the close.
+std::string SixtyNames() {
+  std::string names;
+  for (int i = 10; i < 70; ++i) names += "Person " + std::to_string(i) + "\n";
+  return names;
+}
+constexpr size_t kResultsSize = 1216;
+constexpr int kFirst = 1, kMiddle = 3, kLast = 5;
+
+struct Draw {
+  TempDir dir;
+  std::string names = dir / "party.txt";
+  std::string results = dir / "frostled-party.txt";
+  Draw() { WriteFileBytes(names, SixtyNames()); }
+
+  // Draws with seed 1 under env; the I/O error's text, or "" when none.
+  std::string Run(Env& env) {
+    ScopedEnv scoped(env);
+    SeedRandomSource(1);
+    SilentReporter reporter;
+    try {
+      EXPECT_EQ(RunDraw(names, reporter), DrawOutcome::Completed);
+      return "";
+    } catch (const IoError& error) {
+      return error.what();
+    }
+  }
+};
+
+// The results file of a draw with seed 1 and no faults.
+std::string CleanResults() {
+  Draw draw;
+  Env real;
+  EXPECT_EQ(draw.Run(real), "");
+  return ReadFileBytes(draw.results);
+}
+
+struct FaultCase {
+  const char* what;
+  std::vector<Fault> faults;
+  // The I/O error, with NAMES and RESULTS for the two paths; "" when the
+  // draw completes.
+  std::string error;
+  // What the results file keeps of the clean results; kNoFile when there
+  // is none.
+  size_t kept = kResultsSize;
+};
+
+constexpr size_t kNoFile = std::string::npos;
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
+  return out << c.what;
+}
+
+std::string WithPaths(std::string text, const Draw& draw) {
+  for (const auto& [name, path] :
+       {std::pair{"NAMES", draw.names}, {"RESULTS", draw.results}}) {
+    if (const size_t at = text.find(name); at != std::string::npos) {
+      text.replace(at, std::string_view(name).size(), path);
+    }
+  }
+  return text;
+}
+
+class FileFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FileFaultTest, RepeatsWhatMaySucceedAndReportsWhatCannot) {
+  const FaultCase& c = GetParam();
+  const std::string clean = CleanResults();
+  ASSERT_EQ(clean.size(), kResultsSize);
+  Draw draw;
+  FaultEnv env;
+  for (const Fault& fault : c.faults) env.Inject(fault);
+  EXPECT_EQ(draw.Run(env), WithPaths(c.error, draw));
+  if (c.kept == kNoFile) {
+    EXPECT_FALSE(PathExists(draw.results));
+  } else {
+    EXPECT_EQ(ReadFileBytes(draw.results), clean.substr(0, c.kept));
+  }
+  // Each file that opened is closed once, whatever happened.
+  size_t opened = 0;
+  for (const auto& open : env.CallsOf(Call::kOpen)) opened += open.result >= 0;
+  EXPECT_EQ(env.CallsOf(Call::kClose).size(), opened);
+}
+
+constexpr size_t kBlock = 256;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileFaultTest,
+    ::testing::Values(
+        FaultCase{"names_open_interrupted", {{Call::kOpen, 1, 1, EINTR}}, ""},
+        FaultCase{"results_open_interrupted_thrice",
+                  {{Call::kOpen, 2, 3, EINTR}},
+                  ""},
+        FaultCase{"read_interrupted", {{Call::kRead, 2, 1, EINTR}}, ""},
+        FaultCase{"read_not_ready_thrice", {{Call::kRead, 1, 3, EAGAIN}}, ""},
+        FaultCase{"write_interrupted", {{Call::kWrite, kMiddle, 1, EINTR}}, ""},
+        FaultCase{
+            "write_not_ready_thrice", {{Call::kWrite, kLast, 3, EAGAIN}}, ""},
+        FaultCase{
+            "results_close_interrupted", {{Call::kClose, 2, 1, EINTR}}, ""},
+        FaultCase{"names_close_fails", {{Call::kClose, 1, 1, EIO}}, ""},
+        FaultCase{"read_fails",
+                  {{Call::kRead, 2, 1, EIO}},
+                  "Cannot read \"NAMES\": Input/output error",
+                  kNoFile},
+        FaultCase{"first_write_in_part",
+                  {{Call::kWrite, kFirst, 1, 0, 100}},
+                  "Cannot write \"RESULTS\": No space left on device",
+                  100},
+        FaultCase{"middle_write_in_part",
+                  {{Call::kWrite, kMiddle, 1, 0, 1}},
+                  "Cannot write \"RESULTS\": No space left on device",
+                  2 * kBlock + 1},
+        FaultCase{"last_write_in_part",
+                  {{Call::kWrite, kLast, 1, 0, 191}},
+                  "Cannot write \"RESULTS\": No space left on device",
+                  4 * kBlock + 191},
+        FaultCase{"first_write_refused",
+                  {{Call::kWrite, kFirst, 1, ENOSPC}},
+                  "Cannot write \"RESULTS\": No space left on device",
+                  0},
+        FaultCase{"middle_write_refused",
+                  {{Call::kWrite, kMiddle, 1, EIO}},
+                  "Cannot write \"RESULTS\": Input/output error",
+                  2 * kBlock},
+        FaultCase{"last_write_refused",
+                  {{Call::kWrite, kLast, 1, ENOSPC}},
+                  "Cannot write \"RESULTS\": No space left on device",
+                  4 * kBlock},
+        FaultCase{"results_close_fails",
+                  {{Call::kClose, 2, 1, ENOSPC}},
+                  "Cannot close \"RESULTS\": No space left on device"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(FileBlocksTest, ReadsAndWritesInBlocksOf256Bytes) {
+  Draw draw;
+  FaultEnv env;
+  ASSERT_EQ(draw.Run(env), "");
+  const std::string names = ReadFileBytes(draw.names);
+  std::vector<size_t> asked, written;
+  for (const auto& read : env.CallsOf(Call::kRead)) asked.push_back(read.size);
+  for (const auto& write : env.CallsOf(Call::kWrite)) {
+    written.push_back(write.size);
+  }
+  // Every read asks for one block; the last finds the end.
+  EXPECT_EQ(asked, std::vector<size_t>(names.size() / kBlock + 2, kBlock));
+  EXPECT_EQ(written, (std::vector<size_t>{kBlock, kBlock, kBlock, kBlock,
+                                          kResultsSize - 4 * kBlock}));
+  // The last block goes out with the close, not line by line before it.
+  const std::vector<FaultEnv::Record>& calls = env.calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2].call, Call::kWrite);
+  EXPECT_EQ(calls.back().call, Call::kClose);
+}
+
+TEST(FileBlocksTest, ASmallResultsFileIsWrittenOnlyAtTheClose) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  FaultEnv env;
+  {
+    ScopedEnv scoped(env);
+    SilentReporter reporter;
+    ASSERT_EQ(RunDraw(dir / "party.txt", reporter), DrawOutcome::Completed);
+  }
+  const std::vector<FaultEnv::Record>& calls = env.calls();
+  ASSERT_EQ(env.CallsOf(Call::kWrite).size(), 1u);
+  EXPECT_EQ(calls[calls.size() - 2].call, Call::kWrite);
+  EXPECT_EQ(calls[calls.size() - 2].size, 36u);
+  EXPECT_EQ(calls.back().call, Call::kClose);
+}
+
+}  // namespace
+}  // namespace frostle
