@@ -1,30 +1,42 @@
-// Runs GUI tests against a real X server, with GTK's accessibility module.
+// SPDX-License-Identifier: MIT
+// Runs window tests in a virtual X server of their own, with a home folder
+// of their own and GTK's accessibility module.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
+#include <optional>
+
+#include "draw/test_runner.h"
+#include "draw/test_util.h"
+#include "ui/virtual_display.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
-  // The file chooser keeps its recent files under HOME: give it its own.
-  std::string home =
-      (std::filesystem::temp_directory_path() / "frostle-gui-test-XXXXXX")
-          .string();
-  if (mkdtemp(home.data()) == nullptr) return 1;
-  std::filesystem::create_directories(home + "/.local/share");
-  setenv("HOME", home.c_str(), 1);
+  // A death test's child is this program started again: it inherits the
+  // display and home of the run that started it.
+  constexpr const char* kInherited = "FROSTLE_TEST_DISPLAY";
+  std::optional<frostle::VirtualDisplay> display;
+  std::optional<frostle::TempDir> home;
+  if (std::getenv(kInherited) == nullptr) {
+    display.emplace();
+    home.emplace();
+    // The file chooser keeps its recent files here.
+    std::filesystem::create_directories(*home / ".local/share");
+    setenv("DISPLAY", display->name().c_str(), 1);
+    setenv("HOME", home->path().c_str(), 1);
+    setenv(kInherited, display->name().c_str(), 1);
+  }
   setenv("GTK_MODULES", "gail", 1);
   if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "These tests need an X display.\n");
+    std::fprintf(stderr, "Cannot open the display %s\n",
+                 std::getenv("DISPLAY"));
     return 1;
   }
-  const int status = RUN_ALL_TESTS();
-  std::filesystem::remove_all(home);
-  return status;
+  return frostle::RunAllTestsFailingOnExit();
 }

@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include "draw/test_runner.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return frostle::RunAllTestsFailingOnExit();
+}
