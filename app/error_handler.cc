@@ -1,8 +1,5 @@
 #include "app/error_handler.h"
 
-#include <cstdlib>
-
-#include "app/frostle_it.h"
 #include "ui/application.h"
 #include "ui/message_box.h"
 
@@ -22,21 +19,19 @@ std::string UnhandledErrorText(std::string_view description) {
 }
 
 void ReportUnhandledError(const std::exception& error) {
-  if (handling_error) EndProgram();
-  handling_error = true;
   Application& application = Application::Instance();
+  if (handling_error) {
+    application.Terminate();
+    return;
+  }
+  handling_error = true;
   Form* main_form = application.MainForm();
   const bool go_on =
       RunMessageBox(main_form ? main_form->Window() : nullptr,
                     UnhandledErrorText(error.what()), application.Title(),
                     BoxIcon::Error, BoxButtons::OkCancel);
-  if (!go_on) EndProgram();
   handling_error = false;
-}
-
-void EndProgram() {
-  ShutDown();
-  std::exit(0);
+  if (!go_on) application.Terminate();
 }
 
 }  // namespace frostle

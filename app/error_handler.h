@@ -11,14 +11,11 @@ namespace frostle {
 std::string UnhandledErrorText(std::string_view description);
 
 // Shows the error box for an error that escaped an event handler, captioned
-// with the application's title: OK returns and the program goes on; Cancel
-// or closing the box ends the program with status 0, and so does an error
-// that arrives while the box of an earlier one is open.
+// with the application's title. OK lets the program go on; Cancel or
+// closing the box requests termination, and so does an error that arrives
+// while the box of an earlier one is open: the event loop then ends and the
+// program shuts down with status 0.
 void ReportUnhandledError(const std::exception& error);
-
-// Shuts the program down as at the end of its event loop and exits with
-// status 0.
-[[noreturn]] void EndProgram();
 
 }  // namespace frostle
 

@@ -4,9 +4,10 @@
 //
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -93,6 +94,8 @@ TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
     ASSERT_TRUE(PumpUntil([&] { return answerer.done(); }));
     box = answerer.seen()[0];
   }
+  // OK, the default, lets the program go on.
+  EXPECT_FALSE(Application::Instance().TerminationRequested());
   EXPECT_EQ(box.title, "Frostle It 2");
   EXPECT_EQ(box.type, GTK_MESSAGE_ERROR);
   std::vector<std::string> buttons = box.buttons;
@@ -114,12 +117,10 @@ TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
 }
 
 // Runs the whole program with args, doing act once its window is up, and
-// exits with the program's status; says on stderr when shutdown ran.
+// ends the process with the program's status; says on stderr when shutdown
+// ran.
 [[noreturn]] void RunProgram(std::vector<std::string> args,
                              std::function<void(TForm1&)> act) {
-  std::atexit([] {
-    if (StatusText.empty()) std::fputs("shut down\n", stderr);
-  });
   static std::function<void(TForm1&)> action = std::move(act);
   g_timeout_add(
       50,
@@ -135,7 +136,10 @@ TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  std::exit(RunFrostleIt(static_cast<int>(args.size()), argv.data()));
+  const int status = RunFrostleIt(static_cast<int>(args.size()), argv.data());
+  if (StatusText.empty()) std::fputs("shut down\n", stderr);
+  std::fflush(stderr);
+  _exit(status);
 }
 
 TEST(ProgramDeathTest, QuitEndsWithStatusZeroWhateverTheArgumentsAndField) {
@@ -173,9 +177,8 @@ TEST(ProgramDeathTest, TheTitleBarCloseButtonEndsWithStatusZero) {
 // Starts a draw of a folder, which raises an I/O error, and answers the
 // error box with answer.
 void DrawAFolder(TForm1& form, DialogAnswerer::Answer answer) {
-  static TempDir* dir = new TempDir;
-  form.EdtFile.SetText(dir->path());
-  new DialogAnswerer({std::move(answer)});
+  form.EdtFile.SetText("/");
+  static DialogAnswerer answerer({std::move(answer)});
   Click(GTK_WIDGET(form.BtnFrostle));
 }
 

@@ -30,6 +30,7 @@ Application& Application::Instance() {
 void Application::Initialize(int* argc, char*** argv) {
   gtk_init(argc, argv);
   initialized_ = true;
+  terminated_ = false;
   GList* icons = LoadIconList(FindResource("MAINICON", "ICO"));
   gtk_window_set_default_icon_list(icons);
   g_list_free_full(icons, g_object_unref);
@@ -43,7 +44,18 @@ void Application::Run() {
 
 void Application::Terminate() {
   terminated_ = true;
+  for (GtkDialog* dialog : running_dialogs_) {
+    gtk_dialog_response(dialog, GTK_RESPONSE_NONE);
+  }
   if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+int Application::RunModal(GtkDialog* dialog) {
+  if (terminated_) return GTK_RESPONSE_NONE;
+  running_dialogs_.push_back(dialog);
+  const int response = gtk_dialog_run(dialog);
+  std::erase(running_dialogs_, dialog);
+  return terminated_ ? GTK_RESPONSE_NONE : response;
 }
 
 void Application::DestroyForms() {

@@ -29,7 +29,8 @@ class Application {
 
   // Starts GTK with the command line, which keeps what GTK does not take,
   // and makes the icon registered as MAINICON/ICO the default window icon.
-  // GTK ends the process itself when it cannot start.
+  // GTK ends the process itself when it cannot start. Termination is not
+  // requested afterwards.
   void Initialize(int* argc, char*** argv);
   bool Initialized() const { return initialized_; }
 
@@ -43,11 +44,20 @@ class Application {
   // The first form created, or null.
   Form* MainForm() const { return forms_.empty() ? nullptr : forms_[0].get(); }
 
-  // Shows the main form and handles events until Terminate is called.
+  // Shows the main form and handles events until termination is requested.
   void Run();
 
-  // Asks the event loop to return once the current event is handled.
+  // Requests termination: every modal dialog that is running is closed and
+  // the event loop returns once the current event is handled, after which
+  // the program shuts down. Opens no further dialog.
   void Terminate();
+
+  // True once termination was requested since Initialize.
+  bool TerminationRequested() const { return terminated_; }
+
+  // Runs dialog modally and returns its response; returns at once, and
+  // GTK_RESPONSE_NONE, when termination is or gets requested.
+  int RunModal(GtkDialog* dialog);
 
   // Destroys every form, the main form last.
   void DestroyForms();
@@ -65,6 +75,7 @@ class Application {
   bool initialized_ = false;
   bool terminated_ = false;
   std::vector<std::unique_ptr<Form>> forms_;
+  std::vector<GtkDialog*> running_dialogs_;
   ErrorHandler error_handler_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/application.h"
 #include "ui/display_text.h"
 
 namespace frostle {
@@ -35,7 +36,7 @@ bool RunMessageBox(GtkWindow* parent, std::string_view text,
   // Screen readers announce the box by its caption, not by its kind.
   atk_object_set_name(gtk_widget_get_accessible(dialog), title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  const int response = Application::Instance().RunModal(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   return response == GTK_RESPONSE_OK;
 }

@@ -13,7 +13,7 @@ enum class BoxButtons { Ok, OkCancel };
 // Shows a modal message dialog over parent (which may be null) with caption
 // as its title and text shown literally, OK being the default button, and
 // waits until it is dismissed. True when the user answered OK; Cancel,
-// Escape and the close button give false.
+// Escape, the close button and a request to terminate give false.
 bool RunMessageBox(GtkWindow* parent, std::string_view text,
                    std::string_view caption, BoxIcon icon, BoxButtons buttons);
 

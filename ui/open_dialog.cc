@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/application.h"
 #include "ui/display_text.h"
 #include "ui/gtk_ptr.h"
 #include "ui/message_box.h"
@@ -55,8 +56,8 @@ bool OpenDialog::Execute(GtkWindow* parent) {
   if (!file_name_.empty()) {
     gtk_file_chooser_set_filename(widget(), file_name_.c_str());
   }
-  const bool accepted =
-      gtk_dialog_run(GTK_DIALOG(dialog_)) == GTK_RESPONSE_ACCEPT;
+  const bool accepted = Application::Instance().RunModal(GTK_DIALOG(dialog_)) ==
+                        GTK_RESPONSE_ACCEPT;
   const GCharPtr chosen(accepted ? gtk_file_chooser_get_filename(widget())
                                  : nullptr);
   // The chooser hands back typed names as they are: check them here.
