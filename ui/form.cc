@@ -48,6 +48,19 @@ Form::Form(std::string_view class_name, const char* window_name)
 
 Form::~Form() { gtk_widget_destroy(GTK_WIDGET(window_)); }
 
+GObject* Form::FindOfType(const char* name, GType type) const {
+  GObject* object = gtk_builder_get_object(builder_.get(), name);
+  if (object == nullptr) {
+    throw std::runtime_error(std::string("The window has no ") + name);
+  }
+  if (!G_TYPE_CHECK_INSTANCE_TYPE(object, type)) {
+    throw std::runtime_error(std::string("The window's ") + name + " is a " +
+                             G_OBJECT_TYPE_NAME(object) + ", not a " +
+                             g_type_name(type));
+  }
+  return object;
+}
+
 void Form::Show() { gtk_widget_show(GTK_WIDGET(window_)); }
 
 void Form::Close() {

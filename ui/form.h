@@ -15,6 +15,42 @@
 
 namespace frostle {
 
+// The GType of the GTK widget type T, for the types that forms look up.
+template <typename T>
+GType GtkTypeOf();
+template <>
+inline GType GtkTypeOf<GtkWidget>() {
+  return GTK_TYPE_WIDGET;
+}
+template <>
+inline GType GtkTypeOf<GtkContainer>() {
+  return GTK_TYPE_CONTAINER;
+}
+template <>
+inline GType GtkTypeOf<GtkWindow>() {
+  return GTK_TYPE_WINDOW;
+}
+template <>
+inline GType GtkTypeOf<GtkButton>() {
+  return GTK_TYPE_BUTTON;
+}
+template <>
+inline GType GtkTypeOf<GtkEntry>() {
+  return GTK_TYPE_ENTRY;
+}
+template <>
+inline GType GtkTypeOf<GtkImage>() {
+  return GTK_TYPE_IMAGE;
+}
+template <>
+inline GType GtkTypeOf<GtkLabel>() {
+  return GTK_TYPE_LABEL;
+}
+template <>
+inline GType GtkTypeOf<GtkStatusbar>() {
+  return GTK_TYPE_STATUSBAR;
+}
+
 // Title-bar buttons a form asks the window manager for.
 enum BorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 
@@ -51,14 +87,10 @@ class Form {
   void BindEvents(const std::map<std::string, Handler>& handlers);
 
   // The object named name in the description, as a T. Throws
-  // std::runtime_error when there is none.
+  // std::runtime_error when there is none or it is not a T.
   template <typename T>
   T* Find(const char* name) const {
-    GObject* object = gtk_builder_get_object(builder_.get(), name);
-    if (object == nullptr) {
-      throw std::runtime_error(std::string("The window has no ") + name);
-    }
-    return reinterpret_cast<T*>(object);
+    return reinterpret_cast<T*>(FindOfType(name, GtkTypeOf<T>()));
   }
 
   // Offers the title-bar functions of icons (BorderIcon bits) besides
@@ -69,6 +101,7 @@ class Form {
   void MoveTo(int left, int top);
 
  private:
+  GObject* FindOfType(const char* name, GType type) const;
   static void ConnectEvent(GtkBuilder* builder, GObject* object,
                            const gchar* signal_name, const gchar* handler_name,
                            GObject* connect_object, GConnectFlags flags,
