@@ -67,7 +67,7 @@ TForm1::TForm1()
   MoveTo(50, 50);
   SetBorderIcons(biSystemMenu);
   const GdkColor white = {0, 0xFFFF, 0xFFFF, 0xFFFF};
-  gtk_widget_modify_bg(Find<GtkWidget>("Background"), GTK_STATE_NORMAL, &white);
+  gtk_widget_modify_bg(Find<GtkWidget>("Controls"), GTK_STATE_NORMAL, &white);
   SetUpPictures();
   SetUpKeyboard();
   StatusBar1.SetSimpleText(kFirstStatus);
@@ -76,7 +76,7 @@ TForm1::TForm1()
 
   using Member = void (TForm1::*)(GtkWidget*);
   std::map<std::string, Handler> handlers;
-  for (const auto& [name, member] :
+  for (const auto& binding :
        std::initializer_list<std::pair<const char*, Member>>{
            {"BtnSelectMouseEnter", &TForm1::BtnSelectMouseEnter},
            {"BtnSelectClick", &TForm1::BtnSelectClick},
@@ -87,7 +87,8 @@ TForm1::TForm1()
            {"BtnQuitMouseEnter", &TForm1::BtnQuitMouseEnter},
            {"BtnQuitClick", &TForm1::BtnQuitClick},
            {"BtnMouseLeave", &TForm1::BtnMouseLeave}}) {
-    handlers[name] = [this, member](GtkWidget* sender) {
+    const Member member = binding.second;
+    handlers[binding.first] = [this, member](GtkWidget* sender) {
       (this->*member)(sender);
     };
   }

@@ -160,23 +160,29 @@ TEST_F(MainWindowTest, OffersCloseButNeitherMinimiseNorMaximise) {
 }
 
 TEST_F(MainWindowTest, KeepsTheStatusBarAlongTheBottomWhenResized) {
-  gtk_window_resize(form_->Window(), 700, 400);
-  ASSERT_TRUE(PumpUntil([this] {
-    GtkAllocation area;
-    gtk_widget_get_allocation(Window(), &area);
-    return area.width == 700 && area.height == 400;
-  }));
-  PumpFor(50);
-  GtkAllocation bar, button;
-  gtk_widget_get_allocation(GTK_WIDGET(form_->StatusBar1.widget()), &bar);
-  EXPECT_EQ((std::vector<int>{bar.x, bar.y, bar.width, bar.height}),
-            (std::vector<int>{0, 377, 700, 23}));
-  gtk_widget_get_allocation(GTK_WIDGET(form_->BtnQuit), &button);
-  EXPECT_EQ((std::vector<int>{button.x, button.y, button.width}),
-            (std::vector<int>{430, 60, 100}));
+  // Larger, then smaller than the controls, which then stay where they are
+  // and are clipped.
+  for (const auto& size : {std::pair{700, 400}, {300, 150}}) {
+    const int width = size.first, height = size.second;
+    SCOPED_TRACE(width);
+    gtk_window_resize(form_->Window(), width, height);
+    ASSERT_TRUE(PumpUntil([&] {
+      GtkAllocation area;
+      gtk_widget_get_allocation(Window(), &area);
+      return area.width == width && area.height == height;
+    }));
+    PumpFor(50);
+    GtkAllocation bar, button;
+    gtk_widget_get_allocation(GTK_WIDGET(form_->StatusBar1.widget()), &bar);
+    EXPECT_EQ((std::vector<int>{bar.x, bar.y, bar.width, bar.height}),
+              (std::vector<int>{0, height - 23, width, 23}));
+    gtk_widget_get_allocation(GTK_WIDGET(form_->BtnQuit), &button);
+    EXPECT_EQ((std::vector<int>{button.x, button.y, button.width}),
+              (std::vector<int>{430, 60, 100}));
+  }
 }
 
-TEST_F(MainWindowTest, TabMovesTheFocusInTheLayoutsOrderAndEnterClicksNothing) {
+TEST_F(MainWindowTest, TabMovesTheFocusInTheLayoutsOrder) {
   FocusWindow(form_->Window());
   std::vector<std::string> focused;
   for (int i = 0; i < 5; ++i) {
@@ -187,15 +193,24 @@ TEST_F(MainWindowTest, TabMovesTheFocusInTheLayoutsOrderAndEnterClicksNothing) {
   EXPECT_EQ(focused,
             (std::vector<std::string>{"BtnFrostle", "BtnAbout", "BtnQuit",
                                       "EdtFile", "BtnSelect"}));
-  // In the path field, Enter and Escape click no button.
-  for (int i = 0; i < 4; ++i) PressKey(XK_Tab);
-  PumpFor(30);
-  ASSERT_EQ(NameOf(gtk_window_get_focus(form_->Window())), "EdtFile");
-  PressKey(XK_Return);
-  PressKey(XK_Escape);
-  PumpFor(300);
-  EXPECT_EQ(ShownStatus(), kFirstStatus);
-  EXPECT_TRUE(gtk_widget_get_visible(Window()));
+}
+
+TEST_F(MainWindowTest, EnterAndEscapeInThePathFieldClickNoButton) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  form_->EdtFile.SetText(dir / "party.txt");
+  gtk_widget_grab_focus(GTK_WIDGET(form_->EdtFile.widget()));
+  FocusWindow(form_->Window());
+  // Any box that a key opened would fail the test here, and be closed.
+  DialogAnswerer no_dialogs({});
+  for (unsigned key : {XK_Return, XK_KP_Enter, XK_Escape}) {
+    SCOPED_TRACE(key);
+    PressKey(key);
+    PumpFor(300);
+    EXPECT_FALSE(PathExists(dir / "frostled-party.txt"));
+    EXPECT_EQ(ShownStatus(), kFirstStatus);
+    EXPECT_TRUE(gtk_widget_get_visible(Window()));
+  }
 }
 
 TEST_F(MainWindowTest, HoverHintsFollowThePointerAndLeaveTheStatusText) {
@@ -324,29 +339,48 @@ DialogAnswerer::Answer Choose(const std::string& path,
   };
 }
 
-TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersTheLastFile) {
+// The name of the filter that dialog shows.
+std::string ShownFilter(GtkDialog* dialog) {
+  GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog));
+  return filter ? gtk_file_filter_get_name(filter) : "";
+}
+
+// Picks entry `index` in the dialog's list of filters, as the user does.
+void PickFilter(GtkWidget* widget, gpointer index) {
+  if (GTK_IS_COMBO_BOX(widget)) {
+    GtkComboBox* combo = GTK_COMBO_BOX(widget);
+    if (gtk_tree_model_iter_n_children(gtk_combo_box_get_model(combo),
+                                       nullptr) == 2) {
+      gtk_combo_box_set_active(combo, GPOINTER_TO_INT(index));
+    }
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), PickFilter, index);
+  }
+}
+
+TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersFileAndFilter) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
-  std::string first_preselected = "unset", preselected;
-  GtkFileFilter* first_filter = nullptr;
+  std::string first_preselected = "unset", preselected, first_filter, filter;
   {
     DialogAnswerer answerer({[&](GtkDialog* dialog) {
-      first_filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog));
+      first_filter = ShownFilter(dialog);
+      PickFilter(GTK_WIDGET(dialog), GINT_TO_POINTER(1));
       Choose(dir / "party.txt", &first_preselected)(dialog);
     }});
     ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
     EXPECT_EQ(answerer.seen()[0].title, "Select a file to Frostle");
   }
   EXPECT_EQ(first_preselected, "");
-  ASSERT_NE(first_filter, nullptr);
-  EXPECT_STREQ(gtk_file_filter_get_name(first_filter), "Text Files (*.txt)");
+  EXPECT_EQ(first_filter, "Text Files (*.txt)");
   EXPECT_EQ(form_->EdtFile.Text(), dir / "party.txt");
   EXPECT_EQ(StatusText, kFrostleHint);
   MovePointerTo(1000, 700);
   EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == kFrostleHint; }));
 
   // Cancelling changes nothing; the next opening still starts on the file
-  // last confirmed, whatever the field holds now.
+  // last confirmed, whatever the field holds now, with the filter last
+  // chosen.
   form_->EdtFile.SetText("");
   {
     DialogAnswerer answerer({PressInDialog(XK_Escape)});
@@ -355,10 +389,14 @@ TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersTheLastFile) {
   EXPECT_EQ(form_->EdtFile.Text(), "");
   EXPECT_EQ(StatusText, kFrostleHint);
   {
-    DialogAnswerer answerer({Choose(dir / "party.txt", &preselected)});
+    DialogAnswerer answerer({[&](GtkDialog* dialog) {
+      filter = ShownFilter(dialog);
+      Choose(dir / "party.txt", &preselected)(dialog);
+    }});
     ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
   }
   EXPECT_EQ(preselected, dir / "party.txt");
+  EXPECT_EQ(filter, "All Files (*.*)");
   GSList* filters =
       gtk_file_chooser_list_filters(form_->FL2OpenDialog.widget());
   std::vector<std::string> names;
