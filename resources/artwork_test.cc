@@ -1,8 +1,14 @@
-// Checks the committed pictures and icons: their formats byte by byte, and
-// that gdk-pixbuf, which shows them, loads each one.
+// SPDX-License-Identifier: MIT
+// Checks the committed pictures and icons: their formats byte by byte, that
+// gdk-pixbuf, which shows them, loads each one, and that the script in src/
+// makes them from their sources.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "draw/test_util.h"
@@ -150,6 +156,99 @@ TEST(IconTest, DesktopIconsArePngsWithAlphaAtEverySize) {
     EXPECT_EQ(PixelAt(pixbuf, 0, 0)[3], 0) << path;
     g_object_unref(pixbuf);
   }
+}
+
+// The output of command, or "" when it cannot run.
+std::string OutputOf(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) {
+      output.append(buffer, got);
+    }
+    if (pclose(pipe) != 0) output.clear();
+  }
+  return output;
+}
+
+// The images of a picture or icon file: one, or one per icon image.
+std::vector<GdkPixbuf*> Decode(const std::filesystem::path& file) {
+  const std::string bytes = ReadFileBytes(file);
+  std::vector<GdkPixbuf*> images;
+  if (file.extension() == ".ico") {
+    for (const IconImage& image : SplitIconFile(bytes)) {
+      images.push_back(LoadPixbuf(image.as_icon_file));
+    }
+  } else {
+    images.push_back(LoadPixbuf(bytes));
+  }
+  return images;
+}
+
+// The share of pixels of a and b, of the same size, that differ by more
+// than a small step in some channel.
+double ShareOfPixelsThatDiffer(GdkPixbuf* a, GdkPixbuf* b) {
+  const int width = gdk_pixbuf_get_width(a), height = gdk_pixbuf_get_height(a);
+  int differing = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::vector<int> pa = PixelAt(a, x, y), pb = PixelAt(b, x, y);
+      for (size_t c = 0; c < pa.size(); ++c) {
+        if (std::abs(pa[c] - pb[c]) > 48) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return double(differing) / (width * height);
+}
+
+// Regenerates the artwork and compares it with the committed files: byte
+// for byte with the rsvg-convert that made them, else pixel by pixel within
+// a small tolerance, as another rsvg-convert smooths edges a little
+// differently.
+TEST(ArtworkTest, RegeneratesFromItsSources) {
+  const std::string version = OutputOf("rsvg-convert --version 2>/dev/null");
+  if (version.empty() || OutputOf("python3 --version").empty()) {
+    GTEST_SKIP() << "needs rsvg-convert (librsvg2-bin) and python3";
+  }
+  const std::string recorded =
+      ReadFileBytes(kResources + "/src/rsvg-convert-version");
+  const bool same_renderer = version.find(recorded.substr(
+                                 0, recorded.find('\n'))) != std::string::npos;
+  TempDir out;
+  ASSERT_FALSE(OutputOf(kResources + "/src/make-artwork.py " + out.path() +
+                        " && echo made")
+                   .empty());
+  std::cout << (same_renderer ? "comparing byte for byte"
+                              : "comparing pixels: " + version)
+            << std::endl;
+  int compared = 0;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(out.path())) {
+    if (!entry.is_regular_file()) continue;
+    const auto relative = entry.path().lexically_relative(out.path());
+    SCOPED_TRACE(relative.string());
+    const auto committed = std::filesystem::path(kResources) / relative;
+    ++compared;
+    if (same_renderer) {
+      EXPECT_TRUE(ReadFileBytes(entry.path()) == ReadFileBytes(committed));
+      continue;
+    }
+    const std::vector<GdkPixbuf*> made = Decode(entry.path());
+    const std::vector<GdkPixbuf*> kept = Decode(committed);
+    ASSERT_EQ(made.size(), kept.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+      ASSERT_TRUE(made[i] && kept[i]);
+      ASSERT_EQ(gdk_pixbuf_get_width(made[i]), gdk_pixbuf_get_width(kept[i]));
+      ASSERT_EQ(gdk_pixbuf_get_height(made[i]), gdk_pixbuf_get_height(kept[i]));
+      EXPECT_LE(ShareOfPixelsThatDiffer(made[i], kept[i]), 0.03);
+      g_object_unref(made[i]);
+      g_object_unref(kept[i]);
+    }
+  }
+  EXPECT_EQ(compared, 11) << "3 pictures and icons, 8 desktop icons";
 }
 
 }  // namespace
