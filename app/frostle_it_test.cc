@@ -53,7 +53,7 @@ class StartUpTest : public ::testing::Test {
     char** argv = args;
     StartUp(&argc, &argv);
     const std::time_t after = std::time(nullptr);
-    const uint32_t first = std::mt19937(RandomSource())();
+    const uint32_t first = Mt19937(RandomSource())();
     seeded_from_clock_ =
         first == std::mt19937(static_cast<uint32_t>(before))() ||
         first == std::mt19937(static_cast<uint32_t>(after))();

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "draw/draw_pairs.h"
+
+#include <algorithm>
+#include <utility>
 
 #include "draw/random_source.h"
 
@@ -6,15 +10,31 @@ namespace frostle {
 namespace {
 
 // Exchanges every position, in order, with one drawn from all positions.
+// Each position is drawn kAhead exchanges early, so that its memory can be
+// asked for before it is needed; the numbers drawn and the exchanges made
+// are the same as one at a time.
 void RunPass(ReceiverList& receivers) {
+  constexpr int32_t kAhead = 64;
+  NameRef* entries = receivers.data();
   const int32_t n = receivers.size();
-  for (int32_t i = 0; i < n; ++i) receivers.Swap(i, RandomBelow(n));
+  int32_t drawn[kAhead];
+  const auto draw = [&](int32_t i) {
+    drawn[i % kAhead] = RandomBelow(n);
+    __builtin_prefetch(&entries[drawn[i % kAhead]], 1);
+  };
+  for (int32_t i = 0; i < std::min(kAhead, n); ++i) draw(i);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t other = drawn[i % kAhead];
+    if (i + kAhead < n) draw(i + kAhead);
+    std::swap(entries[i], entries[other]);
+  }
 }
 
 bool AnyoneDrewThemselves(const SenderList& senders,
                           const ReceiverList& receivers) {
-  for (int32_t i = 0; i < senders.size(); ++i) {
-    if (receivers.MatchesSender(senders, i)) return true;
+  int32_t i = 0;
+  for (NameRef sender : senders) {
+    if (senders.SameName(sender, receivers[i++])) return true;
   }
   return false;
 }

@@ -21,12 +21,10 @@ struct Draw {
 Draw DrawNames(const Names& names) {
   SenderList senders;
   ReceiverList receivers;
-  for (const std::string& name : names) {
-    receivers.Append(senders, senders.Append(name));
-  }
+  for (const std::string& name : names) receivers.Append(senders.Append(name));
   Draw draw{DrawPairs(senders, receivers), {}};
   for (int32_t i = 0; i < receivers.size(); ++i) {
-    draw.receivers.emplace_back(senders[receivers[i]]);
+    draw.receivers.emplace_back(senders.Name(receivers[i]));
   }
   return draw;
 }
@@ -86,7 +84,7 @@ TEST(DrawPairsTest, AFailedDrawRunsFiftyPassesOfNNumbers) {
     std::mt19937 expected(7);
     expected.discard(50 * names.size());
     EXPECT_EQ(DrawNames(names).passes, MaxDrawAttempts);
-    EXPECT_EQ(RandomSource(), expected) << names.size() << " names";
+    EXPECT_EQ(RandomSource()(), expected()) << names.size() << " names";
   }
 }
 

@@ -9,7 +9,8 @@
 
 namespace frostle {
 
-// The operating-system services that the engine uses. Each call behaves as the
+// The operating-system services that the engine uses: the file calls and
+// the memory it may take. Each file call behaves as the
 // system call of its name, returning -1 with errno set on failure. The engine
 // makes every such call through Env::Current(); tests install an Env of their
 // own (derived from this one, which makes the real calls) to record calls and
@@ -36,6 +37,17 @@ class Env {
 
   // fstat(2).
   virtual int Fstat(int fd, struct stat* info);
+
+  // ftruncate(2).
+  virtual int Ftruncate(int fd, off_t length);
+
+  // fcntl(2) with F_GETFL (arg ignored) or F_SETFL.
+  virtual int Fcntl(int fd, int command, int arg);
+
+  // The most bytes that the names of one draw may take: the physical
+  // memory, or the process's address-space or data limit when lower. Past
+  // it the machine would swap, or allocations fail.
+  virtual size_t MemoryLimit();
 };
 
 // Makes env the Env of the engine for as long as it lives, then restores

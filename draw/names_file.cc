@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "draw/names_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <limits>
+#include <new>
 
+#include "draw/byte_scan.h"
 #include "draw/io_error.h"
 
 namespace frostle {
@@ -16,106 +19,133 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) < 0x21; }
 
-// The first LF or CR in [begin, end), or end.
-const char* FindLineEnd(const char* begin, const char* end) {
-  const void* lf = std::memchr(begin, '\n', end - begin);
-  const char* stop = lf ? static_cast<const char*>(lf) : end;
-  const void* cr = std::memchr(begin, '\r', stop - begin);
-  return cr ? static_cast<const char*>(cr) : stop;
-}
-
-// Splits the names file into lines and hands each name to both lists.
-class LineSplitter {
+// Reads a names file straight into the text of its SenderList, block by
+// block, and moves each trimmed, non-empty line down to the end of the names
+// before it: in a file of names and line feeds, where it already is. A line
+// still unfinished at the end of a block follows the names; while it holds
+// only blanks it is dropped, so a file of endless blanks costs nothing.
+class NameReader {
  public:
-  LineSplitter(SenderList& senders, ReceiverList& receivers)
-      : senders_(senders), receivers_(receivers) {}
+  NameReader(NamesFile& file, SenderList& senders, ReceiverList& receivers)
+      : file_(file),
+        senders_(senders),
+        receivers_(receivers),
+        text_(senders.text()),
+        limit_(Env::Current().MemoryLimit()) {}
 
-  // Takes the next block read from the file.
-  void Feed(const char* p, const char* end) {
-    if (skip_line_feed_ && p != end) {
-      skip_line_feed_ = false;
-      if (*p == '\n') ++p;
-    }
-    while (p != end) {
-      const char* stop = FindLineEnd(p, end);
-      if (stop == end) {
-        pending_.append(p, end);
-        return;
-      }
-      if (pending_.empty()) {
-        EndLine(std::string_view(p, stop - p));
-      } else {
-        pending_.append(p, stop);
-        EndLine(pending_);
-        pending_.clear();
-      }
-      p = stop + 1;
-      if (*stop == '\r') {
-        if (p == end) {
-          skip_line_feed_ = true;
-        } else if (*p == '\n') {
-          ++p;
-        }
+  void Run() {
+    line_start_ = text_.size();
+    size_t read_in_all = 0;
+    for (;;) {
+      text_.MakeRoom(kBlockSize + SenderList::kSlack);
+      const size_t at = text_.size();
+      const ssize_t got = file_.file().Read(text_.data() + at, kBlockSize);
+      if (got < 0) throw IoError("read", file_.path(), errno);
+      if (got == 0) break;
+      text_.Resize(at + got);
+      SplitLines(at, at + got);
+      KeepLineStart();
+      read_in_all += got;
+      if ((!file_.regular() && read_in_all > limit_) ||
+          senders_.MappedBytes() + receivers_.MappedBytes() > limit_) {
+        throw std::bad_alloc();
       }
     }
-  }
-
-  // Takes the last line, which needs no line end.
-  void Finish() {
-    if (!pending_.empty()) EndLine(pending_);
+    if (line_start_ < text_.size()) EndLine(text_.size());
+    text_.Resize(senders_.names_end());
   }
 
  private:
-  void EndLine(std::string_view line) {
-    const std::string_view name = TrimName(line, first_line_);
-    first_line_ = false;
-    if (name.empty()) return;
-    receivers_.Append(senders_, senders_.Append(name));
+  // Ends a line at every line end in [from, to) of the text.
+  void SplitLines(size_t from, size_t to) {
+    const char* text = text_.data();
+    if (skip_line_feed_ && text[from] == '\n') line_start_ = from + 1;
+    skip_line_feed_ = false;
+    size_t carriage_return = SIZE_MAX - 1;
+    for (size_t chunk = from; chunk < to; chunk += 64) {
+      uint64_t ends = Match64(text + chunk, '\n', '\r');
+      if (to - chunk < 64) ends &= (uint64_t{1} << (to - chunk)) - 1;
+      for (; ends != 0; ends &= ends - 1) {
+        const size_t end = chunk + __builtin_ctzll(ends);
+        if (end < line_start_) continue;  // skipped above
+        // The line feed of a carriage return and line feed ends no line.
+        if (end == carriage_return + 1 && text[end] == '\n') {
+          line_start_ = end + 1;
+          continue;
+        }
+        const bool is_carriage_return = text[end] == '\r';
+        EndLine(end);
+        line_start_ = end + 1;
+        if (is_carriage_return) carriage_return = end;
+      }
+    }
+    skip_line_feed_ = carriage_return == to - 1;
   }
 
+  // Makes the line from line_start_ to end a name, if it is not blank.
+  void EndLine(size_t end) {
+    char* text = text_.data();
+    size_t begin = line_start_;
+    if (at_file_start_ && std::string_view(text + begin, end - begin)
+                              .starts_with(kByteOrderMark)) {
+      begin += kByteOrderMark.size();
+    }
+    at_file_start_ = false;
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    if (begin == end) return;
+    const size_t names_end = senders_.names_end();
+    if (begin != names_end)
+      std::memmove(text + names_end, text + begin, end - begin);
+    receivers_.Append(senders_.AddStored(end - begin));
+  }
+
+  // Moves the line begun so far down to the end of the names, or drops it
+  // when it holds nothing but blanks.
+  void KeepLineStart() {
+    char* text = text_.data();
+    const size_t names_end = senders_.names_end();
+    size_t length = text_.size() - line_start_;
+    if (std::all_of(text + line_start_, text + text_.size(), IsBlank)) {
+      if (length > 0) at_file_start_ = false;
+      length = 0;
+    } else if (line_start_ != names_end) {
+      std::memmove(text + names_end, text + line_start_, length);
+    }
+    line_start_ = names_end;
+    text_.Resize(names_end + length);
+  }
+
+  NamesFile& file_;
   SenderList& senders_;
   ReceiverList& receivers_;
-  std::string pending_;
-  bool first_line_ = true;
+  PageArray<char>& text_;
+  const size_t limit_;
+  size_t line_start_ = 0;
   bool skip_line_feed_ = false;
+  bool at_file_start_ = true;
 };
 
 }  // namespace
 
 std::optional<NamesFile> OpenNamesFile(const std::string& path) {
-  std::optional<PosixFile> file = PosixFile::Open(path, O_RDONLY);
+  // Not waiting in open for a pipe's writer; then reading as usual.
+  std::optional<PosixFile> file = PosixFile::Open(path, O_RDONLY | O_NONBLOCK);
   if (!file) return std::nullopt;
-  return NamesFile(path, std::move(*file));
+  struct stat info;
+  if (!file->SetBlocking() || !file->Stat(&info)) return std::nullopt;
+  return NamesFile(path, std::move(*file), {info.st_dev, info.st_ino},
+                   S_ISREG(info.st_mode));
 }
 
 void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers) {
-  // A name takes at least two bytes of the file, with its line end. This
-  // reserves room for the most names the file can hold, about 11 times its
-  // size in address space.
-  const size_t file_size = file.file().RegularFileSize();
-  const size_t most_names =
-      std::min<size_t>(file_size / 2 + 1, std::numeric_limits<int32_t>::max());
-  senders.Reserve(most_names, file_size);
-  receivers.Reserve(most_names);
-  LineSplitter splitter(senders, receivers);
-  char block[kBlockSize];
-  for (;;) {
-    const ssize_t got = file.file().Read(block, sizeof block);
-    if (got < 0) throw IoError("read", file.path(), errno);
-    if (got == 0) break;
-    splitter.Feed(block, block + got);
+  try {
+    NameReader(file, senders, receivers).Run();
+  } catch (const std::bad_alloc&) {
+    throw IoError("read", file.path(), ENOMEM);
   }
-  splitter.Finish();
+  // Closing a file that was only read loses nothing: errors are ignored.
   file.file().Close();
-}
-
-std::string_view TrimName(std::string_view line, bool first_line) {
-  if (first_line && line.starts_with(kByteOrderMark)) {
-    line.remove_prefix(kByteOrderMark.size());
-  }
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-  return line;
 }
 
 }  // namespace frostle

@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_DRAW_NAMES_FILE_H_
 #define FROSTLE_DRAW_NAMES_FILE_H_
+
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -13,11 +16,21 @@ namespace frostle {
 // Bytes read from and written to the system at a time.
 inline constexpr size_t kBlockSize = 256;
 
+// Which file an open file is, whatever the path that named it.
+struct FileId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileId&) const = default;
+};
+
 // A names file open for reading.
 class NamesFile {
  public:
-  NamesFile(std::string path, PosixFile file)
-      : path_(std::move(path)), file_(std::move(file)) {}
+  NamesFile(std::string path, PosixFile file, FileId id, bool regular)
+      : path_(std::move(path)),
+        file_(std::move(file)),
+        id_(id),
+        regular_(regular) {}
 
   // The path it was opened with.
   const std::string& path() const { return path_; }
@@ -25,23 +38,30 @@ class NamesFile {
   // The open file.
   PosixFile& file() { return file_; }
 
+  // Which file it is.
+  FileId id() const { return id_; }
+
+  // False for pipes, devices and the like, which may never end.
+  bool regular() const { return regular_; }
+
  private:
   std::string path_;
   PosixFile file_;
+  FileId id_;
+  bool regular_;
 };
 
-// Opens the names file at path, used byte for byte, for reading only;
-// nullopt when the system refuses, whatever the reason.
+// Opens the names file at path, used byte for byte, for reading only,
+// without waiting for a writer when it is a pipe; nullopt when the system
+// refuses, whatever the reason.
 std::optional<NamesFile> OpenNamesFile(const std::string& path);
 
 // Reads every line of file, trims it and appends each non-empty name to
 // senders and then to receivers, in file order; closes the file. Throws
-// IoError when a read fails.
+// IoError when a read fails, or with ENOMEM when the names outgrow
+// Env::MemoryLimit() (so does an input that is not a regular file once it
+// has given that many bytes: it may never end).
 void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers);
-
-// A line with a leading UTF-8 byte-order mark (when first_line) and bytes
-// below 0x21 removed from both ends.
-std::string_view TrimName(std::string_view line, bool first_line);
 
 }  // namespace frostle
 

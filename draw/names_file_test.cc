@@ -23,10 +23,12 @@ Names ReadNamesAt(const std::string& path) {
   ReadNames(*file, senders, receivers);
   Names names;
   EXPECT_EQ(receivers.size(), senders.size());
-  for (int32_t i = 0; i < senders.size(); ++i) {
-    EXPECT_EQ(receivers[i], i) << "receivers start in file order";
-    names.emplace_back(senders[i]);
+  int32_t i = 0;
+  for (NameRef sender : senders) {
+    EXPECT_EQ(receivers[i++], sender) << "receivers start in file order";
+    names.emplace_back(senders.Name(sender));
   }
+  EXPECT_EQ(i, senders.size());
   return names;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "draw/posix_file.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 namespace frostle {
@@ -67,10 +69,15 @@ int PosixFile::Close() {
   return result == 0 || errno == EINTR ? 0 : errno;
 }
 
-size_t PosixFile::RegularFileSize() const {
-  struct stat info;
-  if (env_->Fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  return static_cast<size_t>(info.st_size);
+bool PosixFile::SetBlocking() {
+  const int flags = env_->Fcntl(fd_, F_GETFL, 0);
+  return flags >= 0 && env_->Fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
+
+bool PosixFile::Stat(struct stat* info) const {
+  return env_->Fstat(fd_, info) == 0;
+}
+
+bool PosixFile::Truncate() { return env_->Ftruncate(fd_, 0) == 0; }
 
 }  // namespace frostle

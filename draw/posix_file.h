@@ -2,6 +2,7 @@
 #ifndef FROSTLE_DRAW_POSIX_FILE_H_
 #define FROSTLE_DRAW_POSIX_FILE_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -38,8 +39,16 @@ class PosixFile {
   // is released either way, so an interrupted close is not repeated.
   int Close();
 
-  // Size in bytes when this is a regular file, else 0.
-  size_t RegularFileSize() const;
+  // Makes reads and writes wait again, after an open with O_NONBLOCK;
+  // false when the system refuses, with errno set.
+  bool SetBlocking();
+
+  // fstat(2); false when the system refuses, with errno set.
+  bool Stat(struct stat* info) const;
+
+  // Cuts the file to length zero; false when the system refuses, with
+  // errno set.
+  bool Truncate();
 
  private:
   PosixFile(Env& env, int fd) : env_(&env), fd_(fd) {}

@@ -12,6 +12,13 @@ TEST(RandomSourceTest, IsTheReferenceMersenneTwister) {
   SeedRandomSource(5489);
   RandomSource().discard(9999);
   EXPECT_EQ(RandomSource()(), 4123659995u);
+  for (uint32_t seed : {0u, 1u, 4294967295u}) {
+    SeedRandomSource(seed);
+    std::mt19937 reference(seed);
+    for (int i = 0; i < 2000; ++i) {
+      ASSERT_EQ(RandomSource()(), reference()) << seed << " output " << i;
+    }
+  }
 }
 
 TEST(RandomBelowTest, ScalesEachOutputByMultiplyingNotByModulo) {

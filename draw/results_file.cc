@@ -1,39 +1,65 @@
+// SPDX-License-Identifier: MIT
 #include "draw/results_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "draw/byte_scan.h"
 #include "draw/io_error.h"
 
 namespace frostle {
 
-void ResultsFile::PutAcrossBlocks(std::string_view bytes) {
+void ResultsFile::Put(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (used_ == sizeof buffer_) Flush();
-    const size_t take = std::min(bytes.size(), sizeof buffer_ - used_);
+    if (used_ == kGather) WriteBlocks();
+    const size_t take = std::min(bytes.size(), kGather - used_);
     std::memcpy(buffer_ + used_, bytes.data(), take);
     used_ += take;
     bytes.remove_prefix(take);
   }
 }
 
+const char* ResultsFile::PutName(const char* name, char end) {
+  // Sixteen bytes at a time: copied whole, then counted up to the line feed.
+  for (;;) {
+    if (used_ + 16 > kGather) WriteBlocks();
+    std::memcpy(buffer_ + used_, name, 16);
+    if (const unsigned found = Match16(name, '\n', '\n')) {
+      used_ += __builtin_ctz(found);
+      buffer_[used_++] = end;
+      return name + __builtin_ctz(found) + 1;
+    }
+    used_ += 16;
+    name += 16;
+  }
+}
+
+void ResultsFile::WriteBlocks() {
+  const size_t whole = used_ / kBlockSize * kBlockSize;
+  for (size_t at = 0; at < whole; at += kBlockSize) {
+    WriteBlock(buffer_ + at, kBlockSize);
+  }
+  used_ -= whole;
+  std::memmove(buffer_, buffer_ + whole, used_);
+}
+
 void ResultsFile::Close() {
-  if (used_ > 0) Flush();
+  WriteBlocks();
+  if (used_ > 0) WriteBlock(buffer_, used_);
+  used_ = 0;
   const int error_number = file_.Close();
   if (error_number != 0) throw IoError("close", path_, error_number);
 }
 
-void ResultsFile::Flush() {
-  const ssize_t put = file_.Write(buffer_, used_);
+void ResultsFile::WriteBlock(const char* data, size_t size) {
+  const ssize_t put = file_.Write(data, size);
+  if (put == static_cast<ssize_t>(size)) return;
   // A write that the system takes only in part gives no reason; the usual
   // one is a full device. What is left is not retried.
-  const int error_number = put < 0 ? errno : ENOSPC;
-  const bool complete = put == static_cast<ssize_t>(used_);
-  used_ = 0;
-  if (!complete) throw IoError("write", path_, error_number);
+  throw IoError("write", path_, put < 0 ? errno : ENOSPC);
 }
 
 std::string ResultsPathFor(std::string_view names_path) {
@@ -46,26 +72,34 @@ std::string ResultsPathFor(std::string_view names_path) {
   return path;
 }
 
-std::optional<ResultsFile> CreateResultsFile(const std::string& path) {
+std::optional<ResultsFile> CreateResultsFile(const std::string& path,
+                                             std::optional<FileId> names_file) {
+  // Whatever is at path is looked at before anything is cut: a link
+  // planted there is not followed, a pipe does not block the open.
   std::optional<PosixFile> file =
-      PosixFile::Open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      PosixFile::Open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (!file) return std::nullopt;
+  struct stat info;
+  if (!file->Stat(&info) || !S_ISREG(info.st_mode) ||
+      (names_file && *names_file == FileId{info.st_dev, info.st_ino}) ||
+      !file->SetBlocking() || !file->Truncate()) {
+    return std::nullopt;
+  }
   return ResultsFile(path, std::move(*file));
 }
 
 void WriteResults(ResultsFile& file, const SenderList& senders,
                   const ReceiverList& receivers) {
   // Receivers lie in random order in memory: ask for them ahead of time.
-  constexpr int32_t kAhead = 16;
+  constexpr int32_t kAhead = 32;
   const int32_t n = senders.size();
   file.Put("Sender\tReceiver\n");
+  // The senders follow one another in the list's text.
+  const char* sender = senders.FirstName();
   for (int32_t i = 0; i < n; ++i) {
-    if (i + 2 * kAhead < n) senders.Prefetch(receivers[i + 2 * kAhead], false);
-    if (i + kAhead < n) senders.Prefetch(receivers[i + kAhead], true);
-    file.Put(senders[i]);
-    file.Put('\t');
-    file.Put(senders[receivers[i]]);
-    file.Put('\n');
+    if (i + kAhead < n)
+      __builtin_prefetch(senders.Bytes(receivers[i + kAhead]));
+    sender = file.PutPair(sender, senders.Bytes(receivers[i]));
   }
   file.Close();
 }

@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_DRAW_RESULTS_FILE_H_
 #define FROSTLE_DRAW_RESULTS_FILE_H_
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,40 +15,48 @@ namespace frostle {
 // What goes before the names file's name to name the results file.
 inline constexpr std::string_view ResultsPrefix = "frostled-";
 
-// A results file open for writing, with its output buffer.
+// A results file open for writing. Output is handed to the system in blocks
+// of kBlockSize bytes, and what is left once more at the close; nothing is
+// written before a block is full and more output follows, so a file of no
+// more than one block is written only at the close.
 class ResultsFile {
  public:
   ResultsFile(std::string path, PosixFile file)
       : path_(std::move(path)), file_(std::move(file)) {}
 
-  // Appends bytes to the buffer, handing a full buffer to the system when
-  // more output follows. Throws IoError when a write fails or falls short.
-  void Put(std::string_view bytes) {
-    if (bytes.size() <= sizeof buffer_ - used_) {
-      std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
-      used_ += bytes.size();
-    } else {
-      PutAcrossBlocks(bytes);
-    }
+  // Appends bytes. Throws IoError when a write fails or falls short.
+  void Put(std::string_view bytes);
+
+  // Appends the line "sender<TAB>receiver<LF>" for two names of a
+  // SenderList, and returns where the name after sender begins. Throws
+  // IoError as Put.
+  const char* PutPair(const char* sender, const char* receiver) {
+    const char* next = PutName(sender, '\t');
+    PutName(receiver, '\n');
+    return next;
   }
 
-  // Appends one byte, as Put.
-  void Put(char byte) {
-    if (used_ == sizeof buffer_) Flush();
-    buffer_[used_++] = byte;
-  }
-
-  // Hands what the buffer holds to the system and closes the file. Throws
-  // IoError when that write or the close fails.
+  // Hands what is left to the system and closes the file. Throws IoError
+  // when that write or the close fails.
   void Close();
 
  private:
-  void PutAcrossBlocks(std::string_view bytes);
-  void Flush();
+  // Bytes gathered before whole blocks of them are handed to the system.
+  static constexpr size_t kGather = 16 * kBlockSize;
+
+  // Appends name, a name of a SenderList, up to its line feed, and then
+  // end; returns where the name after it begins.
+  const char* PutName(const char* name, char end);
+
+  // Hands the whole blocks gathered to the system and keeps the rest.
+  void WriteBlocks();
+
+  // Hands size bytes at data to the system in one write.
+  void WriteBlock(const char* data, size_t size);
 
   std::string path_;
   PosixFile file_;
-  char buffer_[kBlockSize];
+  char buffer_[kGather + 16];
   size_t used_ = 0;
 };
 
@@ -56,9 +64,13 @@ class ResultsFile {
 // '\', then ResultsPrefix, then its file-name part. Touches no file.
 std::string ResultsPathFor(std::string_view names_path);
 
-// Creates the file at path, or empties it when it exists, for writing only;
-// a new file gets mode 0666 less the umask. nullopt when the system refuses.
-std::optional<ResultsFile> CreateResultsFile(const std::string& path);
+// Opens the file at path for writing only, creating it with mode 0666 less
+// the umask when it does not exist, then empties it. nullopt, with nothing
+// on disk changed, when the system refuses, when path is a symbolic link or
+// anything but a regular file (such as a pipe), or when it is the file
+// names_file (another name of the names file).
+std::optional<ResultsFile> CreateResultsFile(
+    const std::string& path, std::optional<FileId> names_file = {});
 
 // Writes the header and one "sender<TAB>receiver" line per position, each
 // ended by a line feed, and closes file. Throws IoError.

@@ -43,8 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct Lists {
   Lists(const std::vector<std::string>& names,
         const std::vector<int32_t>& receiver_of) {
-    for (const std::string& name : names) senders.Append(name);
-    for (int32_t position : receiver_of) receivers.Append(senders, position);
+    std::vector<NameRef> refs;
+    for (const std::string& name : names) refs.push_back(senders.Append(name));
+    for (int32_t position : receiver_of) receivers.Append(refs[position]);
   }
   SenderList senders;
   ReceiverList receivers;

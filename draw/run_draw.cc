@@ -28,7 +28,7 @@ DrawOutcome DrawFromFile(const std::string& path_text, DrawReporter& reporter) {
   }
 
   std::optional<ResultsFile> results =
-      CreateResultsFile(ResultsPathFor(path_text));
+      CreateResultsFile(ResultsPathFor(path_text), names_file->id());
   if (!results) return DrawOutcome::SaveFailed;
   WriteResults(*results, senders, receivers);
   reporter.SetStatus(kCompleteStatus);
