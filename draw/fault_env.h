@@ -39,6 +39,9 @@ class FaultEnv : public Env {
 
   void Inject(const Fault& fault) { faults_.push_back(fault); }
 
+  // Makes MemoryLimit() give bytes.
+  void LimitMemory(size_t bytes) { memory_limit_ = bytes; }
+
   // Every call made so far, in order.
   const std::vector<Record>& calls() const { return calls_; }
 
@@ -50,6 +53,9 @@ class FaultEnv : public Env {
   ssize_t Write(int fd, const void* data, size_t size) override;
   int Close(int fd) override;
   int Fstat(int fd, struct stat* info) override;
+  size_t MemoryLimit() override {
+    return memory_limit_ ? memory_limit_ : Env::MemoryLimit();
+  }
 
  private:
   // The fault for the next call of kind call, or null; counts the call.
@@ -59,6 +65,7 @@ class FaultEnv : public Env {
   std::vector<Fault> faults_;
   std::vector<Record> calls_;
   int counts_[5] = {};
+  size_t memory_limit_ = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, FaultEnv::Call call);

@@ -17,12 +17,17 @@ class MedianReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.aggregate_name.empty() || run.aggregate_name == "median") {
-        medians_.insert_or_assign(run.run_name.function_name, run);
+        const auto& name = run.run_name;
+        medians_.insert_or_assign(name.args.empty()
+                                      ? name.function_name
+                                      : name.function_name + "/" + name.args,
+                                  run);
       }
     }
   }
 
-  // The real time of the benchmark named name, or 0 when it did not run.
+  // The real time of the benchmark named name ("BM_Draw/1000" with its
+  // argument), or 0 when it did not run.
   double Time(const std::string& name) const {
     const auto run = medians_.find(name);
     return run == medians_.end() ? 0 : run->second.GetAdjustedRealTime();

@@ -1,10 +1,12 @@
 #include "draw/names_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "draw/fault_env.h"
 #include "draw/io_error.h"
 #include "draw/test_util.h"
 
@@ -142,6 +144,39 @@ TEST(ReadNamesTest, ADirectoryOpensButReadingRaisesWithTheReason) {
               "Cannot read \"" + dir.path() + "\": Is a directory");
   }
   EXPECT_EQ(senders.size(), 0);
+}
+
+TEST(ReadNamesTest, ARunOfBlanksCostsNoMemory) {
+  // Two names, then a sparse 64 MiB of zeros: read to its end, kept in
+  // memory far smaller than the file.
+  TempDir dir;
+  WriteFileBytes(dir / "names.txt", "Ann\nBob\n");
+  ASSERT_EQ(::truncate((dir / "names.txt").c_str(), 64 << 20), 0);
+  FaultEnv small_memory;
+  small_memory.LimitMemory(1 << 20);
+  ScopedEnv scoped(small_memory);
+  EXPECT_EQ(ReadNamesAt(dir / "names.txt"), (Names{"Ann", "Bob"}));
+}
+
+TEST(ReadNamesTest, RunningOutOfMemoryIsAnIoErrorNamingTheFile) {
+  TempDir dir;
+  std::string names;
+  while (names.size() < (2 << 20)) names += "Anna\n";
+  WriteFileBytes(dir / "names.txt", names);
+  // A file larger than the memory, and one that never ends.
+  for (const std::string& path :
+       {dir / "names.txt", std::string("/dev/zero")}) {
+    FaultEnv small_memory;
+    small_memory.LimitMemory(1 << 20);
+    ScopedEnv scoped(small_memory);
+    try {
+      ReadNamesAt(path);
+      ADD_FAILURE() << path << ": read to the end";
+    } catch (const IoError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot read \"" + path + "\": Cannot allocate memory");
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Times the whole draw command on a million names next to the floor that
-// 256-byte blocks set, and measures the command's peak memory.
+// SPDX-License-Identifier: MIT
+// Times the whole draw command on a million and on ten million names next
+// to the floor that 256-byte blocks set, and measures its peak memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,6 +9,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "draw/median_reporter.h"
@@ -19,7 +22,6 @@
 namespace frostle {
 namespace {
 
-constexpr int kNames = 1'000'000;
 constexpr int kFirstNames = 400;
 
 class SilentReporter : public DrawReporter {
@@ -30,40 +32,43 @@ class SilentReporter : public DrawReporter {
 };
 
 // A few hundred first names, numbered: "Kalina 123456".
-void WriteNamesFile(const std::string& path) {
+void WriteNamesFile(const std::string& path, int names) {
   const char* syllables[] = {"ka", "li", "na", "mo", "re", "tu",
                              "si", "an", "el", "da", "vi", "or"};
   std::ofstream out(path, std::ios::binary);
-  for (int i = 0; i < kNames; ++i) {
-    const int first = i % kFirstNames;
+  for (int i = 0; i < names; ++i) {
     std::string name;
-    for (int k = first; name.size() < 6; k = k / 12 + 7)
+    for (int k = i % kFirstNames; name.size() < 6; k = k / 12 + 7) {
       name += syllables[k % 12];
+    }
     name[0] = static_cast<char>(name[0] - 'a' + 'A');
     out << name << ' ' << i << '\n';
   }
 }
 
+// A names file of a given number of names, made once.
 struct Fixture {
   TempDir dir;
   std::string names = dir / "party.txt";
-  size_t results_size = 0;
   size_t names_size = 0;
-  Fixture() {
-    WriteNamesFile(names);
+  size_t results_size = 0;
+  explicit Fixture(int count) {
+    WriteNamesFile(names, count);
     names_size = ReadFileBytes(names).size();
     // Every line holds a name and its line feed; each name is written twice.
     results_size = 16 + 2 * names_size;
   }
 };
 
-Fixture& TheFixture() {
-  static Fixture fixture;
-  return fixture;
+Fixture& FixtureFor(int names) {
+  static std::map<int, std::unique_ptr<Fixture>> fixtures;
+  auto& fixture = fixtures[names];
+  if (!fixture) fixture = std::make_unique<Fixture>(names);
+  return *fixture;
 }
 
 void BM_BlockFloor(benchmark::State& state) {
-  Fixture& f = TheFixture();
+  Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
   char block[kBlockSize] = {};
   for (auto _ : state) {
     std::optional<PosixFile> in = PosixFile::Open(f.names, O_RDONLY);
@@ -78,17 +83,26 @@ void BM_BlockFloor(benchmark::State& state) {
     out->Close();
   }
 }
-BENCHMARK(BM_BlockFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RunDraw(benchmark::State& state) {
-  Fixture& f = TheFixture();
+  Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
   SilentReporter reporter;
   for (auto _ : state) {
     SeedRandomSource(1);
     RunDraw(f.names, reporter);
   }
 }
-BENCHMARK(BM_RunDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(BM_BlockFloor)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RunDraw)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Peak resident memory, in bytes, of a child process that runs work.
 template <typename Work>
@@ -104,23 +118,9 @@ long PeakMemoryOf(Work work) {
   return usage.ru_maxrss * 1024L;
 }
 
-// Prints the ratio of the draw to the floor once both have run.
-class RatioReporter : public MedianReporter {
- public:
-  void Finalize() override {
-    MedianReporter::Finalize();
-    const double floor = Time("BM_BlockFloor");
-    if (floor > 0) {
-      std::printf("draw / floor: %.2f (target <= 1.20)\n",
-                  Time("BM_RunDraw") / floor);
-    }
-  }
-};
-
-void ReportMemory() {
-  Fixture& f = TheFixture();
+void ReportMemory(int names) {
+  Fixture& f = FixtureFor(names);
   const double mib = 1024.0 * 1024.0;
-  const long file_size = static_cast<long>(f.names_size);
   const long idle = PeakMemoryOf([] {});
   const long peak = PeakMemoryOf([&f] {
     SilentReporter reporter;
@@ -128,19 +128,36 @@ void ReportMemory() {
     RunDraw(f.names, reporter);
   });
   std::printf(
-      "names file: %.1f MiB, %d names; results file: %.1f MiB\n"
-      "peak memory of the draw: %.1f MiB (idle process %.1f MiB); "
-      "target <= 3 x file + 16 MiB = %.1f MiB\n",
-      file_size / mib, kNames, f.results_size / mib, peak / mib, idle / mib,
-      (3.0 * file_size) / mib + 16);
+      "%d names, file %.1f MiB: peak memory %.1f MiB (idle process %.1f "
+      "MiB); target <= 3 x file + 16 MiB = %.1f MiB\n",
+      names, f.names_size / mib, peak / mib, idle / mib,
+      3.0 * f.names_size / mib + 16);
 }
+
+// Prints, for each size, the draw's time over the floor's once both ran.
+class RatioReporter : public MedianReporter {
+ public:
+  void Finalize() override {
+    MedianReporter::Finalize();
+    for (const char* names : {"1000000", "10000000"}) {
+      const double floor = Time(std::string("BM_BlockFloor/") + names);
+      const double draw = Time(std::string("BM_RunDraw/") + names);
+      if (floor > 0 && draw > 0) {
+        std::printf(
+            "%s names: draw / floor %.2f (target <= 1.20); %.0f ns a name "
+            "over the floor\n",
+            names, draw / floor, (draw - floor) * 1e6 / std::stod(names));
+      }
+    }
+  }
+};
 
 }  // namespace
 }  // namespace frostle
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  frostle::ReportMemory();
+  for (int names : {1'000'000, 10'000'000}) frostle::ReportMemory(names);
   frostle::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

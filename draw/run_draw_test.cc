@@ -1,10 +1,15 @@
 #include "draw/run_draw.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "draw/fault_env.h"
@@ -130,6 +135,129 @@ TEST(RunDrawTest, ReportsSaveFailedWhenTheResultsPathIsADirectory) {
             (Events{kWorking,
                     "warn [Frostle It 2 Warning] Unable to save the frostle "
                     "results to file."}));
+}
+
+// Something that another user, or a slip, left at the results path.
+struct PlantedCase {
+  const char* what;
+  // Plants it in dir, where party.txt is the names file.
+  void (*plant)(const TempDir& dir);
+  // What must stay as it was: a file's path and its content.
+  const char* kept_file;
+  const char* kept_content;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlantedCase& c) {
+  return out << c.what;
+}
+
+void Link(const std::string& target, const std::string& path) {
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+class PlantedResultsTest : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedResultsTest, IsRefusedAsASaveFailureWithNothingChanged) {
+  const PlantedCase& c = GetParam();
+  TempDir dir;
+  const std::string names = "Anna\nBert\n";
+  WriteFileBytes(dir / "party.txt", names);
+  WriteFileBytes(dir / "victim", "mine");
+  c.plant(dir);
+  RecordingReporter reporter;
+  EXPECT_EQ(RunDraw(dir / "party.txt", reporter), DrawOutcome::SaveFailed);
+  EXPECT_EQ(reporter.events,
+            (Events{kWorking,
+                    "warn [Frostle It 2 Warning] Unable to save the frostle "
+                    "results to file."}));
+  EXPECT_EQ(ReadFileBytes(dir / "party.txt"), names);
+  EXPECT_EQ(ReadFileBytes(dir / "victim"), "mine");
+  if (c.kept_file) {
+    EXPECT_EQ(ReadFileBytes(dir / c.kept_file), c.kept_content);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlantedResultsTest,
+    ::testing::Values(
+        PlantedCase{"link_to_another_file",
+                    [](const TempDir& d) {
+                      Link(d / "victim", d / "frostled-party.txt");
+                    },
+                    nullptr, nullptr},
+        PlantedCase{"link_to_where_a_file_would_be_made",
+                    [](const TempDir& d) {
+                      Link(d / "made", d / "frostled-party.txt");
+                    },
+                    "made", "<missing>"},
+        PlantedCase{"link_to_the_names_file",
+                    [](const TempDir& d) {
+                      Link("party.txt", d / "frostled-party.txt");
+                    },
+                    nullptr, nullptr},
+        PlantedCase{"hard_link_to_the_names_file",
+                    [](const TempDir& d) {
+                      ASSERT_EQ(::link((d / "party.txt").c_str(),
+                                       (d / "frostled-party.txt").c_str()),
+                                0);
+                    },
+                    nullptr, nullptr},
+        PlantedCase{
+            "pipe_nobody_reads",
+            [](const TempDir& d) {
+              ASSERT_EQ(::mkfifo((d / "frostled-party.txt").c_str(), 0666), 0);
+            },
+            nullptr, nullptr},
+        PlantedCase{
+            "pipe_someone_reads",
+            [](const TempDir& d) {
+              ASSERT_EQ(::mkfifo((d / "frostled-party.txt").c_str(), 0666), 0);
+              // Left open by the reader until the test ends; it
+              // gets nothing.
+              static int reader = -1;
+              if (reader >= 0) ::close(reader);
+              reader = ::open((d / "frostled-party.txt").c_str(),
+                              O_RDONLY | O_NONBLOCK);
+              ASSERT_GE(reader, 0);
+            },
+            nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(RunDrawTest, APipeWithoutAWriterHoldsNoNames) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "party.txt").c_str(), 0666), 0);
+  RecordingReporter reporter;
+  EXPECT_EQ(RunDraw(dir / "party.txt", reporter), DrawOutcome::TooFewNames);
+}
+
+TEST(RunDrawTest, ReadsAPipeToTheEndOfWhatItsWriterWrites) {
+  TempDir dir;
+  const std::string pipe = dir / "party.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  // The writer holds the pipe open from before the draw opens it, and
+  // writes its names in two parts, the second a little later.
+  const int writer = ::open(pipe.c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "Anna\nBe", 7), 7);
+  std::thread later([writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(::write(writer, "rt\nCarl\n", 8), 8);
+    ::close(writer);
+  });
+  FaultEnv env;
+  ScopedEnv scoped(env);
+  RecordingReporter reporter;
+  SeedRandomSource(1);
+  const DrawOutcome outcome = RunDraw(pipe, reporter);
+  later.join();
+  EXPECT_EQ(outcome, DrawOutcome::Completed);
+  const std::string results = ReadFileBytes(dir / "frostled-party.txt");
+  EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 4) << results;
+  EXPECT_NE(results.find("Bert\t"), std::string::npos) << results;
+  // The reads waited for the writer rather than failing and retrying.
+  for (const auto& read : env.CallsOf(FaultEnv::Call::kRead)) {
+    EXPECT_GE(read.result, 0);
+  }
 }
 
 TEST(RunDrawTest, LetsAReadErrorPassAfterAnnouncingTheDraw) {
