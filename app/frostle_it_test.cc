@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/error_handler.h"
+#include "draw/fault_env.h"
 #include "draw/random_source.h"
 #include "draw/test_util.h"
 #include "ui/application.h"
@@ -86,29 +87,46 @@ TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
   ASSERT_TRUE(PumpUntil(
       [&] { return gtk_widget_get_mapped(GTK_WIDGET(form.Window())); }));
   TempDir dir;
-  form.EdtFile.SetText(dir.path());
-  SeenDialog box;
-  {
-    DialogAnswerer answerer({PressInDialog(XK_Return)});
-    Click(GTK_WIDGET(form.BtnFrostle));
-    ASSERT_TRUE(PumpUntil([&] { return answerer.done(); }));
-    box = answerer.seen()[0];
+  std::string names;
+  while (names.size() < (1 << 20)) names += "Anna\nBert\n";
+  WriteFileBytes(dir / "big.txt", names);
+  FaultEnv small_memory;
+  small_memory.LimitMemory(1 << 16);
+  // A folder, which opens but cannot be read, and a names file larger than
+  // the memory the draw may take.
+  const struct {
+    std::string path, reason;
+    Env& env;
+  } cases[] = {
+      {dir.path(), "Is a directory", Env::Current()},
+      {dir / "big.txt", "Cannot allocate memory", small_memory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ScopedEnv scoped(c.env);
+    form.EdtFile.SetText(c.path);
+    SeenDialog box;
+    {
+      DialogAnswerer answerer({PressInDialog(XK_Return)});
+      Click(GTK_WIDGET(form.BtnFrostle));
+      ASSERT_TRUE(PumpUntil([&] { return answerer.done(); }));
+      box = answerer.seen()[0];
+    }
+    // OK, the default, lets the program go on.
+    EXPECT_FALSE(Application::Instance().TerminationRequested());
+    EXPECT_EQ(box.title, "Frostle It 2");
+    EXPECT_EQ(box.type, GTK_MESSAGE_ERROR);
+    std::vector<std::string> buttons = box.buttons;
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons,
+              (std::vector<std::string>{GTK_STOCK_CANCEL, GTK_STOCK_OK}));
+    EXPECT_EQ(box.text, "Cannot read \"" + c.path + "\": " + c.reason +
+                            ".\r\rPress OK to ignore and risk data "
+                            "corruption.\rPress Cancel to kill the program.");
+    PumpFor(50);
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(form.Window())));
+    EXPECT_EQ(StatusText, "Frostling the selected file...");
   }
-  // OK, the default, lets the program go on.
-  EXPECT_FALSE(Application::Instance().TerminationRequested());
-  EXPECT_EQ(box.title, "Frostle It 2");
-  EXPECT_EQ(box.type, GTK_MESSAGE_ERROR);
-  std::vector<std::string> buttons = box.buttons;
-  std::sort(buttons.begin(), buttons.end());
-  EXPECT_EQ(buttons,
-            (std::vector<std::string>{GTK_STOCK_CANCEL, GTK_STOCK_OK}));
-  EXPECT_EQ(box.text, "Cannot read \"" + dir.path() +
-                          "\": Is a directory.\r\rPress OK to ignore and "
-                          "risk data corruption.\rPress Cancel to kill the "
-                          "program.");
-  PumpFor(50);
-  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(form.Window())));
-  EXPECT_EQ(StatusText, "Frostling the selected file...");
   // The window is still usable.
   DialogAnswerer about({Respond(GTK_RESPONSE_OK)});
   Click(GTK_WIDGET(form.BtnAbout));

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -269,6 +270,9 @@ TEST_F(MainWindowTest, ShowsEachFailureInItsOwnWarningBox) {
   TempDir dir;
   WriteFileBytes(dir / "one.txt", "Anna\n");
   WriteFileBytes(dir / "same.txt", "Anna\nAnna\n");
+  // A link planted where the results would go is not followed.
+  WriteFileBytes(dir / "two.txt", "Anna\nBert\n");
+  ASSERT_EQ(::symlink("two.txt", (dir / "frostled-two.txt").c_str()), 0);
   const struct {
     std::string path;
     std::string title, text, status;
@@ -283,6 +287,9 @@ TEST_F(MainWindowTest, ShowsEachFailureInItsOwnWarningBox) {
        "Frostling the selected file..."},
       {dir / "same.txt", "Unable To Frostle",
        "Unable to frostle the selected file!",
+       "Frostling the selected file..."},
+      {dir / "two.txt", "Frostle It 2 Warning",
+       "Unable to save the frostle results to file.",
        "Frostling the selected file..."},
   };
   for (const auto& c : cases) {
@@ -299,6 +306,7 @@ TEST_F(MainWindowTest, ShowsEachFailureInItsOwnWarningBox) {
   }
   EXPECT_FALSE(PathExists(dir / "frostled-one.txt"));
   EXPECT_FALSE(PathExists(dir / "frostled-same.txt"));
+  EXPECT_EQ(ReadFileBytes(dir / "two.txt"), "Anna\nBert\n");
 }
 
 TEST_F(MainWindowTest, AboutShowsItsSevenLinesAndLeavesTheStatus) {
