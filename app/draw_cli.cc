@@ -1,128 +1,197 @@
+// SPDX-License-Identifier: MIT
 #include "app/draw_cli.h"
 
-#include <charconv>
-#include <exception>
+#include <sys/random.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <new>
 #include <optional>
 
+#include "app/cli_options.h"
+#include "app/exclusions.h"
+#include "app/people.h"
+#include "app/slips.h"
+#include "draw/draw_pairs.h"
+#include "draw/io_error.h"
+#include "draw/names_file.h"
 #include "draw/random_source.h"
 #include "draw/results_file.h"
-#include "draw/run_draw.h"
 
 namespace frostle {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: frostle-draw [--seed N] NAMES_FILE\n"
-    "Pairs every name in NAMES_FILE (one per line) with another and writes\n"
-    "the pairs to frostled-NAMES_FILE beside it.\n"
-    "  --seed N   seed the draw with N (0 to 4294967295) instead of the clock\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n";
-
-// Reports warnings on err and the completion, with the results path, on out.
-class StreamReporter : public DrawReporter {
- public:
-  StreamReporter(std::string results_path, std::ostream& out, std::ostream& err)
-      : results_path_(std::move(results_path)), out_(out), err_(err) {}
-
-  void SetStatus(std::string_view) override {}
-
-  void ShowMessageBox(std::string_view text, std::string_view caption,
-                      MessageKind kind) override {
-    if (kind == MessageKind::Plain) {
-      out_ << text << '\n' << results_path_ << '\n';
-    } else {
-      err_ << "frostle-draw: " << caption << ": " << text << '\n';
-    }
-  }
-
- private:
-  std::string results_path_;
-  std::ostream& out_;
-  std::ostream& err_;
+enum Status {
+  kDrawn = 0,
+  kIoError = 1,
+  kUsage = 2,
+  kCannotOpen = 3,
+  kTooFewNames = 4,
+  kNoPairing = 5,
+  kCannotSave = 6,
 };
 
-std::optional<uint32_t> ParseSeed(const std::string& text) {
-  uint32_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+// A seed from the system's random source, so that nobody can guess it.
+uint32_t RandomSeed() {
+  uint32_t seed;
+  while (getrandom(&seed, sizeof seed, 0) != sizeof seed) {
+    if (errno != EINTR) throw IoError("read", "the random source", errno);
+  }
   return seed;
 }
 
-struct Options {
-  std::optional<uint32_t> seed;
-  std::optional<std::string> names_path;
-};
+std::string Quoted(std::string_view name) {
+  return "\"" + std::string(name) + "\"";
+}
 
-// The options in args, or nullopt when they are not of the usage's form.
-std::optional<Options> Parse(const std::vector<std::string>& args) {
-  Options options;
-  bool only_paths = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (!only_paths && arg == "--") {
-      only_paths = true;
-    } else if (!only_paths && arg == "--seed" && i + 1 < args.size()) {
-      options.seed = ParseSeed(args[++i]);
-      if (!options.seed) return std::nullopt;
-    } else if ((only_paths || !arg.starts_with("-") || arg == "-") &&
-               !options.names_path) {
-      options.names_path = arg;
-    } else {
-      return std::nullopt;
+// "3 and 7", "3, 7 and 9".
+std::string Enumerated(const std::vector<int64_t>& lines) {
+  std::string text;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0) text += k + 1 == lines.size() ? " and " : ", ";
+    text += std::to_string(lines[k]);
+  }
+  return text;
+}
+
+// One run of frostle-draw's draw: each step either goes on or ends the run
+// with a message and the status for it.
+class DrawCommand {
+ public:
+  DrawCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
+      : options_(options), out_(out), err_(err) {}
+
+  int Run() {
+    const std::string& path = options_.names_path;
+    if (path.empty()) return Fail(kUsage, "the names file's path is empty");
+    const std::string results = ResultsPathFor(path);
+    struct stat info;
+    if (options_.no_clobber && ::lstat(results.c_str(), &info) == 0) {
+      return Fail(kCannotSave,
+                  results + ": Exists already; not replaced (--no-clobber)");
+    }
+    const uint32_t seed = options_.seed ? *options_.seed : RandomSeed();
+    SeedRandomSource(seed);
+    if (options_.show_seed) Say("seed " + std::to_string(seed));
+
+    std::string reason;
+    std::optional<NamesFile> names = OpenNamesFile(path, &reason);
+    if (!names) return Fail(kCannotOpen, path + ": " + reason);
+    ReadNames(*names, senders_, receivers_, &lines_);
+    if (senders_.size() < 2) return TooFewNames();
+    const People people(senders_, lines_);
+    WarnOfRepeatedNames(people);
+
+    Exclusions exclusions(people, options_.no_mutual);
+    for (const std::string& avoid_path : options_.avoid_files) {
+      std::optional<NamesFile> avoid = OpenNamesFile(avoid_path, &reason);
+      if (!avoid) return Fail(kCannotOpen, avoid_path + ": " + reason);
+      exclusions.ReadAvoidFile(
+          *avoid, [this](const std::string& text) { Say("warning: " + text); });
+    }
+    std::vector<std::string> slips;
+    if (options_.slips_folder) {
+      slips = SlipFileNames(senders_);
+      reason = PrepareSlipsFolder(*options_.slips_folder, slips);
+      if (!reason.empty()) return Fail(kCannotSave, reason);
+    }
+
+    if (DrawPairs(senders_, receivers_,
+                  exclusions.any() ? &exclusions : nullptr) >=
+        MaxDrawAttempts) {
+      return Fail(kNoPairing, NoPairing(people, exclusions.any()));
+    }
+    std::optional<ResultsFile> file =
+        CreateResultsFile(results, names->id(), &reason);
+    if (!file) return Fail(kCannotSave, results + ": " + reason);
+    WriteResults(*file, senders_, receivers_);
+    out_ << "Wrote the pairs to " << results << '\n';
+    if (options_.slips_folder) {
+      WriteSlips(*options_.slips_folder, slips, senders_, receivers_);
+      out_ << "Wrote " << slips.size() << " slips to " << *options_.slips_folder
+           << '\n';
+    }
+    return kDrawn;
+  }
+
+ private:
+  void Say(const std::string& text) {
+    err_ << "frostle-draw: " << text << '\n';
+  }
+
+  int Fail(int status, const std::string& text) {
+    Say(text);
+    return status;
+  }
+
+  int TooFewNames() {
+    const std::string& path = options_.names_path;
+    if (senders_.size() == 0) return Fail(kTooFewNames, path + ": No names");
+    return Fail(kTooFewNames, path + ": Only one name, " +
+                                  Quoted(senders_.Name(*senders_.begin())) +
+                                  "; a draw needs two");
+  }
+
+  void WarnOfRepeatedNames(const People& people) {
+    for (int32_t person = 0; person < people.size(); ++person) {
+      if (people.Count(person) < 2) continue;
+      Say("warning: " + Quoted(people.Name(person)) + " is on lines " +
+          Enumerated(people.Lines(person)) + "; they count as one person");
     }
   }
-  if (!options.names_path) return std::nullopt;
-  return options;
-}
 
-int ExitStatusFor(DrawOutcome outcome) {
-  switch (outcome) {
-    case DrawOutcome::Completed:
-      return 0;
-    case DrawOutcome::NoFileChosen:
-      return 2;
-    case DrawOutcome::FileNotFound:
-      return 3;
-    case DrawOutcome::TooFewNames:
-      return 4;
-    case DrawOutcome::DrawFailed:
-      return 5;
-    case DrawOutcome::SaveFailed:
-      return 6;
+  std::string NoPairing(const People& people, bool exclusions) const {
+    int32_t most = 0;
+    for (int32_t person = 1; person < people.size(); ++person) {
+      if (people.Count(person) > people.Count(most)) most = person;
+    }
+    if (2 * people.Count(most) > senders_.size()) {
+      return options_.names_path +
+             ": No pairing is possible: " + Quoted(people.Name(most)) + " is " +
+             std::to_string(people.Count(most)) + " of the " +
+             std::to_string(senders_.size()) + " names";
+    }
+    const std::string tries =
+        std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
+    return exclusions ? "No pairing that keeps the exclusions apart turned "
+                        "up in " +
+                            tries + "; try fewer exclusions"
+                      : "No acceptable pairing turned up in " + tries;
   }
-  return 1;
-}
+
+  const CliOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  SenderList senders_;
+  ReceiverList receivers_;
+  std::vector<int64_t> lines_;
+};
 
 }  // namespace
 
 int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
                std::ostream& err) {
-  if (args.size() == 1 && args[0] == "--help") {
-    out << kUsage;
-    return 0;
+  const ParsedArgs parsed = ParseArgs(args);
+  if (!parsed.options) {
+    err << "frostle-draw: " << parsed.error
+        << "\nTry 'frostle-draw --help' for more information.\n";
+    return kUsage;
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    out << "frostle-draw 2.0.1\n";
-    return 0;
+  switch (parsed.options->action) {
+    case CliOptions::Action::kHelp:
+      out << kCliHelp;
+      return kDrawn;
+    case CliOptions::Action::kVersion:
+      out << "frostle-draw 2.0.1\n";
+      return kDrawn;
+    case CliOptions::Action::kDraw:
+      break;
   }
-  const std::optional<Options> options = Parse(args);
-  if (!options) {
-    err << kUsage;
-    return 2;
-  }
-  if (options->seed) {
-    SeedRandomSource(*options->seed);
-  } else {
-    SeedFromClock();
-  }
-  StreamReporter reporter(ResultsPathFor(*options->names_path), out, err);
   try {
-    return ExitStatusFor(RunDraw(*options->names_path, reporter));
-  } catch (const std::exception& error) {
+    return DrawCommand(*parsed.options, out, err).Run();
+  } catch (const IoError& error) {
     err << "frostle-draw: " << error.what() << '\n';
-    return 1;
+    return kIoError;
   }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_APP_DRAW_CLI_H_
 #define FROSTLE_APP_DRAW_CLI_H_
 
@@ -7,10 +8,10 @@
 
 namespace frostle {
 
-// Runs frostle-draw with args (without the program name), writing what it
-// says to out and err. Returns the exit status: 0 completed, 1 I/O error,
-// 2 usage or no file chosen, 3 file not found, 4 too few names, 5 draw
-// failed, 6 save failed.
+// Runs frostle-draw with args (without the program's name), writing what it
+// says to out and err. Returns the exit status: 0 drawn, 1 an I/O error,
+// 2 wrong arguments or an empty path, 3 a file cannot be opened, 4 fewer
+// than two names, 5 no pairing found, 6 results or slips cannot be saved.
 int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
                std::ostream& err);
 

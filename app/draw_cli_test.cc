@@ -1,17 +1,28 @@
+// SPDX-License-Identifier: MIT
 #include "app/draw_cli.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "draw/fault_env.h"
+#include "draw/random_source.h"
+#include "draw/run_draw.h"
 #include "draw/test_util.h"
 
 namespace frostle {
 namespace {
+
+using Args = std::vector<std::string>;
 
 struct CliRun {
   int status;
@@ -19,109 +30,447 @@ struct CliRun {
   std::string err;
 };
 
-CliRun RunCli(const std::vector<std::string>& args) {
+CliRun RunCli(const Args& args) {
   std::ostringstream out, err;
   const int status = RunDrawCli(args, out, err);
   return {status, out.str(), err.str()};
 }
 
-TEST(DrawCliTest, WritesTheSeededDrawAndNamesTheResultsFile) {
+// The results that the window's draw writes for names with seed.
+std::string WindowResults(const std::string& names, uint32_t seed) {
+  class Silent : public DrawReporter {
+    void SetStatus(std::string_view) override {}
+    void ShowMessageBox(std::string_view, std::string_view,
+                        MessageKind) override {}
+  } silent;
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", "A\nB\nC\nD\nE\n");
-  const CliRun run = RunCli({"--seed", "1", dir / "party.txt"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "The selected file has been successfully frostled.\n" +
-                         (dir / "frostled-party.txt") + "\n");
-  EXPECT_EQ(run.err, "");
+  WriteFileBytes(dir / "names", names);
+  SeedRandomSource(seed);
+  EXPECT_EQ(RunDraw(dir / "names", silent), DrawOutcome::Completed);
+  return ReadFileBytes(dir / "frostled-names");
+}
+
+// The pairs of a results file, "giver>receiver", without the header.
+std::set<std::string> Pairs(const std::string& results) {
+  std::set<std::string> pairs;
+  std::istringstream lines(results);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line))
+    pairs.insert(line.replace(line.find('\t'), 1, ">"));
+  return pairs;
+}
+
+const std::string kFive = "A\nB\nC\nD\nE\n";
+
+TEST(DrawCliTest, WritesTheWindowsDrawForTheSameSeed) {
+  for (uint32_t seed : {1u, 6u, 4294967295u}) {
+    SCOPED_TRACE(seed);
+    TempDir dir;
+    WriteFileBytes(dir / "party.txt", kFive);
+    const CliRun run =
+        RunCli({"--seed", std::to_string(seed), dir / "party.txt"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "Wrote the pairs to " + (dir / "frostled-party.txt") + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
+              WindowResults(kFive, seed));
+  }
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  ASSERT_EQ(RunCli({"-s1", dir / "party.txt"}).status, 0);
   EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
             "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n");
 }
 
-struct StatusCase {
+struct MessageCase {
   const char* what;
-  const char* content;  // nullptr: the names path is the folder itself
+  // Sets the scene in dir, with NAMES for dir/names.txt, and gives the
+  // arguments; RESULTS stands for dir/frostled-names.txt.
+  void (*scene)(const TempDir& dir);
+  Args args;
   int status;
   std::string err;
 };
 
-std::ostream& operator<<(std::ostream& out, const StatusCase& c) {
+std::ostream& operator<<(std::ostream& out, const MessageCase& c) {
   return out << c.what;
 }
 
-class DrawCliStatusTest : public ::testing::TestWithParam<StatusCase> {};
+std::string WithPaths(std::string text, const TempDir& dir) {
+  for (const auto& [name, path] : {std::pair<std::string, std::string>{
+                                       "RESULTS", dir / "frostled-names.txt"},
+                                   {"NAMES", dir / "names.txt"},
+                                   {"DIR", dir.path()}}) {
+    for (size_t at; (at = text.find(name)) != std::string::npos;) {
+      text.replace(at, name.size(), path);
+    }
+  }
+  return text;
+}
 
-TEST_P(DrawCliStatusTest, ExitsWithTheStatusOfTheOutcome) {
+class DrawCliMessageTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(DrawCliMessageTest, NamesTheFileAndTheCauseInOneLine) {
+  const MessageCase& c = GetParam();
   TempDir dir;
-  std::string path = dir.path();
-  if (GetParam().content) {
-    path = dir / "names";
-    WriteFileBytes(path, GetParam().content);
-  }
-  const CliRun run = RunCli({"--seed", "1", path});
-  EXPECT_EQ(run.status, GetParam().status);
+  c.scene(dir);
+  Args args;
+  for (const std::string& arg : c.args) args.push_back(WithPaths(arg, dir));
+  const CliRun run = RunCli(args);
+  EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out, "");
-  std::string err = GetParam().err;
-  if (const size_t at = err.find("PATH"); at != std::string::npos) {
-    err.replace(at, 4, path);
-  }
-  EXPECT_EQ(run.err, err);
+  EXPECT_EQ(run.err, WithPaths(c.err, dir));
+}
+
+void Names(const TempDir& dir, const char* names) {
+  WriteFileBytes(dir / "names.txt", names);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DrawCliStatusTest,
+    Cases, DrawCliMessageTest,
     ::testing::Values(
-        StatusCase{"io_error", nullptr, 1,
-                   "frostle-draw: Cannot read \"PATH\": Is a directory\n"},
-        StatusCase{"too_few", "Anna\n", 4,
-                   "frostle-draw: Frostle It 2 Warning: There are no names in "
-                   "the file to Frostle!\n\nPlease choose a new file.\n"},
-        StatusCase{"draw_failed", "Anna\nAnna\n", 5,
-                   "frostle-draw: Unable To Frostle: Unable to frostle the "
-                   "selected file!\n"}),
+        MessageCase{"wrong_argument",
+                    [](const TempDir&) {},
+                    {"--bogus"},
+                    2,
+                    "frostle-draw: unrecognized option '--bogus'\n"
+                    "Try 'frostle-draw --help' for more information.\n"},
+        MessageCase{"empty_path",
+                    [](const TempDir&) {},
+                    {""},
+                    2,
+                    "frostle-draw: the names file's path is empty\n"},
+        MessageCase{"missing_file",
+                    [](const TempDir&) {},
+                    {"NAMES"},
+                    3,
+                    "frostle-draw: NAMES: No such file or directory\n"},
+        MessageCase{"below_a_file",
+                    [](const TempDir& d) { Names(d, "A\nB\n"); },
+                    {"NAMES/more"},
+                    3,
+                    "frostle-draw: NAMES/more: Not a directory\n"},
+        MessageCase{"a_folder",
+                    [](const TempDir& d) {
+                      ASSERT_EQ(::mkdir((d / "names.txt").c_str(), 0755), 0);
+                    },
+                    {"NAMES"},
+                    1,
+                    "frostle-draw: Cannot read \"NAMES\": Is a directory\n"},
+        MessageCase{"no_names",
+                    [](const TempDir& d) { Names(d, " \n\t\n"); },
+                    {"NAMES"},
+                    4,
+                    "frostle-draw: NAMES: No names\n"},
+        MessageCase{"one_name",
+                    [](const TempDir& d) { Names(d, "\nAnna \n"); },
+                    {"NAMES"},
+                    4,
+                    "frostle-draw: NAMES: Only one name, \"Anna\"; a draw "
+                    "needs two\n"},
+        MessageCase{"one_name_on_most_lines",
+                    [](const TempDir& d) { Names(d, "Anna\nBert\nAnna\n"); },
+                    {"NAMES"},
+                    5,
+                    "frostle-draw: warning: \"Anna\" is on lines 1 and 3; "
+                    "they count as one person\n"
+                    "frostle-draw: NAMES: No pairing is possible: \"Anna\" is "
+                    "2 of the 3 names\n"},
+        MessageCase{"exclusions_too_tight",
+                    [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
+                    {"--no-mutual", "NAMES"},
+                    5,
+                    "frostle-draw: No pairing that keeps the exclusions apart "
+                    "turned up in 48 tries; try fewer exclusions\n"},
+        MessageCase{"results_path_a_folder",
+                    [](const TempDir& d) {
+                      Names(d, "Anna\nBert\n");
+                      ASSERT_EQ(
+                          ::mkdir((d / "frostled-names.txt").c_str(), 0755), 0);
+                    },
+                    {"NAMES"},
+                    6,
+                    "frostle-draw: RESULTS: Is a directory\n"},
+        MessageCase{"results_path_a_link",
+                    [](const TempDir& d) {
+                      Names(d, "Anna\nBert\n");
+                      ASSERT_EQ(::symlink("names.txt",
+                                          (d / "frostled-names.txt").c_str()),
+                                0);
+                    },
+                    {"NAMES"},
+                    6,
+                    "frostle-draw: RESULTS: A symbolic link, which is not "
+                    "followed\n"},
+        MessageCase{"no_clobber",
+                    [](const TempDir& d) {
+                      Names(d, "Anna\nBert\n");
+                      WriteFileBytes(d / "frostled-names.txt", "sent already");
+                    },
+                    {"--no-clobber", "NAMES"},
+                    6,
+                    "frostle-draw: RESULTS: Exists already; not replaced "
+                    "(--no-clobber)\n"},
+        MessageCase{"avoid_file_missing",
+                    [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
+                    {"--avoid", "DIR/old.txt", "NAMES"},
+                    3,
+                    "frostle-draw: DIR/old.txt: No such file or directory\n"},
+        MessageCase{"slips_folder_a_file",
+                    [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
+                    {"--slips", "NAMES", "NAMES"},
+                    6,
+                    "frostle-draw: NAMES: Not a directory\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(DrawCliTest, ExitsWithTheStatusOfEachEarlyEnd) {
+TEST(DrawCliTest, KeepsTheResultsFileWithNoClobberAndReplacesItWithout) {
   TempDir dir;
-  EXPECT_EQ(RunCli({""}).status, 2);
-  EXPECT_EQ(RunCli({dir / "missing"}).err,
-            "frostle-draw: Unknown File: Unable to locate selected file!\n\n"
-            "Please choose a new file.\n");
-  EXPECT_EQ(RunCli({dir / "missing"}).status, 3);
-  WriteFileBytes(dir / "names", "Anna\nBert\n");
-  ASSERT_EQ(::mkdir((dir / "frostled-names").c_str(), 0755), 0);
-  EXPECT_EQ(RunCli({dir / "names"}).status, 6);
+  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "frostled-party.txt", "sent already");
+  EXPECT_EQ(RunCli({"--no-clobber", "-s1", dir / "party.txt"}).status, 6);
+  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), "sent already");
+  EXPECT_EQ(RunCli({"-s1", dir / "party.txt"}).status, 0);
+  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), WindowResults(kFive, 1));
 }
 
-TEST(DrawCliTest, RefusesMalformedCallsWithTheUsage) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{},
-                                             {"--seed", "1"},
-                                             {"--seed", "-1", "names"},
-                                             {"--seed", "4294967296", "names"},
-                                             {"--seed", "1x", "names"},
-                                             {"--seed", "", "names"},
-                                             {"--frobnicate", "names"},
-                                             {"names", "more"}}) {
-    const CliRun run = RunCli(args);
-    EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
-    EXPECT_TRUE(run.err.starts_with("usage: frostle-draw")) << run.err;
+TEST(DrawCliTest, WarnsOnceOfEachRepeatedNameAndDrawsAsTheWindowDoes) {
+  TempDir dir;
+  const std::string names = "Anna\nBert\nAnna\n\nCarl\nDora\nBert\nAnna\nEd\n";
+  WriteFileBytes(dir / "party.txt", names);
+  const CliRun run = RunCli({"-s", "3", dir / "party.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "frostle-draw: warning: \"Anna\" is on lines 1, 3 and 8; they "
+            "count as one person\n"
+            "frostle-draw: warning: \"Bert\" is on lines 2 and 7; they count "
+            "as one person\n");
+  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), WindowResults(names, 3));
+}
+
+TEST(DrawCliTest, SeedsFromTheSystemAndShowsTheSeedToDrawAgain) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  std::vector<std::string> seeds, results;
+  for (int run = 0; run < 2; ++run) {
+    const CliRun draw = RunCli({"--show-seed", dir / "party.txt"});
+    ASSERT_EQ(draw.status, 0);
+    ASSERT_TRUE(draw.err.starts_with("frostle-draw: seed ")) << draw.err;
+    seeds.push_back(draw.err.substr(19, draw.err.size() - 20));
+    results.push_back(ReadFileBytes(dir / "frostled-party.txt"));
+  }
+  EXPECT_NE(seeds[0], seeds[1]) << "two draws got the same random seed";
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(RunCli({"--seed", seeds[run], dir / "party.txt"}).status, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), results[run]);
+    EXPECT_EQ(results[run], WindowResults(kFive, std::stoul(seeds[run])));
   }
 }
 
+TEST(DrawCliTest, AvoidsLastYearsPairsAndTheGivenOnes) {
+  TempDir dir;
+  const std::string names = "Anna\nBert\nCarl\nDora\nEd\nFay\nGus\n";
+  WriteFileBytes(dir / "party.txt", names);
+  const std::set<std::string> plain = Pairs(WindowResults(names, 1));
+  ASSERT_TRUE(plain.contains("Anna>Bert")) << ::testing::PrintToString(plain);
+  // Last year's results file as it is, and a couple kept apart by hand.
+  WriteFileBytes(dir / "last-year.txt", WindowResults(names, 1));
+  WriteFileBytes(dir / "couples.txt", "  Bert\tDora \nDora\tBert\n");
+  for (int run = 0; run < 2; ++run) {
+    const CliRun draw =
+        RunCli({"-s1", "--avoid", dir / "last-year.txt", "--avoid",
+                dir / "couples.txt", dir / "party.txt"});
+    ASSERT_EQ(draw.status, 0) << draw.err;
+    EXPECT_EQ(draw.err, "");
+    const std::set<std::string> pairs =
+        Pairs(ReadFileBytes(dir / "frostled-party.txt"));
+    for (const std::string& pair : pairs) {
+      EXPECT_FALSE(plain.contains(pair)) << pair;
+    }
+    EXPECT_FALSE(pairs.contains("Bert>Dora"));
+    EXPECT_FALSE(pairs.contains("Dora>Bert"));
+    EXPECT_FALSE(pairs.contains("Anna>Bert"));
+    // The same seed, the same draw.
+    static std::set<std::string> first;
+    if (run == 0) first = pairs;
+    EXPECT_EQ(pairs, first);
+  }
+}
+
+TEST(DrawCliTest, WarnsOfAvoidLinesOfNoUse) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\nCarl\n");
+  WriteFileBytes(dir / "avoid.txt",
+                 "Anna\tBert\nAnna Carl\n\nZed\tAnna\nBert\tZoe\n");
+  const CliRun run =
+      RunCli({"-s1", "--avoid", dir / "avoid.txt", dir / "party.txt"});
+  EXPECT_EQ(run.status, 0);
+  const std::string where = "frostle-draw: warning: " + (dir / "avoid.txt");
+  EXPECT_EQ(run.err, where +
+                         ", line 2: no tab between a giver and a "
+                         "receiver; ignored\n" +
+                         where +
+                         ", line 4: \"Zed\" is not in the names file; "
+                         "ignored\n" +
+                         where +
+                         ", line 5: \"Zoe\" is not in the names file; "
+                         "ignored\n");
+  EXPECT_FALSE(
+      Pairs(ReadFileBytes(dir / "frostled-party.txt")).contains("Anna>Bert"));
+}
+
+TEST(DrawCliTest, NoMutualLetsNoTwoGiveToEachOther) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  ASSERT_TRUE(Pairs(WindowResults(kFive, 1)).contains("B>C"));
+  ASSERT_TRUE(Pairs(WindowResults(kFive, 1)).contains("C>B"));
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    ASSERT_EQ(RunCli({"--no-mutual", "--seed", std::to_string(seed),
+                      dir / "party.txt"})
+                  .status,
+              0);
+    const std::set<std::string> pairs =
+        Pairs(ReadFileBytes(dir / "frostled-party.txt"));
+    for (const std::string& pair : pairs) {
+      const std::string back = pair.substr(2) + ">" + pair.substr(0, 1);
+      EXPECT_FALSE(pairs.contains(back)) << seed << ": " << pair;
+    }
+  }
+}
+
+TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
+  TempDir dir;
+  const std::string names = "Anna\nBert\nAnna\n.Carl\n";
+  WriteFileBytes(dir / "party.txt", names);
+  const std::string slips = dir / "slips";
+  const mode_t old_mask = ::umask(0);
+  const CliRun run = RunCli({"-s", "2", "--slips=" + slips, dir / "party.txt"});
+  ::umask(old_mask);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Wrote the pairs to " + (dir / "frostled-party.txt") +
+                         "\nWrote 4 slips to " + slips + "\n");
+  struct stat info;
+  ASSERT_EQ(::stat(slips.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  // Each slip names its giver and the receiver the results file gives.
+  std::istringstream results(ReadFileBytes(dir / "frostled-party.txt"));
+  std::string line;
+  std::getline(results, line);
+  for (const char* file : {"Anna", "Bert", "Anna (2)", "_.Carl"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(std::getline(results, line));
+    const std::string giver = line.substr(0, line.find('\t'));
+    const std::string receiver = line.substr(line.find('\t') + 1);
+    EXPECT_EQ(
+        ReadFileBytes(slips + "/" + file),
+        "Hello " + giver + ", you are the Secret Santa of " + receiver + "!\n");
+    ASSERT_EQ(::stat((slips + "/" + file).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+  }
+  // A second draw into the same folder is refused before anything changes.
+  const std::string first_results = ReadFileBytes(dir / "frostled-party.txt");
+  const std::string anna = ReadFileBytes(slips + "/Anna");
+  const CliRun again = RunCli({"-s", "5", "--slips", slips, dir / "party.txt"});
+  EXPECT_EQ(again.status, 6);
+  EXPECT_EQ(again.err,
+            "frostle-draw: warning: \"Anna\" is on lines 1 and 3; they "
+            "count as one person\nfrostle-draw: " +
+                slips +
+                "/Anna: A slip of an earlier draw is there; give another "
+                "folder\n");
+  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), first_results);
+  EXPECT_EQ(ReadFileBytes(slips + "/Anna"), anna);
+}
+
+TEST(DrawCliTest, ASlipThatCannotBeWrittenIsAnIoError) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  FaultEnv full_disk;
+  // The first write is the results file's; the fourth is the third slip's.
+  full_disk.Inject({FaultEnv::Call::kWrite, 4, 1, ENOSPC});
+  ScopedEnv scoped(full_disk);
+  const CliRun run =
+      RunCli({"-s1", "--slips", dir / "slips", dir / "party.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "frostle-draw: Cannot write \"" + (dir / "slips/C") +
+                         "\": No space left on device\n");
+  EXPECT_EQ(ReadFileBytes(dir / "slips/B"),
+            "Hello B, you are the Secret Santa of C!\n");
+}
+
+TEST(DrawCliTest, RunningOutOfMemoryIsAnIoError) {
+  TempDir dir;
+  std::string names;
+  while (names.size() < (1 << 20)) names += "Anna\nBert\n";
+  WriteFileBytes(dir / "party.txt", names);
+  FaultEnv small_memory;
+  small_memory.LimitMemory(1 << 16);
+  ScopedEnv scoped(small_memory);
+  const CliRun run = RunCli({"-s1", dir / "party.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "frostle-draw: Cannot read \"" + (dir / "party.txt") +
+                         "\": Cannot allocate memory\n");
+}
+
 TEST(DrawCliTest, AnswersHelpAndVersion) {
-  EXPECT_TRUE(RunCli({"--help"}).out.starts_with("usage: frostle-draw"));
-  EXPECT_EQ(RunCli({"--help"}).status, 0);
+  const CliRun help = RunCli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(
+      help.out.starts_with("Usage: frostle-draw [OPTION]... NAMES_FILE\n"));
   EXPECT_EQ(RunCli({"--version"}).out, "frostle-draw 2.0.1\n");
 }
 
-TEST(DrawCliTest, TakesAPathThatLooksLikeAnOptionAfterTheSeparator) {
+// Runs the real frostle-draw with args, its standard output going to fd.
+CliRun RunProgram(const Args& args, int fd) {
   TempDir dir;
-  WriteFileBytes(dir / "-names", "A\nB\n");
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-  EXPECT_EQ(RunCli({"--seed", "4294967295", "--", "-names"}).status, 0);
-  EXPECT_EQ(ReadFileBytes(dir / "frostled--names"),
-            "Sender\tReceiver\nA\tB\nB\tA\n");
-  ASSERT_EQ(::chdir("/"), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
+                                   (dir / "err").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv{const_cast<char*>(FROSTLE_DRAW_PATH)};
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t child;
+  EXPECT_EQ(posix_spawn(&child, FROSTLE_DRAW_PATH, &actions, nullptr,
+                        argv.data(), environ),
+            0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "",
+          ReadFileBytes(dir / "err")};
+}
+
+TEST(DrawCliTest, ReportsAStandardOutputThatCannotBeWritten) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  ::close(pipe_fds[0]);  // nobody reads
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const struct {
+    int fd;
+    const char* reason;
+  } cases[] = {{full, "No space left on device"}, {pipe_fds[1], "Broken pipe"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ::unlink((dir / "frostled-party.txt").c_str());
+    const CliRun run = RunProgram({"-s1", dir / "party.txt"}, c.fd);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("frostle-draw: write error on standard "
+                                   "output: ") +
+                           c.reason + "\n");
+    EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
+              WindowResults(kFive, 1));
+  }
+  ::close(full);
+  ::close(pipe_fds[1]);
 }
 
 }  // namespace

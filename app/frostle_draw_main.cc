@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: MIT
 // frostle-draw: the draw engine from the command line.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,6 +10,18 @@
 #include "app/draw_cli.h"
 
 int main(int argc, char** argv) {
-  return frostle::RunDrawCli(std::vector<std::string>(argv + 1, argv + argc),
-                             std::cout, std::cerr);
+  // A reader that goes away makes writes fail with EPIPE, reported below,
+  // instead of killing the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  int status = frostle::RunDrawCli(
+      std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) ||
+      std::fclose(stdout) != 0) {
+    std::fprintf(stderr, "frostle-draw: write error on standard output: %s\n",
+                 std::strerror(errno ? errno : EIO));
+    if (status == 0) status = 1;
+  }
+  return status;
 }

@@ -41,11 +41,13 @@ bool AnyoneDrewThemselves(const SenderList& senders,
 
 }  // namespace
 
-int32_t DrawPairs(const SenderList& senders, ReceiverList& receivers) {
+int32_t DrawPairs(const SenderList& senders, ReceiverList& receivers,
+                  const PairRule* rule) {
   for (int32_t pass = 1;; ++pass) {
     RunPass(receivers);
     if (pass == MaxDrawAttempts) return pass;
-    if (pass >= MinDrawAttempts && !AnyoneDrewThemselves(senders, receivers)) {
+    if (pass >= MinDrawAttempts && !AnyoneDrewThemselves(senders, receivers) &&
+        (!rule || rule->Allows(senders, receivers))) {
       return pass;
     }
   }

@@ -14,7 +14,7 @@ namespace frostle {
 
 // A quick hash of a name's length and its first and last eight bytes:
 // names that differ there, as most do, are told apart without reading
-// their bytes. Reads up to 16 bytes from name, whatever its size.
+// their bytes. Reads at least 8 bytes from name, whatever its size.
 inline uint32_t Fingerprint(const char* name, size_t size) {
   uint64_t head = 0, tail = 0;
   std::memcpy(&head, name, 8);
@@ -23,6 +23,14 @@ inline uint32_t Fingerprint(const char* name, size_t size) {
   uint64_t h = (head ^ size) * 0x9E3779B97F4A7C15u;
   h = (h ^ (h >> 29) ^ tail) * 0xBF58476D1CE4E5B9u;
   return static_cast<uint32_t>(h >> 32);
+}
+
+// Fingerprint() of any name, however little can be read past it.
+inline uint32_t FingerprintOf(std::string_view name) {
+  char padded[8] = {};
+  if (name.size() >= 8) return Fingerprint(name.data(), name.size());
+  std::memcpy(padded, name.data(), name.size());
+  return Fingerprint(padded, name.size());
 }
 
 // The length of the name at name, which a line feed ends, with
@@ -72,8 +80,11 @@ class SenderList {
   // Walks the names in order, finding their line feeds 64 bytes at a time.
   class Iterator {
    public:
+    using iterator_category = std::input_iterator_tag;
     using value_type = NameRef;
     using difference_type = std::ptrdiff_t;
+    using pointer = const NameRef*;
+    using reference = NameRef;
     NameRef operator*() const { return ref_; }
     Iterator& operator++() {
       begin_ += length_ + 1;

@@ -26,10 +26,12 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) < 0x21; }
 // only blanks it is dropped, so a file of endless blanks costs nothing.
 class NameReader {
  public:
-  NameReader(NamesFile& file, SenderList& senders, ReceiverList& receivers)
+  NameReader(NamesFile& file, SenderList& senders, ReceiverList& receivers,
+             std::vector<int64_t>* line_numbers)
       : file_(file),
         senders_(senders),
         receivers_(receivers),
+        line_numbers_(line_numbers),
         text_(senders.text()),
         limit_(Env::Current().MemoryLimit()) {}
 
@@ -91,9 +93,11 @@ class NameReader {
       begin += kByteOrderMark.size();
     }
     at_file_start_ = false;
+    ++lines_;
     while (begin < end && IsBlank(text[begin])) ++begin;
     while (end > begin && IsBlank(text[end - 1])) --end;
     if (begin == end) return;
+    if (line_numbers_) line_numbers_->push_back(lines_);
     const size_t names_end = senders_.names_end();
     if (begin != names_end)
       std::memmove(text + names_end, text + begin, end - begin);
@@ -119,8 +123,10 @@ class NameReader {
   NamesFile& file_;
   SenderList& senders_;
   ReceiverList& receivers_;
+  std::vector<int64_t>* line_numbers_;
   PageArray<char>& text_;
   const size_t limit_;
+  int64_t lines_ = 0;
   size_t line_start_ = 0;
   bool skip_line_feed_ = false;
   bool at_file_start_ = true;
@@ -128,19 +134,23 @@ class NameReader {
 
 }  // namespace
 
-std::optional<NamesFile> OpenNamesFile(const std::string& path) {
+std::optional<NamesFile> OpenNamesFile(const std::string& path,
+                                       std::string* reason) {
   // Not waiting in open for a pipe's writer; then reading as usual.
   std::optional<PosixFile> file = PosixFile::Open(path, O_RDONLY | O_NONBLOCK);
-  if (!file) return std::nullopt;
   struct stat info;
-  if (!file->SetBlocking() || !file->Stat(&info)) return std::nullopt;
+  if (!file || !file->SetBlocking() || !file->Stat(&info)) {
+    if (reason) *reason = std::strerror(errno);
+    return std::nullopt;
+  }
   return NamesFile(path, std::move(*file), {info.st_dev, info.st_ino},
                    S_ISREG(info.st_mode));
 }
 
-void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers) {
+void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers,
+               std::vector<int64_t>* line_numbers) {
   try {
-    NameReader(file, senders, receivers).Run();
+    NameReader(file, senders, receivers, line_numbers).Run();
   } catch (const std::bad_alloc&) {
     throw IoError("read", file.path(), ENOMEM);
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "draw/name_lists.h"
 #include "draw/posix_file.h"
@@ -53,15 +54,18 @@ class NamesFile {
 
 // Opens the names file at path, used byte for byte, for reading only,
 // without waiting for a writer when it is a pipe; nullopt when the system
-// refuses, whatever the reason.
-std::optional<NamesFile> OpenNamesFile(const std::string& path);
+// refuses, whatever the reason, which then goes to reason if given.
+std::optional<NamesFile> OpenNamesFile(const std::string& path,
+                                       std::string* reason = nullptr);
 
 // Reads every line of file, trims it and appends each non-empty name to
-// senders and then to receivers, in file order; closes the file. Throws
+// senders and then to receivers, in file order, and its line number
+// (counted from 1) to line_numbers if given; closes the file. Throws
 // IoError when a read fails, or with ENOMEM when the names outgrow
 // Env::MemoryLimit() (so does an input that is not a regular file once it
 // has given that many bytes: it may never end).
-void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers);
+void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers,
+               std::vector<int64_t>* line_numbers = nullptr);
 
 }  // namespace frostle
 

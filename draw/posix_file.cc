@@ -17,7 +17,10 @@ bool ShouldRepeat(int error_number) {
 
 std::optional<PosixFile> PosixFile::Open(const std::string& path, int flags,
                                          mode_t mode) {
-  if (path.find('\0') != std::string::npos) return std::nullopt;
+  if (path.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
   Env& env = Env::Current();
   int fd;
   do {

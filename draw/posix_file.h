@@ -18,8 +18,8 @@ namespace frostle {
 class PosixFile {
  public:
   // Opens path with open(2)'s flags and mode, repeating an interrupted open;
-  // nullopt when the system refuses. A path holding a NUL byte names no file
-  // and is refused too.
+  // nullopt, with errno set, when the system refuses. A path holding a NUL
+  // byte names no file and is refused too (EINVAL).
   static std::optional<PosixFile> Open(const std::string& path, int flags,
                                        mode_t mode = 0);
 

@@ -68,9 +68,11 @@ std::string ResultsPathFor(std::string_view names_path);
 // the umask when it does not exist, then empties it. nullopt, with nothing
 // on disk changed, when the system refuses, when path is a symbolic link or
 // anything but a regular file (such as a pipe), or when it is the file
-// names_file (another name of the names file).
+// names_file (another name of the names file); the reason then goes to
+// reason if given.
 std::optional<ResultsFile> CreateResultsFile(
-    const std::string& path, std::optional<FileId> names_file = {});
+    const std::string& path, std::optional<FileId> names_file = {},
+    std::string* reason = nullptr);
 
 // Writes the header and one "sender<TAB>receiver" line per position, each
 // ended by a line feed, and closes file. Throws IoError.

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#ifndef FROSTLE_APP_CLI_OPTIONS_H_
+#define FROSTLE_APP_CLI_OPTIONS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frostle {
+
+// What frostle-draw was asked to do.
+struct CliOptions {
+  enum class Action { kDraw, kHelp, kVersion };
+  Action action = Action::kDraw;
+  std::string names_path;
+  std::optional<uint32_t> seed;
+  bool show_seed = false;
+  std::optional<std::string> slips_folder;
+  std::vector<std::string> avoid_files;
+  bool no_mutual = false;
+  bool no_clobber = false;
+};
+
+// The options in args (without the program's name), or, in error, what was
+// wrong with them, in the words of the standard tools.
+struct ParsedArgs {
+  std::optional<CliOptions> options;
+  std::string error;
+};
+
+// Parses args in the manner of getopt_long: options and the one NAMES_FILE
+// in any order, "--" ending the options.
+ParsedArgs ParseArgs(const std::vector<std::string>& args);
+
+// The text of --help.
+extern const std::string_view kCliHelp;
+
+}  // namespace frostle
+
+#endif  // FROSTLE_APP_CLI_OPTIONS_H_

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "app/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace frostle {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
+  const struct {
+    Args args;
+    uint32_t seed;
+    std::string names_path;
+  } cases[] = {
+      {{"--seed", "7", "a.txt"}, 7, "a.txt"},
+      {{"--seed=7", "a.txt"}, 7, "a.txt"},
+      {{"-s", "7", "a.txt"}, 7, "a.txt"},
+      {{"-s7", "a.txt"}, 7, "a.txt"},
+      {{"a.txt", "--seed", "4294967295"}, 4294967295u, "a.txt"},
+      {{"--se=0", "a.txt"}, 0, "a.txt"},
+      {{"-s", "1", "--", "-a.txt"}, 1, "-a.txt"},
+      {{"-s", "1", "-"}, 1, "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const ParsedArgs parsed = ParseArgs(c.args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->seed, c.seed);
+    EXPECT_EQ(parsed.options->names_path, c.names_path);
+  }
+  const ParsedArgs all =
+      ParseArgs({"--show-seed", "--slips=out", "--avoid", "a", "--avoid=b",
+                 "--no-mutual", "--no-clobber", "n"});
+  ASSERT_TRUE(all.options) << all.error;
+  EXPECT_FALSE(all.options->seed);
+  EXPECT_TRUE(all.options->show_seed);
+  EXPECT_EQ(all.options->slips_folder, "out");
+  EXPECT_EQ(all.options->avoid_files, (Args{"a", "b"}));
+  EXPECT_TRUE(all.options->no_mutual);
+  EXPECT_TRUE(all.options->no_clobber);
+}
+
+TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
+  const struct {
+    Args args;
+    std::string error;
+  } cases[] = {
+      {{}, "missing NAMES_FILE"},
+      {{"--seed", "1"}, "missing NAMES_FILE"},
+      {{"a", "b"}, "extra operand 'b'"},
+      {{"--bogus", "a"}, "unrecognized option '--bogus'"},
+      {{"--no", "a"}, "unrecognized option '--no'"},
+      {{"-x", "a"}, "invalid option -- 'x'"},
+      {{"a", "--seed"}, "option '--seed' requires an argument"},
+      {{"a", "-s"}, "option requires an argument -- 's'"},
+      {{"--no-mutual=yes", "a"},
+       "option '--no-mutual' doesn't allow an argument"},
+      {{"--seed", "-1", "a"},
+       "invalid seed '-1': give a number from 0 to 4294967295"},
+      {{"--seed=4294967296", "a"},
+       "invalid seed '4294967296': give a number from 0 to 4294967295"},
+      {{"--seed", "1x", "a"},
+       "invalid seed '1x': give a number from 0 to 4294967295"},
+      {{"--seed=", "a"}, "invalid seed '': give a number from 0 to 4294967295"},
+  };
+  for (const auto& c : cases) {
+    const ParsedArgs parsed = ParseArgs(c.args);
+    EXPECT_FALSE(parsed.options) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(parsed.error, c.error) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(ParseArgsTest, FindsHelpAndVersionAnywhere) {
+  for (const Args& args : {Args{"-h"}, Args{"a.txt", "--help"},
+                           Args{"--seed=1", "-h", "a", "b"}}) {
+    const ParsedArgs parsed = ParseArgs(args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->action, CliOptions::Action::kHelp);
+  }
+  EXPECT_EQ(ParseArgs({"--version"}).options->action,
+            CliOptions::Action::kVersion);
+  EXPECT_EQ(ParseArgs({"--version", "--help"}).options->action,
+            CliOptions::Action::kHelp);
+}
+
+TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
+  EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 24);
+  for (const char* option :
+       {"--seed", "-s,", "--show-seed", "--slips", "--avoid", "--no-mutual",
+        "--no-clobber", "--help", "-h,", "--version", "Example:"}) {
+    EXPECT_NE(kCliHelp.find(option), std::string_view::npos) << option;
+  }
+  for (size_t line = 0, end; line < kCliHelp.size(); line = end + 1) {
+    end = kCliHelp.find('\n', line);
+    EXPECT_LE(end - line, 79u) << kCliHelp.substr(line, end - line);
+  }
+}
+
+}  // namespace
+}  // namespace frostle
