@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up, builds, starts and tests Frostle It 2 on Debian 12.
 #   ./dev.sh run    installs what building and running the programs needs,
 #                   builds them and starts the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bare GTK 2 window with one button: what the start-up benchmark compares
 // the program with.
 #include <gtk/gtk.h>

@@ -17,6 +17,7 @@
 #include "draw/names_file.h"
 #include "draw/random_source.h"
 #include "draw/results_file.h"
+#include "draw/version.h"
 
 namespace frostle {
 namespace {
@@ -182,7 +183,7 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
       out << kCliHelp;
       return kDrawn;
     case CliOptions::Action::kVersion:
-      out << "frostle-draw 2.0.1\n";
+      out << "frostle-draw " FROSTLE_VERSION "\n";
       return kDrawn;
     case CliOptions::Action::kDraw:
       break;

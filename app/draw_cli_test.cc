@@ -18,6 +18,7 @@
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
 #include "draw/test_util.h"
+#include "draw/version.h"
 
 namespace frostle {
 namespace {
@@ -418,7 +419,7 @@ TEST(DrawCliTest, AnswersHelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(
       help.out.starts_with("Usage: frostle-draw [OPTION]... NAMES_FILE\n"));
-  EXPECT_EQ(RunCli({"--version"}).out, "frostle-draw 2.0.1\n");
+  EXPECT_EQ(RunCli({"--version"}).out, "frostle-draw " FROSTLE_VERSION "\n");
 }
 
 // Runs the real frostle-draw with args, its standard output going to fd.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_APP_FROSTLE_IT_H_
 #define FROSTLE_APP_FROSTLE_IT_H_
 

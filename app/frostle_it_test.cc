@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/frostle_it.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frostle-it: the Secret Santa window.
 #include <cstdio>
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times a program from its start until its first window is mapped, and
 // measures its resident memory then: frostle-it next to a bare GTK 2 window.
 // Needs an X display without a window manager (for example Xvfb).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_DRAW_DRAW_PAIRS_H_
 #define FROSTLE_DRAW_DRAW_PAIRS_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "draw/io_error.h"
 
 #include <cstring>

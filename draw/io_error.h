@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_DRAW_IO_ERROR_H_
 #define FROSTLE_DRAW_IO_ERROR_H_
 

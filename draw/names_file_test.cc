@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "draw/names_file.h"
 
 #include <gtest/gtest.h>

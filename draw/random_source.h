@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_DRAW_RANDOM_SOURCE_H_
 #define FROSTLE_DRAW_RANDOM_SOURCE_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "draw/results_file.h"
 
 #include <gtest/gtest.h>

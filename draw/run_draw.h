@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_DRAW_RUN_DRAW_H_
 #define FROSTLE_DRAW_RUN_DRAW_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "draw/run_draw.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "draw/test_util.h"
 
 #include <sys/stat.h>

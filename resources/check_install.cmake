@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the build in BUILD_DIR into a temporary prefix and checks that the
 # programs, the desktop entry and every icon size arrive.
 set(prefix ${BUILD_DIR}/install-check)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_UI_APPLICATION_H_
 #define FROSTLE_UI_APPLICATION_H_
 

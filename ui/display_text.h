@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_UI_DISPLAY_TEXT_H_
 #define FROSTLE_UI_DISPLAY_TEXT_H_
 

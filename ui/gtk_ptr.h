@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_UI_GTK_PTR_H_
 #define FROSTLE_UI_GTK_PTR_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/gui_test_util.h"
 
 // GoogleTest before Xlib, whose macros clash with its names.

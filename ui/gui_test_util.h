@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_UI_GUI_TEST_UTIL_H_
 #define FROSTLE_UI_GUI_TEST_UTIL_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/icon_file.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_UI_ICON_FILE_H_
 #define FROSTLE_UI_ICON_FILE_H_
 

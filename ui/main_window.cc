@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include "ui/main_window.h"
 
 #include "draw/random_source.h"
+#include "draw/version.h"
 #include "ui/gtk_ptr.h"
 #include "ui/message_box.h"
 #include "ui/pixbuf.h"
@@ -15,7 +17,7 @@ const std::string_view kAboutText =
     "    A simple Secret Santa (Yulemark) utility.\n"
     "Please see the \"Read Me\" for more information.\n"
     "\n"
-    "Version 2.0.1\n"
+    "Version " FROSTLE_VERSION "\n"
     "\n"
     "Copyright (C) 2026 the Frostle It 2 developers";
 

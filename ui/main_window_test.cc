@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/main_window.h"
 
 // GoogleTest before Xlib, whose macros clash with its names.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "draw/test_util.h"
+#include "draw/version.h"
 #include "ui/application.h"
 #include "ui/gui_test_util.h"
 #include "ui/resource_list.h"
@@ -319,7 +321,8 @@ TEST_F(MainWindowTest, AboutShowsItsSevenLinesAndLeavesTheStatus) {
   EXPECT_EQ(box.buttons, std::vector<std::string>{GTK_STOCK_OK});
   EXPECT_TRUE(box.text.starts_with(
       "Frostle It 2\n    A simple Secret Santa (Yulemark) utility.\n"
-      "Please see the \"Read Me\" for more information.\n\nVersion 2.0.1\n\n"))
+      "Please see the \"Read Me\" for more information.\n\nVersion " +
+      std::string(FROSTLE_VERSION) + "\n\n"))
       << box.text;
   EXPECT_EQ(std::count(box.text.begin(), box.text.end(), '\n'), 6);
   MovePointerTo(1000, 700);

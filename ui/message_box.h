@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_UI_MESSAGE_BOX_H_
 #define FROSTLE_UI_MESSAGE_BOX_H_
 

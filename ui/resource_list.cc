@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/resource_list.h"
 
 #include <gio/gio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef FROSTLE_UI_RESOURCE_LIST_H_
 #define FROSTLE_UI_RESOURCE_LIST_H_
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Makes the program's pictures and icons from the SVG sources beside this file.
 
     resources/src/make-artwork.py [OUTPUT_FOLDER]
