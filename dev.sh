@@ -3,16 +3,22 @@
 # Sets up, builds, starts and tests Frostle It 2 on Debian 12.
 #   ./dev.sh run    installs what building and running the programs needs,
 #                   builds them and starts the window
-#   ./dev.sh test   installs what the tests need too, builds (plain, and
-#                   with ASan and UBSan) and runs every test
+#   ./dev.sh test   installs what the tests need too; builds (plain, and
+#                   with ASan and UBSan) and runs every test; makes the
+#                   Debian package and checks it with lintian
 # FROSTLE_WERROR=ON makes compiler warnings errors; CC and CXX pick the
-# compiler as usual.
+# compiler as usual. FROSTLE_CHECK_INSTALL=yes (CI sets it) also installs
+# the package on this machine, tries the installed programs and removes it.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 run_packages=(cmake ninja-build g++ pkg-config libgtk2.0-dev x11-utils)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libgail-common
-               libxtst-dev librsvg2-bin python3 xvfb)
+               libxtst-dev librsvg2-bin python3 xvfb xdotool dpkg-dev lintian
+               desktop-file-utils appstream man-db)
+
+as_root=(env DEBIAN_FRONTEND=noninteractive)
+[ "$(id -u)" = 0 ] || as_root=(sudo "${as_root[@]}")
 
 # install_missing PACKAGE...: installs those that are not installed yet.
 install_missing() {
@@ -22,8 +28,6 @@ install_missing() {
       grep -q 'ok installed' || missing+=("$package")
   done
   ((${#missing[@]})) || return 0
-  local as_root=(env DEBIAN_FRONTEND=noninteractive)
-  [ "$(id -u)" = 0 ] || as_root=(sudo "${as_root[@]}")
   "${as_root[@]}" apt-get update
   "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
@@ -44,6 +48,55 @@ check() {
     ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
 }
 
+# package: builds the programs with Debian's hardening flags into
+# build-deb, makes the .deb there and checks it with lintian.
+package() {
+  local flags
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  flags="$(dpkg-buildflags --get CPPFLAGS)"
+  CFLAGS="$(dpkg-buildflags --get CFLAGS) $flags" \
+    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $flags" \
+    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    build build-deb -DCMAKE_BUILD_TYPE=None -DFROSTLE_TESTS=OFF \
+    -DFROSTLE_BENCHMARKS=OFF -DCMAKE_STRIP="$PWD/packaging/strip"
+  rm -f build-deb/frostle-it_*.deb
+  (cd build-deb && cpack -G DEB >/dev/null)
+  lintian --info --display-info --fail-on error,warning \
+    build-deb/frostle-it_*.deb
+}
+
+# check_installed: installs the package, tries what it installed, removes
+# it and checks that nothing of it is left.
+check_installed() {
+  local deb files file dir status=0
+  deb=$(ls build-deb/frostle-it_*.deb)
+  "${as_root[@]}" apt-get install -y "./$deb"
+  files=$(dpkg -L frostle-it)
+  dir=$(mktemp -d)
+  printf 'A\nB\nC\nD\nE\n' >"$dir/party.txt"
+  /usr/bin/frostle-draw --seed 1 "$dir/party.txt" >/dev/null
+  printf 'Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n' |
+    cmp - "$dir/frostled-party.txt"
+  rm -r "$dir"
+  # The window is mapped in a virtual X server.
+  xvfb-run -a sh -c '/usr/bin/frostle-it & program=$!
+    timeout 30 xdotool search --sync --onlyvisible --name "^Frostle It 2\$" >/dev/null
+    found=$?; kill $program; exit $found'
+  man -w frostle-draw >/dev/null
+  appstreamcli validate --no-net \
+    /usr/share/metainfo/org.frostle.FrostleIt2.metainfo.xml
+  desktop-file-validate /usr/share/applications/org.frostle.FrostleIt2.desktop
+  "${as_root[@]}" apt-get remove --purge -y frostle-it
+  for file in $files; do
+    if [ -e "$file" ] && [ ! -d "$file" ]; then
+      echo "left behind: $file" >&2
+      status=1
+    fi
+  done
+  [ ! -e /usr/share/doc/frostle-it ] || { echo "left behind: the docs" >&2; status=1; }
+  return $status
+}
+
 case "${1:-}" in
   run)
     install_missing "${run_packages[@]}"
@@ -61,6 +114,8 @@ case "${1:-}" in
     build build-asan -DFROSTLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     check build
     check build-asan
+    package
+    if [ "${FROSTLE_CHECK_INSTALL:-}" = yes ]; then check_installed; fi
     ;;
   *)
     echo "usage: $0 run|test" >&2
