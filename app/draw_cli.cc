@@ -55,7 +55,7 @@ std::string Enumerated(const std::vector<int64_t>& lines) {
   return text;
 }
 
-// One run of frostle-draw's draw: each step either goes on or ends the run
+// One run of frostle-draw's draw. Each step goes on (kGoOn) or ends the run
 // with a message and the status for it.
 class DrawCommand {
  public:
@@ -63,59 +63,90 @@ class DrawCommand {
       : options_(options), out_(out), err_(err) {}
 
   int Run() {
-    const std::string& path = options_.names_path;
-    if (path.empty()) return Fail(kUsage, "the names file's path is empty");
-    const std::string results = ResultsPathFor(path);
+    int status = Prepare();
+    if (status == kGoOn) status = ReadTheNames();
+    if (status == kGoOn) status = ReadTheExclusions();
+    if (status == kGoOn) status = PrepareTheSlips();
+    if (status == kGoOn) status = DrawAndWrite();
+    return status;
+  }
+
+ private:
+  static constexpr int kGoOn = -1;
+
+  // Checks the path and the results file, and seeds the draw.
+  int Prepare() {
+    if (options_.names_path.empty()) {
+      return Fail(kUsage, "the names file's path is empty");
+    }
+    results_path_ = ResultsPathFor(options_.names_path);
     struct stat info;
-    if (options_.no_clobber && ::lstat(results.c_str(), &info) == 0) {
-      return Fail(kCannotSave,
-                  results + ": Exists already; not replaced (--no-clobber)");
+    if (options_.no_clobber && ::lstat(results_path_.c_str(), &info) == 0) {
+      return Fail(kCannotSave, results_path_ +
+                                   ": Exists already; not replaced "
+                                   "(--no-clobber)");
     }
     const uint32_t seed = options_.seed ? *options_.seed : RandomSeed();
     SeedRandomSource(seed);
     if (options_.show_seed) Say("seed " + std::to_string(seed));
+    return kGoOn;
+  }
 
+  // Reads the names and tells of names on several lines.
+  int ReadTheNames() {
+    const std::string& path = options_.names_path;
     std::string reason;
     std::optional<NamesFile> names = OpenNamesFile(path, &reason);
     if (!names) return Fail(kCannotOpen, path + ": " + reason);
+    names_id_ = names->id();
     ReadNames(*names, senders_, receivers_, &lines_);
     if (senders_.size() < 2) return TooFewNames();
-    const People people(senders_, lines_);
-    WarnOfRepeatedNames(people);
+    people_.emplace(senders_, lines_);
+    WarnOfRepeatedNames();
+    return kGoOn;
+  }
 
-    Exclusions exclusions(people, options_.no_mutual);
-    for (const std::string& avoid_path : options_.avoid_files) {
-      std::optional<NamesFile> avoid = OpenNamesFile(avoid_path, &reason);
-      if (!avoid) return Fail(kCannotOpen, avoid_path + ": " + reason);
-      exclusions.ReadAvoidFile(
+  int ReadTheExclusions() {
+    exclusions_.emplace(*people_, options_.no_mutual);
+    for (const std::string& path : options_.avoid_files) {
+      std::string reason;
+      std::optional<NamesFile> avoid = OpenNamesFile(path, &reason);
+      if (!avoid) return Fail(kCannotOpen, path + ": " + reason);
+      exclusions_->ReadAvoidFile(
           *avoid, [this](const std::string& text) { Say("warning: " + text); });
     }
-    std::vector<std::string> slips;
-    if (options_.slips_folder) {
-      slips = SlipFileNames(senders_);
-      reason = PrepareSlipsFolder(*options_.slips_folder, slips);
-      if (!reason.empty()) return Fail(kCannotSave, reason);
-    }
+    return kGoOn;
+  }
 
-    if (DrawPairs(senders_, receivers_,
-                  exclusions.any() ? &exclusions : nullptr) >=
-        MaxDrawAttempts) {
-      return Fail(kNoPairing, NoPairing(people, exclusions.any()));
+  // Names the slips and makes sure the folder can take them, before
+  // anything is written.
+  int PrepareTheSlips() {
+    if (!options_.slips_folder) return kGoOn;
+    slips_ = SlipFileNames(senders_);
+    const std::string reason =
+        PrepareSlipsFolder(*options_.slips_folder, slips_);
+    return reason.empty() ? kGoOn : Fail(kCannotSave, reason);
+  }
+
+  int DrawAndWrite() {
+    const PairRule* rule = exclusions_->any() ? &*exclusions_ : nullptr;
+    if (DrawPairs(senders_, receivers_, rule) >= MaxDrawAttempts) {
+      return Fail(kNoPairing, NoPairing());
     }
+    std::string reason;
     std::optional<ResultsFile> file =
-        CreateResultsFile(results, names->id(), &reason);
-    if (!file) return Fail(kCannotSave, results + ": " + reason);
+        CreateResultsFile(results_path_, names_id_, &reason);
+    if (!file) return Fail(kCannotSave, results_path_ + ": " + reason);
     WriteResults(*file, senders_, receivers_);
-    out_ << "Wrote the pairs to " << results << '\n';
+    out_ << "Wrote the pairs to " << results_path_ << '\n';
     if (options_.slips_folder) {
-      WriteSlips(*options_.slips_folder, slips, senders_, receivers_);
-      out_ << "Wrote " << slips.size() << " slips to " << *options_.slips_folder
-           << '\n';
+      WriteSlips(*options_.slips_folder, slips_, senders_, receivers_);
+      out_ << "Wrote " << slips_.size() << " slips to "
+           << *options_.slips_folder << '\n';
     }
     return kDrawn;
   }
 
- private:
   void Say(const std::string& text) {
     err_ << "frostle-draw: " << text << '\n';
   }
@@ -133,7 +164,8 @@ class DrawCommand {
                                   "; a draw needs two");
   }
 
-  void WarnOfRepeatedNames(const People& people) {
+  void WarnOfRepeatedNames() {
+    const People& people = *people_;
     for (int32_t person = 0; person < people.size(); ++person) {
       if (people.Count(person) < 2) continue;
       Say("warning: " + Quoted(people.Name(person)) + " is on lines " +
@@ -141,7 +173,8 @@ class DrawCommand {
     }
   }
 
-  std::string NoPairing(const People& people, bool exclusions) const {
+  std::string NoPairing() const {
+    const People& people = *people_;
     int32_t most = 0;
     for (int32_t person = 1; person < people.size(); ++person) {
       if (people.Count(person) > people.Count(most)) most = person;
@@ -154,18 +187,24 @@ class DrawCommand {
     }
     const std::string tries =
         std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
-    return exclusions ? "No pairing that keeps the exclusions apart turned "
-                        "up in " +
-                            tries + "; try fewer exclusions"
-                      : "No acceptable pairing turned up in " + tries;
+    return exclusions_->any()
+               ? "No pairing that keeps the exclusions apart turned "
+                 "up in " +
+                     tries + "; try fewer exclusions"
+               : "No acceptable pairing turned up in " + tries;
   }
 
   const CliOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
+  std::string results_path_;
+  FileId names_id_{};
   SenderList senders_;
   ReceiverList receivers_;
   std::vector<int64_t> lines_;
+  std::optional<People> people_;
+  std::optional<Exclusions> exclusions_;
+  std::vector<std::string> slips_;
 };
 
 }  // namespace

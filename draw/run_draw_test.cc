@@ -126,19 +126,8 @@ TEST(RunDrawTest, WritesTheSeededPairsBesideTheNamesFile) {
             "Sender\tReceiver\nA\tE\nB\tC\nC\tD\nD\tA\nE\tB\n");
 }
 
-TEST(RunDrawTest, ReportsSaveFailedWhenTheResultsPathIsADirectory) {
-  TempDir dir;
-  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
-  ASSERT_EQ(::mkdir((dir / "frostled-party.txt").c_str(), 0755), 0);
-  RecordingReporter reporter;
-  EXPECT_EQ(RunDraw(dir / "party.txt", reporter), DrawOutcome::SaveFailed);
-  EXPECT_EQ(reporter.events,
-            (Events{kWorking,
-                    "warn [Frostle It 2 Warning] Unable to save the frostle "
-                    "results to file."}));
-}
-
-// Something that another user, or a slip, left at the results path.
+// Something that another user, or a slip, left at the results path, or
+// what cannot hold the results.
 struct PlantedCase {
   const char* what;
   // Plants it in dir, where party.txt is the names file.
@@ -181,6 +170,12 @@ TEST_P(PlantedResultsTest, IsRefusedAsASaveFailureWithNothingChanged) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlantedResultsTest,
     ::testing::Values(
+        PlantedCase{"folder",
+                    [](const TempDir& d) {
+                      ASSERT_EQ(
+                          ::mkdir((d / "frostled-party.txt").c_str(), 0755), 0);
+                    },
+                    nullptr, nullptr},
         PlantedCase{"link_to_another_file",
                     [](const TempDir& d) {
                       Link(d / "victim", d / "frostled-party.txt");
