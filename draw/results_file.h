@@ -56,7 +56,7 @@ class ResultsFile {
 
   std::string path_;
   PosixFile file_;
-  char buffer_[kGather + 16];
+  char buffer_[kGather];
   size_t used_ = 0;
 };
 
