@@ -51,18 +51,22 @@ check() {
 # package: builds the programs with Debian's hardening flags into
 # build-deb, makes the .deb there and checks it with lintian.
 package() {
-  local flags
-  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  flags="$(dpkg-buildflags --get CPPFLAGS)"
-  CFLAGS="$(dpkg-buildflags --get CFLAGS) $flags" \
-    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $flags" \
-    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+  local cpp
+  cpp=$(debian_flags CPPFLAGS)
+  CFLAGS="$(debian_flags CFLAGS) $cpp" CXXFLAGS="$(debian_flags CXXFLAGS) $cpp" \
+    LDFLAGS="$(debian_flags LDFLAGS)" \
     build build-deb -DCMAKE_BUILD_TYPE=None -DFROSTLE_TESTS=OFF \
     -DFROSTLE_BENCHMARKS=OFF -DCMAKE_STRIP="$PWD/packaging/strip"
   rm -f build-deb/frostle-it_*.deb
   (cd build-deb && cpack -G DEB >/dev/null)
-  lintian --info --display-info --fail-on error,warning \
-    build-deb/frostle-it_*.deb
+  # lintian leaves a cache file in TMPDIR: keep it in the build.
+  TMPDIR="$PWD/build-deb" lintian --info --display-info \
+    --fail-on error,warning build-deb/frostle-it_*.deb
+}
+
+# debian_flags NAME: Debian's build flags NAME, with every hardening.
+debian_flags() {
+  DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"
 }
 
 # check_installed: installs the package, tries what it installed, removes
