@@ -32,11 +32,16 @@ install_missing() {
   "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# build DIR [CMAKE OPTION...]: configures and builds into DIR.
+# build DIR [CMAKE OPTION...] [--target TARGET...]: configures DIR with the
+# options and builds it, or only the targets.
 build() {
-  cmake -S . -B "$1" -G Ninja -DFROSTLE_WERROR="${FROSTLE_WERROR:-OFF}" \
-    "${@:2}" >/dev/null
-  cmake --build "$1"
+  local dir=$1 options=() targets=()
+  shift
+  while (($#)) && [ "$1" != --target ]; do options+=("$1"); shift; done
+  (($#)) && targets=("$@")
+  cmake -S . -B "$dir" -G Ninja -DFROSTLE_WERROR="${FROSTLE_WERROR:-OFF}" \
+    "${options[@]}" >/dev/null
+  cmake --build "$dir" "${targets[@]}"
 }
 
 # check DIR: runs every test of the build in DIR. The window's tests start
@@ -104,7 +109,12 @@ check_installed() {
 case "${1:-}" in
   run)
     install_missing "${run_packages[@]}"
-    build build -DFROSTLE_TESTS=OFF -DFROSTLE_BENCHMARKS=OFF
+    # A first build leaves out the tests, whose libraries run does not
+    # install; a build that has them keeps them.
+    [ -f build/CMakeCache.txt ] ||
+      cmake -S . -B build -G Ninja -DFROSTLE_TESTS=OFF \
+        -DFROSTLE_BENCHMARKS=OFF >/dev/null
+    build build --target frostle-it frostle-draw
     if ! xdpyinfo >/dev/null 2>&1; then
       echo "No X display can be reached; without one, draw from the" \
            "command line: build/frostle-draw examples/party.txt" >&2
