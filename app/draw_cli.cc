@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -231,6 +232,11 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
     return DrawCommand(*parsed.options, out, err).Run();
   } catch (const IoError& error) {
     err << "frostle-draw: " << error.what() << '\n';
+    return kIoError;
+  } catch (const std::bad_alloc&) {
+    // Reading names reports this as an I/O error naming the file; this is
+    // for the tables that the warnings and exclusions need.
+    err << "frostle-draw: " << std::strerror(ENOMEM) << '\n';
     return kIoError;
   }
 }
