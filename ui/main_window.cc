@@ -17,7 +17,8 @@ const std::string_view kAboutText =
     "    A simple Secret Santa (Yulemark) utility.\n"
     "Please see the \"Read Me\" for more information.\n"
     "\n"
-    "Version " FROSTLE_VERSION "\n"
+    "Version " FROSTLE_VERSION
+    "\n"
     "\n"
     "Copyright (C) 2026 the Frostle It 2 developers";
 
