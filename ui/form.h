@@ -19,38 +19,20 @@ namespace frostle {
 // The GType of the GTK widget type T, for the types that forms look up.
 template <typename T>
 GType GtkTypeOf();
-template <>
-inline GType GtkTypeOf<GtkWidget>() {
-  return GTK_TYPE_WIDGET;
-}
-template <>
-inline GType GtkTypeOf<GtkContainer>() {
-  return GTK_TYPE_CONTAINER;
-}
-template <>
-inline GType GtkTypeOf<GtkWindow>() {
-  return GTK_TYPE_WINDOW;
-}
-template <>
-inline GType GtkTypeOf<GtkButton>() {
-  return GTK_TYPE_BUTTON;
-}
-template <>
-inline GType GtkTypeOf<GtkEntry>() {
-  return GTK_TYPE_ENTRY;
-}
-template <>
-inline GType GtkTypeOf<GtkImage>() {
-  return GTK_TYPE_IMAGE;
-}
-template <>
-inline GType GtkTypeOf<GtkLabel>() {
-  return GTK_TYPE_LABEL;
-}
-template <>
-inline GType GtkTypeOf<GtkStatusbar>() {
-  return GTK_TYPE_STATUSBAR;
-}
+#define FROSTLE_GTK_TYPE_OF(T, type) \
+  template <>                        \
+  inline GType GtkTypeOf<T>() {      \
+    return type;                     \
+  }
+FROSTLE_GTK_TYPE_OF(GtkWidget, GTK_TYPE_WIDGET)
+FROSTLE_GTK_TYPE_OF(GtkContainer, GTK_TYPE_CONTAINER)
+FROSTLE_GTK_TYPE_OF(GtkWindow, GTK_TYPE_WINDOW)
+FROSTLE_GTK_TYPE_OF(GtkButton, GTK_TYPE_BUTTON)
+FROSTLE_GTK_TYPE_OF(GtkEntry, GTK_TYPE_ENTRY)
+FROSTLE_GTK_TYPE_OF(GtkImage, GTK_TYPE_IMAGE)
+FROSTLE_GTK_TYPE_OF(GtkLabel, GTK_TYPE_LABEL)
+FROSTLE_GTK_TYPE_OF(GtkStatusbar, GTK_TYPE_STATUSBAR)
+#undef FROSTLE_GTK_TYPE_OF
 
 // Title-bar buttons a form asks the window manager for.
 enum BorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
