@@ -278,25 +278,24 @@ TEST(DrawCliTest, AvoidsLastYearsPairsAndTheGivenOnes) {
   // Last year's results file as it is, and a couple kept apart by hand.
   WriteFileBytes(dir / "last-year.txt", WindowResults(names, 1));
   WriteFileBytes(dir / "couples.txt", "  Bert\tDora \nDora\tBert\n");
+  // The same seed gives the same draw.
+  std::vector<std::string> results;
   for (int run = 0; run < 2; ++run) {
     const CliRun draw =
         RunCli({"-s1", "--avoid", dir / "last-year.txt", "--avoid",
                 dir / "couples.txt", dir / "party.txt"});
     ASSERT_EQ(draw.status, 0) << draw.err;
     EXPECT_EQ(draw.err, "");
-    const std::set<std::string> pairs =
-        Pairs(ReadFileBytes(dir / "frostled-party.txt"));
-    for (const std::string& pair : pairs) {
-      EXPECT_FALSE(plain.contains(pair)) << pair;
-    }
-    EXPECT_FALSE(pairs.contains("Bert>Dora"));
-    EXPECT_FALSE(pairs.contains("Dora>Bert"));
-    EXPECT_FALSE(pairs.contains("Anna>Bert"));
-    // The same seed, the same draw.
-    static std::set<std::string> first;
-    if (run == 0) first = pairs;
-    EXPECT_EQ(pairs, first);
+    results.push_back(ReadFileBytes(dir / "frostled-party.txt"));
   }
+  EXPECT_EQ(results[0], results[1]);
+  const std::set<std::string> pairs = Pairs(results[0]);
+  for (const std::string& pair : pairs) {
+    EXPECT_FALSE(plain.contains(pair)) << pair;
+  }
+  EXPECT_FALSE(pairs.contains("Bert>Dora"));
+  EXPECT_FALSE(pairs.contains("Dora>Bert"));
+  EXPECT_FALSE(pairs.contains("Anna>Bert"));
 }
 
 TEST(DrawCliTest, WarnsOfAvoidLinesOfNoUse) {
