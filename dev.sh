@@ -49,7 +49,7 @@ build() {
 check() {
   # Whole stacks, so that the suppressions name GTK's own leaks only.
   ASAN_OPTIONS=fast_unwind_on_malloc=0 \
-    LSAN_OPTIONS="suppressions=$PWD/ui/lsan_suppressions.txt" \
+    LSAN_OPTIONS="suppressions=$PWD/testing/lsan_suppressions.txt" \
     ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
 }
 

@@ -15,9 +15,9 @@
 #include "app/error_handler.h"
 #include "draw/fault_env.h"
 #include "draw/random_source.h"
-#include "draw/test_util.h"
+#include "testing/test_util.h"
 #include "ui/application.h"
-#include "ui/gui_test_util.h"
+#include "testing/gui_test_util.h"
 #include "ui/main_window.h"
 #include "ui/resource_list.h"
 

@@ -11,7 +11,7 @@
 #include "draw/io_error.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
-#include "draw/test_util.h"
+#include "testing/test_util.h"
 
 namespace frostle {
 namespace {

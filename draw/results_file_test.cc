@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "draw/io_error.h"
-#include "draw/test_util.h"
+#include "testing/test_util.h"
 
 namespace frostle {
 namespace {

@@ -16,7 +16,7 @@
 #include "draw/fault_env.h"
 #include "draw/io_error.h"
 #include "draw/random_source.h"
-#include "draw/test_util.h"
+#include "testing/test_util.h"
 
 namespace frostle {
 namespace {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "draw/test_util.h"
+#include "testing/test_util.h"
 #include "ui/icon_file.h"
 
 namespace frostle {

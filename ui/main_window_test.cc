@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "draw/test_util.h"
+#include "testing/test_util.h"
 #include "draw/version.h"
 #include "ui/application.h"
-#include "ui/gui_test_util.h"
+#include "testing/gui_test_util.h"
 #include "ui/resource_list.h"
 
 namespace frostle {

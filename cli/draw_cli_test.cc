@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/draw_cli.h"
+#include "cli/draw_cli.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "draw/fault_env.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
-#include "draw/test_util.h"
+#include "testing/test_util.h"
 #include "draw/version.h"
 
 namespace frostle {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_APP_SLIPS_H_
-#define FROSTLE_APP_SLIPS_H_
+#ifndef FROSTLE_CLI_SLIPS_H_
+#define FROSTLE_CLI_SLIPS_H_
 
 #include <string>
 #include <string_view>
@@ -35,4 +35,4 @@ void WriteSlips(const std::string& folder,
 
 }  // namespace frostle
 
-#endif  // FROSTLE_APP_SLIPS_H_
+#endif  // FROSTLE_CLI_SLIPS_H_

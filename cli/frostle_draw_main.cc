@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/draw_cli.h"
+#include "cli/draw_cli.h"
 
 int main(int argc, char** argv) {
   // A reader that goes away makes writes fail with EPIPE, reported below,

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_APP_EXCLUSIONS_H_
-#define FROSTLE_APP_EXCLUSIONS_H_
+#ifndef FROSTLE_CLI_EXCLUSIONS_H_
+#define FROSTLE_CLI_EXCLUSIONS_H_
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_set>
 
-#include "app/people.h"
+#include "cli/people.h"
 #include "draw/draw_pairs.h"
 #include "draw/names_file.h"
 
@@ -45,4 +45,4 @@ class Exclusions : public PairRule {
 
 }  // namespace frostle
 
-#endif  // FROSTLE_APP_EXCLUSIONS_H_
+#endif  // FROSTLE_CLI_EXCLUSIONS_H_

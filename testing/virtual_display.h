@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_UI_VIRTUAL_DISPLAY_H_
-#define FROSTLE_UI_VIRTUAL_DISPLAY_H_
+#ifndef FROSTLE_TESTING_VIRTUAL_DISPLAY_H_
+#define FROSTLE_TESTING_VIRTUAL_DISPLAY_H_
 
 #include <sys/types.h>
 
@@ -32,4 +32,4 @@ class VirtualDisplay {
 
 }  // namespace frostle
 
-#endif  // FROSTLE_UI_VIRTUAL_DISPLAY_H_
+#endif  // FROSTLE_TESTING_VIRTUAL_DISPLAY_H_

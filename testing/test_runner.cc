@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "draw/test_runner.h"
+#include "testing/test_runner.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

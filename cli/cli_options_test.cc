@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/cli_options.h"
+#include "cli/cli_options.h"
 
 #include <gtest/gtest.h>
 

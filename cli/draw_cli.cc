@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/draw_cli.h"
+#include "cli/draw_cli.h"
 
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <new>
 #include <optional>
 
-#include "app/cli_options.h"
-#include "app/exclusions.h"
-#include "app/people.h"
-#include "app/slips.h"
+#include "cli/cli_options.h"
+#include "cli/exclusions.h"
+#include "cli/people.h"
+#include "cli/slips.h"
 #include "draw/draw_pairs.h"
 #include "draw/io_error.h"
 #include "draw/names_file.h"

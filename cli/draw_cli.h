@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_APP_DRAW_CLI_H_
-#define FROSTLE_APP_DRAW_CLI_H_
+#ifndef FROSTLE_CLI_DRAW_CLI_H_
+#define FROSTLE_CLI_DRAW_CLI_H_
 
 #include <ostream>
 #include <string>
@@ -17,4 +17,4 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
 
 }  // namespace frostle
 
-#endif  // FROSTLE_APP_DRAW_CLI_H_
+#endif  // FROSTLE_CLI_DRAW_CLI_H_

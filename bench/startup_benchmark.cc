@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "draw/median_reporter.h"
+#include "bench/median_reporter.h"
 
 namespace {
 

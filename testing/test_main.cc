@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "draw/test_runner.h"
+#include "testing/test_runner.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

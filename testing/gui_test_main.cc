@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "draw/test_runner.h"
-#include "draw/test_util.h"
-#include "ui/virtual_display.h"
+#include "testing/test_runner.h"
+#include "testing/test_util.h"
+#include "testing/virtual_display.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_DRAW_MEDIAN_REPORTER_H_
-#define FROSTLE_DRAW_MEDIAN_REPORTER_H_
+#ifndef FROSTLE_BENCH_MEDIAN_REPORTER_H_
+#define FROSTLE_BENCH_MEDIAN_REPORTER_H_
 
 #include <benchmark/benchmark.h>
 
@@ -48,4 +48,4 @@ class MedianReporter : public benchmark::ConsoleReporter {
 
 }  // namespace frostle
 
-#endif  // FROSTLE_DRAW_MEDIAN_REPORTER_H_
+#endif  // FROSTLE_BENCH_MEDIAN_REPORTER_H_

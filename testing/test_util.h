@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_DRAW_TEST_UTIL_H_
-#define FROSTLE_DRAW_TEST_UTIL_H_
+#ifndef FROSTLE_TESTING_TEST_UTIL_H_
+#define FROSTLE_TESTING_TEST_UTIL_H_
 
 #include <string>
 #include <string_view>
@@ -39,4 +39,4 @@ bool PathExists(const std::string& path);
 
 }  // namespace frostle
 
-#endif  // FROSTLE_DRAW_TEST_UTIL_H_
+#endif  // FROSTLE_TESTING_TEST_UTIL_H_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/gui_test_util.h"
+#include "testing/gui_test_util.h"
 
 // GoogleTest before Xlib, whose macros clash with its names.
 #include <gtest/gtest.h>

@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "draw/median_reporter.h"
+#include "bench/median_reporter.h"
 #include "draw/names_file.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
-#include "draw/test_util.h"
+#include "testing/test_util.h"
 
 namespace frostle {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_UI_GUI_TEST_UTIL_H_
-#define FROSTLE_UI_GUI_TEST_UTIL_H_
+#ifndef FROSTLE_TESTING_GUI_TEST_UTIL_H_
+#define FROSTLE_TESTING_GUI_TEST_UTIL_H_
 
 #include <gtk/gtk.h>
 
@@ -84,4 +84,4 @@ DialogAnswerer::Answer PressInDialog(unsigned keysym);
 
 }  // namespace frostle
 
-#endif  // FROSTLE_UI_GUI_TEST_UTIL_H_
+#endif  // FROSTLE_TESTING_GUI_TEST_UTIL_H_

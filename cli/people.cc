@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/people.h"
+#include "cli/people.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/virtual_display.h"
+#include "testing/virtual_display.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_DRAW_TEST_RUNNER_H_
-#define FROSTLE_DRAW_TEST_RUNNER_H_
+#ifndef FROSTLE_TESTING_TEST_RUNNER_H_
+#define FROSTLE_TESTING_TEST_RUNNER_H_
 
 namespace frostle {
 
@@ -12,4 +12,4 @@ int RunAllTestsFailingOnExit();
 
 }  // namespace frostle
 
-#endif  // FROSTLE_DRAW_TEST_RUNNER_H_
+#endif  // FROSTLE_TESTING_TEST_RUNNER_H_

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_APP_CLI_OPTIONS_H_
-#define FROSTLE_APP_CLI_OPTIONS_H_
+#ifndef FROSTLE_CLI_CLI_OPTIONS_H_
+#define FROSTLE_CLI_CLI_OPTIONS_H_
 
 #include <cstdint>
 #include <optional>
@@ -39,4 +39,4 @@ extern const std::string_view kCliHelp;
 
 }  // namespace frostle
 
-#endif  // FROSTLE_APP_CLI_OPTIONS_H_
+#endif  // FROSTLE_CLI_CLI_OPTIONS_H_

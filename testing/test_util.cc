@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "draw/test_util.h"
+#include "testing/test_util.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_APP_PEOPLE_H_
-#define FROSTLE_APP_PEOPLE_H_
+#ifndef FROSTLE_CLI_PEOPLE_H_
+#define FROSTLE_CLI_PEOPLE_H_
 
 #include <cstdint>
 #include <optional>
@@ -58,4 +58,4 @@ class People {
 
 }  // namespace frostle
 
-#endif  // FROSTLE_APP_PEOPLE_H_
+#endif  // FROSTLE_CLI_PEOPLE_H_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/slips.h"
+#include "cli/slips.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

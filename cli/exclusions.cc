@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/exclusions.h"
+#include "cli/exclusions.h"
 
 #include <optional>
 #include <string_view>
