@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "draw/env.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <initializer_list>
@@ -23,6 +27,10 @@ int Env::Open(const char* path, int flags, mode_t mode) {
   return ::open(path, flags | O_CLOEXEC, mode);
 }
 
+int Env::Openat(int dir_fd, const char* path, int flags, mode_t mode) {
+  return ::openat(dir_fd, path, flags | O_CLOEXEC, mode);
+}
+
 ssize_t Env::Read(int fd, void* buffer, size_t size) {
   return ::read(fd, buffer, size);
 }
@@ -39,6 +47,48 @@ int Env::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 
 int Env::Fcntl(int fd, int command, int arg) {
   return ::fcntl(fd, command, arg);
+}
+
+int Env::Fsync(int fd) { return ::fsync(fd); }
+
+int Env::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+
+int Env::Fchown(int fd, uid_t owner, gid_t group) {
+  return ::fchown(fd, owner, group);
+}
+
+int Env::Fstatat(int dir_fd, const char* path, struct stat* info, int flags) {
+  return ::fstatat(dir_fd, path, info, flags);
+}
+
+int Env::Mkdirat(int dir_fd, const char* path, mode_t mode) {
+  return ::mkdirat(dir_fd, path, mode);
+}
+
+int Env::Unlinkat(int dir_fd, const char* path, int flags) {
+  return ::unlinkat(dir_fd, path, flags);
+}
+
+int Env::Renameat2(int old_dir_fd, const char* old_path, int new_dir_fd,
+                   const char* new_path, unsigned flags) {
+  return ::renameat2(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+}
+
+int Env::Linkat(int old_dir_fd, const char* old_path, int new_dir_fd,
+                const char* new_path, int flags) {
+  return ::linkat(old_dir_fd, old_path, new_dir_fd, new_path, flags);
+}
+
+ssize_t Env::ReadDirectory(int fd, void* buffer, size_t size) {
+  return ::getdents64(fd, buffer, size);
+}
+
+int Env::Poll(struct pollfd* fds, nfds_t count, int timeout) {
+  return ::poll(fds, count, timeout);
+}
+
+ssize_t Env::GetRandom(void* buffer, size_t size, unsigned flags) {
+  return ::getrandom(buffer, size, flags);
 }
 
 size_t Env::MemoryLimit() {

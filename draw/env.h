@@ -2,6 +2,7 @@
 #ifndef FROSTLE_DRAW_ENV_H_
 #define FROSTLE_DRAW_ENV_H_
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -9,12 +10,12 @@
 
 namespace frostle {
 
-// The operating-system services that the engine uses: the file calls and
-// the memory it may take. Each file call behaves as the
-// system call of its name, returning -1 with errno set on failure. The engine
-// makes every such call through Env::Current(); tests install an Env of their
-// own (derived from this one, which makes the real calls) to record calls and
-// inject faults.
+// The operating-system services that the engine and frostle-draw use: the
+// file calls, the random source and the memory they may take. Each call
+// behaves as the system call of its name, returning -1 with errno set on
+// failure. Every such call goes through Env::Current(); tests install an Env
+// of their own (derived from this one, which makes the real calls) to record
+// calls and inject faults.
 class Env {
  public:
   virtual ~Env() = default;
@@ -25,6 +26,9 @@ class Env {
 
   // open(2), with O_CLOEXEC added.
   virtual int Open(const char* path, int flags, mode_t mode);
+
+  // openat(2), with O_CLOEXEC added.
+  virtual int Openat(int dir_fd, const char* path, int flags, mode_t mode);
 
   // read(2).
   virtual ssize_t Read(int fd, void* buffer, size_t size);
@@ -43,6 +47,42 @@ class Env {
 
   // fcntl(2) with F_GETFL (arg ignored) or F_SETFL.
   virtual int Fcntl(int fd, int command, int arg);
+
+  // fsync(2).
+  virtual int Fsync(int fd);
+
+  // fchmod(2).
+  virtual int Fchmod(int fd, mode_t mode);
+
+  // fchown(2).
+  virtual int Fchown(int fd, uid_t owner, gid_t group);
+
+  // fstatat(2); AT_SYMLINK_NOFOLLOW in flags makes it lstat(2).
+  virtual int Fstatat(int dir_fd, const char* path, struct stat* info,
+                      int flags);
+
+  // mkdirat(2).
+  virtual int Mkdirat(int dir_fd, const char* path, mode_t mode);
+
+  // unlinkat(2); AT_REMOVEDIR in flags removes an empty folder.
+  virtual int Unlinkat(int dir_fd, const char* path, int flags);
+
+  // renameat2(2); RENAME_NOREPLACE in flags never replaces new_path.
+  virtual int Renameat2(int old_dir_fd, const char* old_path, int new_dir_fd,
+                        const char* new_path, unsigned flags);
+
+  // linkat(2).
+  virtual int Linkat(int old_dir_fd, const char* old_path, int new_dir_fd,
+                     const char* new_path, int flags);
+
+  // getdents64(2): the entries of the folder open as fd.
+  virtual ssize_t ReadDirectory(int fd, void* buffer, size_t size);
+
+  // poll(2).
+  virtual int Poll(struct pollfd* fds, nfds_t count, int timeout);
+
+  // getrandom(2).
+  virtual ssize_t GetRandom(void* buffer, size_t size, unsigned flags);
 
   // The most bytes that the names of one draw may take: the physical
   // memory, or the process's address-space or data limit when lower. Past
