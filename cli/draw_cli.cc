@@ -12,6 +12,7 @@
 #include "cli/cli_options.h"
 #include "cli/exclusions.h"
 #include "cli/people.h"
+#include "cli/quote.h"
 #include "cli/slips.h"
 #include "draw/draw_pairs.h"
 #include "draw/io_error.h"
@@ -40,10 +41,6 @@ uint32_t RandomSeed() {
     if (errno != EINTR) throw IoError("read", "the random source", errno);
   }
   return seed;
-}
-
-std::string Quoted(std::string_view name) {
-  return "\"" + std::string(name) + "\"";
 }
 
 // "3 and 7", "3, 7 and 9".

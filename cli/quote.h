@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#ifndef FROSTLE_CLI_QUOTE_H_
+#define FROSTLE_CLI_QUOTE_H_
+
+#include <string>
+#include <string_view>
+
+namespace frostle {
+
+// text in double quotes, safe to show on a terminal: a quote and a
+// backslash get a backslash, control bytes C-style escapes ("\n", "\t",
+// "\033"), and bytes that are not UTF-8 "\xff"; everything else is kept.
+std::string Quoted(std::string_view text);
+
+}  // namespace frostle
+
+#endif  // FROSTLE_CLI_QUOTE_H_
