@@ -101,7 +101,7 @@ check_installed() {
   files=$(dpkg -L frostle-draw frostle-it)
   expect "frostle-draw beside frostle-it" draws_seed_1
   expect "the window" window_maps
-  expect "the manual pages" man -w frostle-draw frostle-it
+  expect "the manual pages" man -w frostle-draw frostle-it >/dev/null
   expect "the AppStream metadata" appstreamcli validate --no-net \
     /usr/share/metainfo/org.frostle.FrostleIt2.metainfo.xml
   expect "the desktop entry" desktop-file-validate \
@@ -109,7 +109,8 @@ check_installed() {
   expect "the Read Me's screenshot" \
     test -f /usr/share/doc/frostle-it/docs/screenshot.png
   "${as_root[@]}" apt-get remove --purge -y frostle-draw frostle-it
-  for file in $files /usr/share/doc/frostle-draw /usr/share/doc/frostle-it; do
+  # Folders others share stay; the packages' own doc folders go.
+  for file in $files; do
     if [ -e "$file" ] && { [ ! -d "$file" ] || [[ $file == */doc/frostle-* ]]; }
     then
       echo "check_installed: left behind: $file" >&2
