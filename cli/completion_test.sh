@@ -8,7 +8,9 @@
 # Usage: completion_test.sh BASH_COMPLETION_FRAMEWORK COMPLETION_SCRIPT
 
 # The framework is written for a shell without -u.
+# shellcheck source=/dev/null
 source "$1"
+# shellcheck source=frostle-draw.bash
 source "$2"
 set -u
 
@@ -24,7 +26,7 @@ for ((i = 0; i + 1 < ${#spec[@]}; i++)); do
 done
 [ -n "$function" ] || { echo "FAILED: nothing completes frostle-draw" >&2; exit 1; }
 
-cd "$folder"
+cd "$folder" || exit 1
 touch -- party.txt 'gift list.txt' frostled-2025.txt sleigh.txt -late.txt
 mkdir slips sleds
 
@@ -40,9 +42,9 @@ tab() {
   COMP_WORDS=()
   for word in "${words[@]}"; do
     if [[ $word == ?*=?* ]]; then
-      COMP_WORDS+=("${word%%=*}" = "${word#*=}")
+      COMP_WORDS+=("${word%%=*}" "=" "${word#*=}")
     elif [[ $word == ?*= ]]; then
-      COMP_WORDS+=("${word%=}" =)
+      COMP_WORDS+=("${word%=}" "=")
     else
       COMP_WORDS+=("$word")
     fi

@@ -33,8 +33,9 @@ _frostle_draw() {
   $split && return
 
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W '-s --seed --show-seed --slips --avoid
-      --no-mutual --no-clobber -o --output -h --help --version' -- "$cur"))
+    mapfile -t COMPREPLY < <(compgen -W '-s --seed --show-seed --slips
+      --avoid --no-mutual --no-clobber -o --output -h --help --version' \
+      -- "$cur")
     return
   fi
   _filedir
