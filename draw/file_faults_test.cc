@@ -176,6 +176,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "Cannot close \"RESULTS\": No space left on device"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST(FileFaultTest, WaitsForAFileThatIsNotReadyBeforeTryingAgain) {
+  for (const auto& [op, file] :
+       {std::pair{Op::kRead, kNames}, std::pair{Op::kWrite, kResults}}) {
+    SCOPED_TRACE(file);
+    Draw draw;
+    FaultEnv env;
+    env.Inject(FaultEnv::Fail(op, file, EAGAIN, 2, 3));
+    ASSERT_EQ(draw.Run(env), "");
+    // Each call that was not ready is followed by one poll of its file,
+    // and then by the call again.
+    std::vector<Op> around;
+    for (const FaultEnv::Record& call : env.calls()) {
+      if (call.op == Op::kPoll || call.error == EAGAIN)
+        around.push_back(call.op);
+    }
+    EXPECT_EQ(around,
+              (std::vector<Op>{op, Op::kPoll, op, Op::kPoll, op, Op::kPoll}));
+    EXPECT_EQ(env.CallsOf(Op::kPoll, file).size(), 3u);
+  }
+}
+
 TEST(FileBlocksTest, ReadsAndWritesInBlocksOf256Bytes) {
   Draw draw;
   FaultEnv env;
