@@ -264,6 +264,41 @@ TEST(DrawCliTest, SeedsFromTheSystemAndShowsTheSeedToDrawAgain) {
   }
 }
 
+TEST(DrawCliTest, TakesItsSeedFromTheRandomSourceThroughItsFaults) {
+  using Op = FaultEnv::Op;
+  const struct {
+    const char* what;
+    FaultEnv::Fault fault;
+    size_t calls;  // of the random source
+    int status;
+    std::string err;  // "" for a seed
+  } cases[] = {
+      {"interrupted twice", FaultEnv::Fail(Op::kGetRandom, "", EINTR, 1, 2), 3,
+       0, ""},
+      {"short", FaultEnv::Shorten(Op::kGetRandom, "", 3), 2, 0, ""},
+      {"failing", FaultEnv::Fail(Op::kGetRandom, "", ENOSYS), 1, 1,
+       "frostle-draw: Cannot read \"the random source\": Function not "
+       "implemented\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFileBytes(dir / "party.txt", kFive);
+    FaultEnv env;
+    env.Inject(c.fault);
+    ScopedEnv scoped(env);
+    const CliRun run = RunCli({"--show-seed", dir / "party.txt"});
+    EXPECT_EQ(env.CallsOf(Op::kGetRandom).size(), c.calls);
+    EXPECT_EQ(run.status, c.status);
+    if (c.err.empty()) {
+      EXPECT_TRUE(run.err.starts_with("frostle-draw: seed ")) << run.err;
+    } else {
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_FALSE(PathExists(dir / "frostled-party.txt"));
+    }
+  }
+}
+
 TEST(DrawCliTest, AvoidsLastYearsPairsAndTheGivenOnes) {
   TempDir dir;
   const std::string names = "Anna\nBert\nCarl\nDora\nEd\nFay\nGus\n";
