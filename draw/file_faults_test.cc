@@ -96,7 +96,9 @@ TEST_P(FileFaultTest, RepeatsWhatMaySucceedAndReportsWhatCannot) {
   }
   // Each file that opened is closed once, whatever happened.
   size_t opened = 0;
-  for (const auto& open : env.CallsOf(Op::kOpen)) opened += open.result >= 0;
+  for (const Op op : {Op::kOpen, Op::kOpenat}) {
+    for (const auto& open : env.CallsOf(op)) opened += open.result >= 0;
+  }
   EXPECT_EQ(env.CallsOf(Op::kClose).size(), opened);
 }
 
