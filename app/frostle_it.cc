@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/error_handler.h"
+#include "draw/version.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/resource_list.h"
@@ -15,6 +16,7 @@ void StartUp(int* argc, char*** argv) {
   Application& application = Application::Instance();
   application.SetErrorHandler(ReportUnhandledError);
   application.SetTitle(std::string(ApplicationTitle));
+  application.SetVersionText(std::string(kVersionText));
   RegisterResource("MAINICON", "ICO", "/org/frostle/FrostleIt2/frostle-it.ico");
   application.Initialize(argc, argv);
   application.CreateForm<TForm1>();

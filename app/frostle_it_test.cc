@@ -5,6 +5,7 @@
 //
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +16,9 @@
 #include "app/error_handler.h"
 #include "draw/fault_env.h"
 #include "draw/random_source.h"
+#include "testing/gui_test_util.h"
 #include "testing/test_util.h"
 #include "ui/application.h"
-#include "testing/gui_test_util.h"
 #include "ui/main_window.h"
 #include "ui/resource_list.h"
 
@@ -39,6 +40,75 @@ TEST(UnhandledErrorTextTest, EndsTheDescriptionWithOneFullStop) {
   for (const auto& c : cases) {
     EXPECT_EQ(UnhandledErrorText(c.description), c.text) << c.description;
   }
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// Runs the installed program with args and no display.
+Outcome RunWithoutDisplay(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  std::string program = FROSTLE_IT_PATH;
+  argv.push_back(program.data());
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  gchar** env = g_environ_unsetenv(g_get_environ(), "DISPLAY");
+  gchar *out = nullptr, *err = nullptr;
+  gint wait_status = 0;
+  GError* error = nullptr;
+  const bool ran =
+      g_spawn_sync(nullptr, argv.data(), env, G_SPAWN_DEFAULT, nullptr, nullptr,
+                   &out, &err, &wait_status, &error);
+  g_strfreev(env);
+  EXPECT_TRUE(ran) << (error ? error->message : "");
+  if (error) g_error_free(error);
+  Outcome outcome{WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1,
+                  out ? out : "", err ? err : ""};
+  g_free(out);
+  g_free(err);
+  return outcome;
+}
+
+TEST(CommandLineTest, HelpAndVersionPrintWithoutADisplay) {
+  const std::string help_start = "Usage:\n  frostle-it [OPTION";
+  const struct {
+    std::vector<std::string> args;
+    bool version;
+  } cases[] = {
+      {{"--version"}, true},
+      {{"--help"}, false},
+      {{"-h"}, false},
+      {{"--version", "--help"}, true},
+      {{"--help", "--version"}, false},
+      {{"--no-such-option", "names.txt", "--version"}, true},
+      {{"--display=:99", "--help"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Outcome outcome = RunWithoutDisplay(c.args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    if (c.version) {
+      EXPECT_EQ(outcome.out, kVersionText);
+      EXPECT_TRUE(outcome.out.starts_with("frostle-it " FROSTLE_VERSION "\n"));
+    } else {
+      EXPECT_TRUE(outcome.out.starts_with(help_start)) << outcome.out;
+      // The toolkit's options and the program's own.
+      for (const char* option : {"--display=DISPLAY", "--sync", "--version"}) {
+        EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
+      }
+    }
+  }
+}
+
+TEST(CommandLineTest, WithoutADisplayAndWithoutHelpTheToolkitEndsIt) {
+  const Outcome outcome = RunWithoutDisplay({"names.txt"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_NE(outcome.err.find("cannot open display"), std::string::npos)
+      << outcome.err;
 }
 
 TForm1& MainWindow() {
