@@ -194,7 +194,8 @@ TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
     EXPECT_EQ(box.text, "Cannot read \"" + c.path + "\": " + c.reason +
                             ".\r\rPress OK to ignore and risk data "
                             "corruption.\rPress Cancel to kill the program.");
-    PumpFor(50);
+    EXPECT_EQ(box.parent, form.Window());
+    FlushEvents();
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(form.Window())));
     EXPECT_EQ(StatusText, "Frostling the selected file...");
   }
@@ -241,42 +242,55 @@ TEST(ProgramDeathTest, QuitEndsWithStatusZeroWhateverTheArgumentsAndField) {
 }
 
 TEST(ProgramDeathTest, TheTitleBarCloseButtonEndsWithStatusZero) {
-  EXPECT_EXIT(
-      RunProgram({"frostle-it"},
-                 [](TForm1& form) {
-                   // What a window manager sends for the close button.
-                   Display* display =
-                       GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-                   XEvent event = {};
-                   event.xclient.type = ClientMessage;
-                   event.xclient.window = GDK_WINDOW_XID(
-                       gtk_widget_get_window(GTK_WIDGET(form.Window())));
-                   event.xclient.message_type =
-                       XInternAtom(display, "WM_PROTOCOLS", False);
-                   event.xclient.format = 32;
-                   event.xclient.data.l[0] =
-                       XInternAtom(display, "WM_DELETE_WINDOW", False);
-                   event.xclient.data.l[1] = CurrentTime;
-                   XSendEvent(display, event.xclient.window, False, 0, &event);
-                   XFlush(display);
-                 }),
-      ::testing::ExitedWithCode(0), "shut down");
+  EXPECT_EXIT(RunProgram({"frostle-it"},
+                         [](TForm1& form) { SendCloseRequest(form.Window()); }),
+              ::testing::ExitedWithCode(0), "shut down");
+}
+
+// Ends the process with status 3, saying so, unless termination was
+// requested: for when the program goes on where it should have ended.
+gboolean EndIfGoingOn(gpointer) {
+  if (!Application::Instance().TerminationRequested()) {
+    std::fputs("went on\n", stderr);
+    _exit(3);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 // Starts a draw of a folder, which raises an I/O error, and answers the
-// error box with answer.
+// error box with answer. Once the box is gone, the program must be ending.
 void DrawAFolder(TForm1& form, DialogAnswerer::Answer answer) {
   form.EdtFile.SetText("/");
-  static DialogAnswerer answerer({std::move(answer)});
+  static DialogAnswerer answerer({[answer](GtkDialog* box) {
+    g_signal_connect(box, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                       g_idle_add(EndIfGoingOn, nullptr);
+                     }),
+                     nullptr);
+    answer(box);
+  }});
   Click(GTK_WIDGET(form.BtnFrostle));
 }
 
-TEST(ProgramDeathTest, CancelInTheErrorBoxEndsWithStatusZero) {
-  EXPECT_EXIT(RunProgram({"frostle-it"},
-                         [](TForm1& form) {
-                           DrawAFolder(form, Respond(GTK_RESPONSE_CANCEL));
-                         }),
-              ::testing::ExitedWithCode(0), "shut down");
+TEST(ProgramDeathTest, EveryAnswerButOkInTheErrorBoxEndsWithStatusZero) {
+  const struct {
+    const char* answer;
+    void (*act)(TForm1&);
+  } cases[] = {
+      {"Cancel",
+       [](TForm1& form) { DrawAFolder(form, Respond(GTK_RESPONSE_CANCEL)); }},
+      {"Escape",
+       [](TForm1& form) { DrawAFolder(form, PressInDialog(XK_Escape)); }},
+      {"the close button",
+       [](TForm1& form) {
+         DrawAFolder(form,
+                     [](GtkDialog* box) { SendCloseRequest(GTK_WINDOW(box)); });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EXPECT_EXIT(RunProgram({"frostle-it"}, c.act), ::testing::ExitedWithCode(0),
+                "shut down");
+  }
 }
 
 TEST(ProgramDeathTest, ASecondErrorWhileTheBoxIsOpenEndsWithStatusZero) {
