@@ -16,8 +16,8 @@ namespace {
 GList* LoadIconList(std::string_view icon_file) {
   GList* list = nullptr;
   for (const IconImage& image : SplitIconFile(icon_file)) {
-    list =
-        g_list_append(list, DecodeImage(image.as_icon_file, "ico").release());
+    list = g_list_append(
+        list, PixbufFromBitmap(DecodeIconBitmap(image.bitmap())).release());
   }
   return list;
 }
