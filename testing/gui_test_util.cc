@@ -169,37 +169,65 @@ DialogAnswerer::DialogAnswerer(std::vector<Answer> answers,
                                std::function<std::string()> status)
     : answers_(std::move(answers)),
       status_(std::move(status)),
-      source_(g_timeout_add(20, Poll, this)),
-      deadline_(g_get_monotonic_time() + 10 * G_USEC_PER_SEC) {}
+      map_hook_(g_signal_add_emission_hook(
+          g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnMap, this, nullptr)),
+      deadline_(g_timeout_add_seconds(10, OnDeadline, this)) {
+  // A dialog may be open already.
+  ScheduleAnswer();
+}
 
 DialogAnswerer::~DialogAnswerer() {
-  g_source_remove(source_);
+  g_signal_remove_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET),
+                                map_hook_);
+  if (deadline_) g_source_remove(deadline_);
+  for (guint idle : pending_) g_source_remove(idle);
   EXPECT_TRUE(done()) << seen_.size() << " of " << answers_.size()
                       << " dialogs came";
 }
 
-gboolean DialogAnswerer::Poll(gpointer data) {
-  auto* self = static_cast<DialogAnswerer*>(data);
-  if (g_get_monotonic_time() > self->deadline_) {
-    // Close whatever is still open, so that a failing test cannot hang.
-    if (GtkDialog* open = ShownDialog(true)) {
-      ADD_FAILURE() << "closing a dialog left open: "
-                    << gtk_window_get_title(GTK_WINDOW(open));
-      gtk_dialog_response(open, GTK_RESPONSE_DELETE_EVENT);
-    } else if (!self->done()) {
-      ADD_FAILURE() << "no dialog came to answer";
-      self->deadline_ = G_MAXINT64;
-    }
-    return TRUE;
+gboolean DialogAnswerer::OnMap(GSignalInvocationHint*, guint,
+                               const GValue* params, gpointer self) {
+  if (GTK_IS_DIALOG(g_value_get_object(&params[0]))) {
+    static_cast<DialogAnswerer*>(self)->ScheduleAnswer();
   }
+  return TRUE;
+}
+
+void DialogAnswerer::ScheduleAnswer() {
+  // Answered once the dialog runs its loop, not inside its "map".
+  pending_.push_back(g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<DialogAnswerer*>(data);
+        std::erase(self->pending_, g_source_get_id(g_main_current_source()));
+        self->AnswerShownDialog();
+        return G_SOURCE_REMOVE;
+      },
+      this));
+}
+
+gboolean DialogAnswerer::OnDeadline(gpointer data) {
+  auto* self = static_cast<DialogAnswerer*>(data);
+  self->deadline_ = 0;
+  // Close whatever is still open, so that a failing test cannot hang.
+  if (GtkDialog* open = ShownDialog(true)) {
+    ADD_FAILURE() << "closing a dialog left open: "
+                  << gtk_window_get_title(GTK_WINDOW(open));
+    gtk_dialog_response(open, GTK_RESPONSE_DELETE_EVENT);
+  } else if (!self->done()) {
+    ADD_FAILURE() << "no dialog came to answer";
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void DialogAnswerer::AnswerShownDialog() {
   GtkDialog* dialog = ShownDialog(false);
-  if (dialog == nullptr) return TRUE;
+  if (dialog == nullptr) return;
   MarkAnswered(dialog);
-  if (self->done()) {
+  if (done() || deadline_ == 0) {
     ADD_FAILURE() << "an unexpected dialog: "
                   << gtk_window_get_title(GTK_WINDOW(dialog));
     gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
-    return TRUE;
+    return;
   }
   SeenDialog seen;
   const gchar* title = gtk_window_get_title(GTK_WINDOW(dialog));
@@ -212,10 +240,9 @@ gboolean DialogAnswerer::Poll(gpointer data) {
     g_free(text);
   }
   CollectButtons(gtk_dialog_get_action_area(dialog), &seen.buttons);
-  if (self->status_) seen.status = self->status_();
-  self->seen_.push_back(seen);
-  self->answers_[self->seen_.size() - 1](dialog);
-  return TRUE;
+  if (status_) seen.status = status_();
+  seen_.push_back(seen);
+  answers_[seen_.size() - 1](dialog);
 }
 
 DialogAnswerer::Answer Respond(int response) {

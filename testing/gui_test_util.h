@@ -55,9 +55,10 @@ struct SeenDialog {
 };
 
 // Answers the modal dialogs that the code under test opens, one answer per
-// dialog in order, from a timeout while the dialog runs its own loop. An
+// dialog in order, as soon as each is shown and runs its own loop. An
 // answer gets the dialog and may respond to it, press keys or inspect it.
-// A dialog beyond the answers, or one that does not come, fails the test.
+// A dialog beyond the answers, or one that does not come within 10
+// seconds, fails the test; a dialog still open then is closed.
 class DialogAnswerer {
  public:
   using Answer = std::function<void(GtkDialog* dialog)>;
@@ -75,13 +76,18 @@ class DialogAnswerer {
   bool done() const { return seen_.size() == answers_.size(); }
 
  private:
-  static gboolean Poll(gpointer self);
+  static gboolean OnMap(GSignalInvocationHint* hint, guint count,
+                        const GValue* params, gpointer self);
+  static gboolean OnDeadline(gpointer self);
+  void ScheduleAnswer();
+  void AnswerShownDialog();
 
   std::vector<Answer> answers_;
   std::function<std::string()> status_;
   std::vector<SeenDialog> seen_;
-  guint source_;
-  gint64 deadline_;
+  gulong map_hook_;
+  guint deadline_;              // 0 once passed
+  std::vector<guint> pending_;  // answers waiting for their idle
 };
 
 // Responds to dialog with response.
