@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/error_handler.h"
-#include "draw/version.h"
 #include "ui/application.h"
 #include "ui/main_window.h"
 #include "ui/resource_list.h"
