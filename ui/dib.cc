@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/dib.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace frostle {
@@ -39,8 +40,8 @@ size_t PaletteSize(const DibHeader& header) {
                              : 1u << header.bits_per_pixel;
 }
 
-// The colour index or, at 24 bits, the blue-green-red triple of pixel x
-// of row.
+// The colour index of pixel x of row or, at 24 bits, its colour as
+// 0xRRGGBB (stored blue first).
 uint32_t Sample(std::string_view row, int bits, int x) {
   if (bits == 24) return ReadLittleEndian(row, 3 * static_cast<size_t>(x), 3);
   const size_t bit = static_cast<size_t>(x) * bits;
@@ -61,6 +62,12 @@ Bitmap Decode(std::string_view bytes, const DibHeader& header, int rows,
             static_cast<size_t>(rows) <=
                 (bytes.size() - pixels_at) / (row_size + mask_row_size),
         "bitmap cut short");
+  // The colour of each index as 0xRRGGBB; an index beyond the palette is
+  // black.
+  std::array<uint32_t, 256> palette{};
+  for (size_t i = 0; i < colours; ++i) {
+    palette[i] = ReadLittleEndian(bytes, palette_at + 4 * i, 3);
+  }
   Bitmap bitmap{header.width, rows, with_mask, {}};
   bitmap.pixels.resize((with_mask ? 4 : 3) * size_t{1} * header.width * rows);
   uint8_t* out = bitmap.pixels.data();
@@ -71,12 +78,8 @@ Bitmap Decode(std::string_view bytes, const DibHeader& header, int rows,
     const auto mask =
         bytes.substr(pixels_at + row_size * rows + stored * mask_row_size);
     for (int x = 0; x < header.width; ++x) {
-      uint32_t bgr = Sample(row, bits, x);
-      if (bits != 24) {
-        // An index beyond the palette shows as black.
-        bgr = bgr < colours ? ReadLittleEndian(bytes, palette_at + 4 * bgr, 3)
-                            : 0;
-      }
+      const uint32_t sample = Sample(row, bits, x);
+      const uint32_t bgr = bits == 24 ? sample : palette[sample];
       *out++ = static_cast<uint8_t>(bgr >> 16);
       *out++ = static_cast<uint8_t>(bgr >> 8);
       *out++ = static_cast<uint8_t>(bgr);
