@@ -356,23 +356,26 @@ TEST_F(MainWindowTest, AboutShowsItsSevenLinesAndLeavesTheStatus) {
   EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == kFirstStatus; }));
 }
 
-// Chooses path in the file dialog and confirms it.
+// The file that chooser shows selected, or "".
+std::string SelectedFile(GtkFileChooser* chooser) {
+  const GCharPtr name(gtk_file_chooser_get_filename(chooser));
+  return name ? name.get() : "";
+}
+
+// Chooses path in the file dialog and confirms it. With preselected, first
+// waits until the dialog shows *preselected selected, as it does once it
+// has read that file's folder, then sets *preselected to what it shows.
 DialogAnswerer::Answer Choose(const std::string& path,
                               std::string* preselected = nullptr) {
   return [path, preselected](GtkDialog* dialog) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     if (preselected) {
-      gchar* name = gtk_file_chooser_get_filename(chooser);
-      *preselected = name ? name : "";
-      g_free(name);
+      const std::string expected = *preselected;
+      PumpUntil([&] { return SelectedFile(chooser) == expected; });
+      *preselected = SelectedFile(chooser);
     }
     gtk_file_chooser_set_filename(chooser, path.c_str());
-    PumpUntil([&] {
-      gchar* name = gtk_file_chooser_get_filename(chooser);
-      const bool selected = name && path == name;
-      g_free(name);
-      return selected;
-    });
+    PumpUntil([&] { return SelectedFile(chooser) == path; });
     gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
   };
 }
@@ -399,7 +402,9 @@ void PickFilter(GtkWidget* widget, gpointer index) {
 TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersFileAndFilter) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
-  std::string first_preselected = "unset", preselected, first_filter, filter;
+  // What each opening should preselect: nothing, then the file confirmed.
+  std::string first_preselected = "", preselected = dir / "party.txt";
+  std::string first_filter, filter;
   {
     DialogAnswerer answerer({[&](GtkDialog* dialog) {
       first_filter = ShownFilter(dialog);
@@ -551,10 +556,8 @@ TEST_F(MainWindowTest, AllFilesListsAndOffersANameWithoutADot) {
     ASSERT_TRUE(PumpUntil([&] { return lists(dir / "party"); }))
         << "All Files does not list a name without a dot";
     ClickRow(list, dir / "party");
-    ASSERT_TRUE(PumpUntil([&] {
-      const GCharPtr chosen(gtk_file_chooser_get_filename(chooser));
-      return chosen && chosen.get() == dir / "party";
-    }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return SelectedFile(chooser) == dir / "party"; }));
     Click(DialogButton(dialog, GTK_STOCK_OPEN));
   }});
   ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
