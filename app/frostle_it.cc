@@ -15,6 +15,7 @@ void StartUp(int* argc, char*** argv) {
   Application& application = Application::Instance();
   application.SetErrorHandler(ReportUnhandledError);
   application.SetTitle(std::string(ApplicationTitle));
+  application.SetVersionText(std::string(kVersionText));
   RegisterResource("MAINICON", "ICO", "/org/frostle/FrostleIt2/frostle-it.ico");
   application.Initialize(argc, argv);
   application.CreateForm<TForm1>();

@@ -4,10 +4,21 @@
 
 #include <string_view>
 
+#include "draw/version.h"
+
 namespace frostle {
 
 // The application's title, the caption of its error boxes.
 inline constexpr std::string_view ApplicationTitle = "Frostle It 2";
+
+// What frostle-it --version prints.
+inline constexpr std::string_view kVersionText =
+    "frostle-it " FROSTLE_VERSION
+    "\n"
+    "Copyright (C) 2026 the Frostle It 2 developers\n"
+    "License: MIT <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // Brings the program up in its fixed order, up to the main window created:
 // the main window unit, the title, the icon, GTK with the command line

@@ -5,6 +5,7 @@
 //
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,75 @@ TEST(UnhandledErrorTextTest, EndsTheDescriptionWithOneFullStop) {
   for (const auto& c : cases) {
     EXPECT_EQ(UnhandledErrorText(c.description), c.text) << c.description;
   }
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// Runs the installed program with args and no display.
+Outcome RunWithoutDisplay(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  std::string program = FROSTLE_IT_PATH;
+  argv.push_back(program.data());
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  gchar** env = g_environ_unsetenv(g_get_environ(), "DISPLAY");
+  gchar *out = nullptr, *err = nullptr;
+  gint wait_status = 0;
+  GError* error = nullptr;
+  const bool ran =
+      g_spawn_sync(nullptr, argv.data(), env, G_SPAWN_DEFAULT, nullptr, nullptr,
+                   &out, &err, &wait_status, &error);
+  g_strfreev(env);
+  EXPECT_TRUE(ran) << (error ? error->message : "");
+  if (error) g_error_free(error);
+  Outcome outcome{WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1,
+                  out ? out : "", err ? err : ""};
+  g_free(out);
+  g_free(err);
+  return outcome;
+}
+
+TEST(CommandLineTest, HelpAndVersionPrintWithoutADisplay) {
+  const std::string help_start = "Usage:\n  frostle-it [OPTION";
+  const struct {
+    std::vector<std::string> args;
+    bool version;
+  } cases[] = {
+      {{"--version"}, true},
+      {{"--help"}, false},
+      {{"-h"}, false},
+      {{"--version", "--help"}, true},
+      {{"--help", "--version"}, false},
+      {{"--no-such-option", "names.txt", "--version"}, true},
+      {{"--display=:99", "--help"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Outcome outcome = RunWithoutDisplay(c.args);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    if (c.version) {
+      EXPECT_EQ(outcome.out, kVersionText);
+      EXPECT_TRUE(outcome.out.starts_with("frostle-it " FROSTLE_VERSION "\n"));
+    } else {
+      EXPECT_TRUE(outcome.out.starts_with(help_start)) << outcome.out;
+      // The toolkit's options and the program's own.
+      for (const char* option : {"--display=DISPLAY", "--sync", "--version"}) {
+        EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
+      }
+    }
+  }
+}
+
+TEST(CommandLineTest, WithoutADisplayAndWithoutHelpTheToolkitEndsIt) {
+  const Outcome outcome = RunWithoutDisplay({"names.txt"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_NE(outcome.err.find("cannot open display"), std::string::npos)
+      << outcome.err;
 }
 
 TForm1& MainWindow() {
@@ -121,7 +191,8 @@ TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
     EXPECT_EQ(box.text, "Cannot read \"" + c.path + "\": " + c.reason +
                             ".\r\rPress OK to ignore and risk data "
                             "corruption.\rPress Cancel to kill the program.");
-    PumpFor(50);
+    EXPECT_EQ(box.parent, form.Window());
+    FlushEvents();
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(form.Window())));
     EXPECT_EQ(StatusText, "Frostling the selected file...");
   }
@@ -168,42 +239,55 @@ TEST(ProgramDeathTest, QuitEndsWithStatusZeroWhateverTheArgumentsAndField) {
 }
 
 TEST(ProgramDeathTest, TheTitleBarCloseButtonEndsWithStatusZero) {
-  EXPECT_EXIT(
-      RunProgram({"frostle-it"},
-                 [](TForm1& form) {
-                   // What a window manager sends for the close button.
-                   Display* display =
-                       GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-                   XEvent event = {};
-                   event.xclient.type = ClientMessage;
-                   event.xclient.window = GDK_WINDOW_XID(
-                       gtk_widget_get_window(GTK_WIDGET(form.Window())));
-                   event.xclient.message_type =
-                       XInternAtom(display, "WM_PROTOCOLS", False);
-                   event.xclient.format = 32;
-                   event.xclient.data.l[0] =
-                       XInternAtom(display, "WM_DELETE_WINDOW", False);
-                   event.xclient.data.l[1] = CurrentTime;
-                   XSendEvent(display, event.xclient.window, False, 0, &event);
-                   XFlush(display);
-                 }),
-      ::testing::ExitedWithCode(0), "shut down");
+  EXPECT_EXIT(RunProgram({"frostle-it"},
+                         [](TForm1& form) { SendCloseRequest(form.Window()); }),
+              ::testing::ExitedWithCode(0), "shut down");
+}
+
+// Ends the process with status 3, saying so, unless termination was
+// requested: for when the program goes on where it should have ended.
+gboolean EndIfGoingOn(gpointer) {
+  if (!Application::Instance().TerminationRequested()) {
+    std::fputs("went on\n", stderr);
+    _exit(3);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 // Starts a draw of a folder, which raises an I/O error, and answers the
-// error box with answer.
+// error box with answer. Once the box is gone, the program must be ending.
 void DrawAFolder(TForm1& form, DialogAnswerer::Answer answer) {
   form.EdtFile.SetText("/");
-  static DialogAnswerer answerer({std::move(answer)});
+  static DialogAnswerer answerer({[answer](GtkDialog* box) {
+    g_signal_connect(box, "unmap", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                       g_idle_add(EndIfGoingOn, nullptr);
+                     }),
+                     nullptr);
+    answer(box);
+  }});
   Click(GTK_WIDGET(form.BtnFrostle));
 }
 
-TEST(ProgramDeathTest, CancelInTheErrorBoxEndsWithStatusZero) {
-  EXPECT_EXIT(RunProgram({"frostle-it"},
-                         [](TForm1& form) {
-                           DrawAFolder(form, Respond(GTK_RESPONSE_CANCEL));
-                         }),
-              ::testing::ExitedWithCode(0), "shut down");
+TEST(ProgramDeathTest, EveryAnswerButOkInTheErrorBoxEndsWithStatusZero) {
+  const struct {
+    const char* answer;
+    void (*act)(TForm1&);
+  } cases[] = {
+      {"Cancel",
+       [](TForm1& form) { DrawAFolder(form, Respond(GTK_RESPONSE_CANCEL)); }},
+      {"Escape",
+       [](TForm1& form) { DrawAFolder(form, PressInDialog(XK_Escape)); }},
+      {"the close button",
+       [](TForm1& form) {
+         DrawAFolder(form,
+                     [](GtkDialog* box) { SendCloseRequest(GTK_WINDOW(box)); });
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    EXPECT_EXIT(RunProgram({"frostle-it"}, c.act), ::testing::ExitedWithCode(0),
+                "shut down");
+  }
 }
 
 TEST(ProgramDeathTest, ASecondErrorWhileTheBoxIsOpenEndsWithStatusZero) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Checks the committed pictures and icons: their formats byte by byte, that
-// gdk-pixbuf, which shows them, loads each one, and that the script in src/
-// makes them from their sources.
+// gdk-pixbuf loads each one and the program's own decoding shows the same,
+// and that the script in src/ makes them from their sources.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -12,33 +12,13 @@
 #include <string>
 
 #include "testing/test_util.h"
+#include "ui/dib.h"
 #include "ui/icon_file.h"
 
 namespace frostle {
 namespace {
 
 const std::string kResources = FROSTLE_RESOURCES_DIR;
-
-uint32_t Read(const std::string& bytes, size_t at, size_t size) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < size; ++i) {
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i]))
-             << (8 * i);
-  }
-  return value;
-}
-
-// The file-header-less part of a BMP: info header, palette, pixels.
-struct Dib {
-  uint32_t header_size, width, height, planes, bits, compression, colours;
-};
-
-Dib ReadDib(const std::string& bytes, size_t at) {
-  return {Read(bytes, at, 4),      Read(bytes, at + 4, 4),
-          Read(bytes, at + 8, 4),  Read(bytes, at + 12, 2),
-          Read(bytes, at + 14, 2), Read(bytes, at + 16, 4),
-          Read(bytes, at + 32, 4)};
-}
 
 // A pixbuf from bytes through a loader, or null.
 GdkPixbuf* LoadPixbuf(const std::string& bytes) {
@@ -52,6 +32,29 @@ GdkPixbuf* LoadPixbuf(const std::string& bytes) {
   if (pixbuf) g_object_ref(pixbuf);
   g_object_unref(loader);
   return pixbuf;
+}
+
+// The pixels of pixbuf, rows top first without padding, as a Bitmap holds
+// them.
+std::vector<uint8_t> PackedPixels(GdkPixbuf* pixbuf) {
+  const size_t row = static_cast<size_t>(gdk_pixbuf_get_width(pixbuf)) *
+                     gdk_pixbuf_get_n_channels(pixbuf);
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < gdk_pixbuf_get_height(pixbuf); ++y) {
+    const guchar* start =
+        gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf);
+    pixels.insert(pixels.end(), start, start + row);
+  }
+  return pixels;
+}
+
+// Checks that the program's own decoding of a picture shows what
+// gdk-pixbuf's does.
+void ExpectSameAsGdkPixbuf(const Bitmap& ours, GdkPixbuf* pixbuf) {
+  EXPECT_EQ(ours.width, gdk_pixbuf_get_width(pixbuf));
+  EXPECT_EQ(ours.height, gdk_pixbuf_get_height(pixbuf));
+  EXPECT_EQ(ours.has_alpha, bool(gdk_pixbuf_get_has_alpha(pixbuf)));
+  EXPECT_TRUE(ours.pixels == PackedPixels(pixbuf)) << "the pixels differ";
 }
 
 // Red, green, blue and alpha (255 without alpha) of one pixel.
@@ -73,16 +76,16 @@ TEST_P(PictureTest, IsAnUncompressedPalettedBmpOnThePlainBackground) {
   const PictureCase& c = GetParam();
   const std::string bytes = ReadFileBytes(kResources + "/" + c.file);
   ASSERT_EQ(bytes.substr(0, 2), "BM");
-  ASSERT_EQ(Read(bytes, 2, 4), bytes.size());
-  const Dib dib = ReadDib(bytes, 14);
+  ASSERT_EQ(ReadLittleEndian(bytes, 2, 4), bytes.size());
+  const DibHeader dib = ReadDibHeader(bytes, 14);
   EXPECT_EQ(dib.header_size, 40u);
-  EXPECT_EQ(dib.width, c.width);
-  EXPECT_EQ(dib.height, c.height);
+  EXPECT_EQ(dib.width, static_cast<int32_t>(c.width));
+  EXPECT_EQ(dib.height, static_cast<int32_t>(c.height));
   EXPECT_EQ(dib.planes, 1u);
-  EXPECT_EQ(dib.bits, 8u);
+  EXPECT_EQ(dib.bits_per_pixel, 8u);
   EXPECT_EQ(dib.compression, 0u);
-  EXPECT_EQ(dib.colours, c.colours);
-  const uint32_t pixels_at = Read(bytes, 10, 4);
+  EXPECT_EQ(dib.colours_used, c.colours);
+  const uint32_t pixels_at = ReadLittleEndian(bytes, 10, 4);
   const uint32_t stride = (c.width + 3) / 4 * 4;
   ASSERT_EQ(pixels_at, 14 + 40 + 4 * c.colours);
   ASSERT_EQ(bytes.size(), pixels_at + stride * c.height);
@@ -100,6 +103,7 @@ TEST_P(PictureTest, IsAnUncompressedPalettedBmpOnThePlainBackground) {
     EXPECT_EQ(PixelAt(pixbuf, x, y), (std::vector<int>{254, 255, 255, 255}))
         << x << "," << y;
   }
+  ExpectSameAsGdkPixbuf(DecodeBmpFile(bytes), pixbuf);
   g_object_unref(pixbuf);
 }
 
@@ -119,22 +123,24 @@ TEST(IconTest, HoldsSixMaskedBmpImagesThatGdkPixbufLoads) {
     sizes.push_back({image.width, image.bits_per_pixel});
     EXPECT_EQ(image.height, image.width);
     const std::string& file = image.as_icon_file;
-    const Dib dib = ReadDib(file, 22);
+    const DibHeader dib = ReadDibHeader(image.bitmap(), 0);
     EXPECT_EQ(dib.header_size, 40u) << "a BMP image, not PNG";
-    EXPECT_EQ(dib.width, static_cast<uint32_t>(image.width));
-    EXPECT_EQ(dib.height, 2u * image.width) << "colours and mask";
+    EXPECT_EQ(dib.width, image.width);
+    EXPECT_EQ(dib.height, 2 * image.width) << "colours and mask";
     EXPECT_EQ(dib.compression, 0u);
     const uint32_t side = image.width;
-    const uint32_t colours_size = (side * dib.bits + 31) / 32 * 4 * side;
+    const uint32_t colours_size =
+        (side * dib.bits_per_pixel + 31) / 32 * 4 * side;
     const uint32_t mask_size = (side + 31) / 32 * 4 * side;
-    EXPECT_EQ(file.size(),
-              22 + 40 + 4 * (1u << dib.bits) + colours_size + mask_size);
+    EXPECT_EQ(file.size(), 22 + 40 + 4 * (1u << dib.bits_per_pixel) +
+                               colours_size + mask_size);
 
     GdkPixbuf* pixbuf = LoadPixbuf(file);
     ASSERT_NE(pixbuf, nullptr);
     EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), image.width);
     EXPECT_EQ(PixelAt(pixbuf, 0, 0)[3], 0) << "the corner is transparent";
     EXPECT_EQ(PixelAt(pixbuf, side / 2, side / 2)[3], 255);
+    ExpectSameAsGdkPixbuf(DecodeIconBitmap(image.bitmap()), pixbuf);
     g_object_unref(pixbuf);
   }
   EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{

@@ -13,10 +13,16 @@ namespace {
 
 Display* XDisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
-// Sends the fake input and waits for the server to act on it.
-void Sync() {
-  XSync(XDisplay(), False);
-  PumpFor(30);
+// Presses and releases the first pointer button where the pointer is.
+void PressFirstButton() {
+  XTestFakeButtonEvent(XDisplay(), 1, True, CurrentTime);
+  XTestFakeButtonEvent(XDisplay(), 1, False, CurrentTime);
+  XFlush(XDisplay());
+}
+
+gboolean Expire(gpointer expired) {
+  *static_cast<bool*>(expired) = true;
+  return G_SOURCE_REMOVE;
 }
 
 void CollectButtons(GtkWidget* widget, gpointer buttons) {
@@ -65,23 +71,23 @@ GtkDialog* ShownDialog(bool answered) {
 }  // namespace
 
 bool PumpUntil(const std::function<bool()>& done, int timeout_ms) {
-  const gint64 deadline = g_get_monotonic_time() + timeout_ms * 1000;
-  while (!done()) {
-    if (g_get_monotonic_time() > deadline) return done();
-    if (!gtk_events_pending()) g_usleep(2000);
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  }
-  return true;
+  bool expired = false;
+  const guint deadline = g_timeout_add(timeout_ms, Expire, &expired);
+  while (!done() && !expired) gtk_main_iteration_do(TRUE);
+  if (!expired) g_source_remove(deadline);
+  return done();
 }
 
-void PumpFor(int ms) {
-  const gint64 until = g_get_monotonic_time() + ms * 1000;
-  PumpUntil([until] { return g_get_monotonic_time() > until; }, ms + 1000);
+void FlushEvents() {
+  // XSync reads the events that the requests caused into Xlib's queue,
+  // where GDK finds them without waiting.
+  XSync(XDisplay(), False);
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
 void MovePointerTo(int x, int y) {
   XTestFakeMotionEvent(XDisplay(), -1, x, y, CurrentTime);
-  Sync();
+  FlushEvents();
 }
 
 void MovePointerTo(GtkWidget* widget) {
@@ -98,9 +104,12 @@ void MovePointerTo(GtkWidget* widget) {
 
 void Click(GtkWidget* widget) {
   MovePointerTo(widget);
-  XTestFakeButtonEvent(XDisplay(), 1, True, CurrentTime);
-  XTestFakeButtonEvent(XDisplay(), 1, False, CurrentTime);
-  XFlush(XDisplay());
+  PressFirstButton();
+}
+
+void ClickAt(int x, int y) {
+  MovePointerTo(x, y);
+  PressFirstButton();
 }
 
 void PressKey(unsigned keysym, unsigned modifier) {
@@ -126,13 +135,27 @@ void TypeText(const std::string& text) {
         std::isupper(static_cast<unsigned char>(c)) || c == '_';
     PressKey(keysym, shifted ? XK_Shift_L : 0);
   }
-  Sync();
+  FlushEvents();
 }
 
 void FocusWindow(GtkWindow* window) {
   gdk_window_focus(gtk_widget_get_window(GTK_WIDGET(window)), GDK_CURRENT_TIME);
   EXPECT_TRUE(
       PumpUntil([window] { return gtk_window_has_toplevel_focus(window); }));
+}
+
+void SendCloseRequest(GtkWindow* window) {
+  Display* display = XDisplay();
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window =
+      GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window)));
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, event.xclient.window, False, 0, &event);
+  XFlush(display);
 }
 
 std::string NameOf(GtkWidget* widget) {
@@ -146,41 +169,70 @@ DialogAnswerer::DialogAnswerer(std::vector<Answer> answers,
                                std::function<std::string()> status)
     : answers_(std::move(answers)),
       status_(std::move(status)),
-      source_(g_timeout_add(20, Poll, this)),
-      deadline_(g_get_monotonic_time() + 10 * G_USEC_PER_SEC) {}
+      map_hook_(g_signal_add_emission_hook(
+          g_signal_lookup("map", GTK_TYPE_WIDGET), 0, OnMap, this, nullptr)),
+      deadline_(g_timeout_add_seconds(10, OnDeadline, this)) {
+  // A dialog may be open already.
+  ScheduleAnswer();
+}
 
 DialogAnswerer::~DialogAnswerer() {
-  g_source_remove(source_);
+  g_signal_remove_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET),
+                                map_hook_);
+  if (deadline_) g_source_remove(deadline_);
+  for (guint idle : pending_) g_source_remove(idle);
   EXPECT_TRUE(done()) << seen_.size() << " of " << answers_.size()
                       << " dialogs came";
 }
 
-gboolean DialogAnswerer::Poll(gpointer data) {
-  auto* self = static_cast<DialogAnswerer*>(data);
-  if (g_get_monotonic_time() > self->deadline_) {
-    // Close whatever is still open, so that a failing test cannot hang.
-    if (GtkDialog* open = ShownDialog(true)) {
-      ADD_FAILURE() << "closing a dialog left open: "
-                    << gtk_window_get_title(GTK_WINDOW(open));
-      gtk_dialog_response(open, GTK_RESPONSE_DELETE_EVENT);
-    } else if (!self->done()) {
-      ADD_FAILURE() << "no dialog came to answer";
-      self->deadline_ = G_MAXINT64;
-    }
-    return TRUE;
+gboolean DialogAnswerer::OnMap(GSignalInvocationHint*, guint,
+                               const GValue* params, gpointer self) {
+  if (GTK_IS_DIALOG(g_value_get_object(&params[0]))) {
+    static_cast<DialogAnswerer*>(self)->ScheduleAnswer();
   }
+  return TRUE;
+}
+
+void DialogAnswerer::ScheduleAnswer() {
+  // Answered once the dialog runs its loop, not inside its "map".
+  pending_.push_back(g_idle_add(
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<DialogAnswerer*>(data);
+        std::erase(self->pending_, g_source_get_id(g_main_current_source()));
+        self->AnswerShownDialog();
+        return G_SOURCE_REMOVE;
+      },
+      this));
+}
+
+gboolean DialogAnswerer::OnDeadline(gpointer data) {
+  auto* self = static_cast<DialogAnswerer*>(data);
+  self->deadline_ = 0;
+  // Close whatever is still open, so that a failing test cannot hang.
+  if (GtkDialog* open = ShownDialog(true)) {
+    ADD_FAILURE() << "closing a dialog left open: "
+                  << gtk_window_get_title(GTK_WINDOW(open));
+    gtk_dialog_response(open, GTK_RESPONSE_DELETE_EVENT);
+  } else if (!self->done()) {
+    ADD_FAILURE() << "no dialog came to answer";
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void DialogAnswerer::AnswerShownDialog() {
   GtkDialog* dialog = ShownDialog(false);
-  if (dialog == nullptr) return TRUE;
+  if (dialog == nullptr) return;
   MarkAnswered(dialog);
-  if (self->done()) {
+  if (done() || deadline_ == 0) {
     ADD_FAILURE() << "an unexpected dialog: "
                   << gtk_window_get_title(GTK_WINDOW(dialog));
     gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
-    return TRUE;
+    return;
   }
   SeenDialog seen;
   const gchar* title = gtk_window_get_title(GTK_WINDOW(dialog));
   seen.title = title ? title : "";
+  seen.parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
   if (GTK_IS_MESSAGE_DIALOG(dialog)) {
     gchar* text = nullptr;
     g_object_get(dialog, "text", &text, "message-type", &seen.type, nullptr);
@@ -188,10 +240,9 @@ gboolean DialogAnswerer::Poll(gpointer data) {
     g_free(text);
   }
   CollectButtons(gtk_dialog_get_action_area(dialog), &seen.buttons);
-  if (self->status_) seen.status = self->status_();
-  self->seen_.push_back(seen);
-  self->answers_[self->seen_.size() - 1](dialog);
-  return TRUE;
+  if (status_) seen.status = status_();
+  seen_.push_back(seen);
+  answers_[seen_.size() - 1](dialog);
 }
 
 DialogAnswerer::Answer Respond(int response) {

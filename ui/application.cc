@@ -2,6 +2,7 @@
 #include "ui/application.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "ui/gtk_ptr.h"
 #include "ui/icon_file.h"
@@ -15,10 +16,44 @@ namespace {
 GList* LoadIconList(std::string_view icon_file) {
   GList* list = nullptr;
   for (const IconImage& image : SplitIconFile(icon_file)) {
-    list =
-        g_list_append(list, DecodeImage(image.as_icon_file, "ico").release());
+    list = g_list_append(
+        list, PixbufFromBitmap(DecodeIconBitmap(image.bitmap())).release());
   }
   return list;
+}
+
+// What --version prints, for the option's callback.
+const std::string* version_text = nullptr;
+
+gboolean PrintVersion(const gchar*, const gchar*, gpointer, GError**) {
+  std::fputs(version_text->c_str(), stdout);
+  std::exit(0);
+}
+
+// Takes GTK's options and --help and --version off the command line, as
+// gtk_init would, but without opening the display: --help and --version
+// must work where there is none.
+void ParseCommandLine(int* argc, char*** argv, const std::string& version) {
+  GOptionContext* context = g_option_context_new(nullptr);
+  g_option_context_set_ignore_unknown_options(context, TRUE);
+  // GTK's group as the main one, so that --help lists its options.
+  GOptionGroup* gtk_options = gtk_get_option_group(FALSE);
+  version_text = &version;
+  const GOptionEntry entries[] = {
+      {"version", 0, G_OPTION_FLAG_NO_ARG, G_OPTION_ARG_CALLBACK,
+       reinterpret_cast<gpointer>(PrintVersion), "Show the version and exit",
+       nullptr},
+      {}};
+  if (!version.empty()) g_option_group_add_entries(gtk_options, entries);
+  g_option_context_set_main_group(context, gtk_options);
+  GError* error = nullptr;
+  // Without unknown options, only a malformed GTK option can fail; GTK's
+  // own start-up ignores that too.
+  if (!g_option_context_parse(context, argc, argv, &error)) {
+    g_warning("%s", error->message);
+    g_error_free(error);
+  }
+  g_option_context_free(context);
 }
 
 }  // namespace
@@ -29,6 +64,9 @@ Application& Application::Instance() {
 }
 
 void Application::Initialize(int* argc, char*** argv) {
+  if (argc != nullptr && argv != nullptr) {
+    ParseCommandLine(argc, argv, version_text_);
+  }
   gtk_init(argc, argv);
   initialized_ = true;
   terminated_ = false;

@@ -28,10 +28,16 @@ class Application {
   void SetTitle(std::string title) { title_ = std::move(title); }
   const std::string& Title() const { return title_; }
 
+  // What --version prints; without it the command line has no --version.
+  void SetVersionText(std::string text) { version_text_ = std::move(text); }
+
   // Starts GTK with the command line, which keeps what GTK does not take,
   // and makes the icon registered as MAINICON/ICO the default window icon.
-  // GTK ends the process itself when it cannot start. Termination is not
-  // requested afterwards.
+  // --help (which lists GTK's options) and --version print on standard
+  // output and end the process with status 0 before any display is opened;
+  // other arguments that are not GTK's are left alone. GTK ends the
+  // process itself when it cannot start. Termination is not requested
+  // afterwards.
   void Initialize(int* argc, char*** argv);
   bool Initialized() const { return initialized_; }
 
@@ -73,6 +79,7 @@ class Application {
   Application() = default;
 
   std::string title_;
+  std::string version_text_;
   bool initialized_ = false;
   bool terminated_ = false;
   std::vector<std::unique_ptr<Form>> forms_;

@@ -3,20 +3,13 @@
 
 #include <stdexcept>
 
+#include "ui/dib.h"
+
 namespace frostle {
 namespace {
 
 constexpr size_t kDirectorySize = 6;
 constexpr size_t kEntrySize = 16;
-
-uint32_t ReadLittleEndian(std::string_view bytes, size_t at, size_t size) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < size; ++i) {
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i]))
-             << (8 * i);
-  }
-  return value;
-}
 
 std::string LittleEndian(uint32_t value, size_t size) {
   std::string bytes(size, '\0');
@@ -52,7 +45,7 @@ std::vector<IconImage> SplitIconFile(std::string_view icon_file) {
     std::string single =
         LittleEndian(0, 2) + LittleEndian(1, 2) + LittleEndian(1, 2);
     single += icon_file.substr(entry, 12);
-    single += LittleEndian(kDirectorySize + kEntrySize, 4);
+    single += LittleEndian(IconImage::kOneImageDirectorySize, 4);
     single += icon_file.substr(offset, size);
     images.push_back(
         {side(0), side(1),

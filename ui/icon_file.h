@@ -17,6 +17,14 @@ struct IconImage {
   // The image alone as a complete one-image icon file, for loaders that
   // read only one image of a file.
   std::string as_icon_file;
+
+  // The image's bitmap: its colours and its transparency mask.
+  std::string_view bitmap() const {
+    return std::string_view(as_icon_file).substr(kOneImageDirectorySize);
+  }
+
+  // The size of the directory of a one-image icon file.
+  static constexpr size_t kOneImageDirectorySize = 22;
 };
 
 // The images of an icon file, in directory order. Throws std::runtime_error

@@ -35,7 +35,7 @@ GObjectPtr<GdkPixbuf> LoadPicture(const char* path) {
   gsize size = 0;
   const auto* data =
       static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-  return DecodeImage(std::string_view(data, size), "bmp");
+  return PixbufFromBitmap(DecodeBmpFile(std::string_view(data, size)));
 }
 
 void ShowPicture(GtkImage* image, GdkPixbuf* pixbuf, const char* description) {

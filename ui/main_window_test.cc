@@ -6,16 +6,21 @@
 //
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <gdk/gdkx.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "testing/test_util.h"
 #include "draw/version.h"
-#include "ui/application.h"
 #include "testing/gui_test_util.h"
+#include "testing/test_util.h"
+#include "ui/application.h"
+#include "ui/gtk_ptr.h"
 #include "ui/resource_list.h"
 
 namespace frostle {
@@ -36,13 +41,13 @@ class MainWindowTest : public ::testing::Test {
     MovePointerTo(1000, 700);
     form_->Show();
     ASSERT_TRUE(PumpUntil([this] { return gtk_widget_get_mapped(Window()); }));
-    PumpFor(50);
+    FlushEvents();
   }
 
   void TearDown() override {
     FinalizeMainWindowUnit();
     Application::Instance().DestroyForms();
-    PumpFor(20);
+    FlushEvents();
   }
 
   GtkWidget* Window() const { return GTK_WIDGET(form_->Window()); }
@@ -61,7 +66,7 @@ class MainWindowTest : public ::testing::Test {
   void ClickAndAnswer(GtkWidget* widget, DialogAnswerer& answerer) {
     Click(widget);
     EXPECT_TRUE(PumpUntil([&] { return answerer.done(); }));
-    PumpFor(50);
+    FlushEvents();
   }
 
   DialogAnswerer::Answer Ok() { return Respond(GTK_RESPONSE_OK); }
@@ -174,7 +179,7 @@ TEST_F(MainWindowTest, KeepsTheStatusBarAlongTheBottomWhenResized) {
       gtk_widget_get_allocation(Window(), &area);
       return area.width == width && area.height == height;
     }));
-    PumpFor(50);
+    FlushEvents();
     GtkAllocation bar, button;
     gtk_widget_get_allocation(GTK_WIDGET(form_->StatusBar1.widget()), &bar);
     EXPECT_EQ((std::vector<int>{bar.x, bar.y, bar.width, bar.height}),
@@ -190,7 +195,7 @@ TEST_F(MainWindowTest, TabMovesTheFocusInTheLayoutsOrder) {
   std::vector<std::string> focused;
   for (int i = 0; i < 5; ++i) {
     PressKey(XK_Tab);
-    PumpFor(30);
+    FlushEvents();
     focused.push_back(NameOf(gtk_window_get_focus(form_->Window())));
   }
   EXPECT_EQ(focused,
@@ -209,11 +214,28 @@ TEST_F(MainWindowTest, EnterAndEscapeInThePathFieldClickNoButton) {
   for (unsigned key : {XK_Return, XK_KP_Enter, XK_Escape}) {
     SCOPED_TRACE(key);
     PressKey(key);
-    PumpFor(300);
+    // The key is handled, and with it any click it could have made.
+    FlushEvents();
     EXPECT_FALSE(PathExists(dir / "frostled-party.txt"));
     EXPECT_EQ(ShownStatus(), kFirstStatus);
     EXPECT_TRUE(gtk_widget_get_visible(Window()));
   }
+}
+
+// True when the pointer is over button, as GTK and the X server both see it:
+// the button shows itself lit, and the server puts the pointer in its
+// window.
+bool IsUnderThePointer(GtkButton* button) {
+  if (gtk_widget_get_state(GTK_WIDGET(button)) != GTK_STATE_PRELIGHT) {
+    return false;
+  }
+  GtkAllocation area;
+  gtk_widget_get_allocation(GTK_WIDGET(button), &area);
+  int x = 0, y = 0;
+  gdk_window_get_pointer(gtk_widget_get_window(GTK_WIDGET(button)), &x, &y,
+                         nullptr);
+  return x >= area.x && x < area.x + area.width && y >= area.y &&
+         y < area.y + area.height;
 }
 
 TEST_F(MainWindowTest, HoverHintsFollowThePointerAndLeaveTheStatusText) {
@@ -231,17 +253,21 @@ TEST_F(MainWindowTest, HoverHintsFollowThePointerAndLeaveTheStatusText) {
   for (const auto& b : buttons) {
     SCOPED_TRACE(NameOf(GTK_WIDGET(b.button)));
     MovePointerTo(GTK_WIDGET(b.button));
+    ASSERT_TRUE(PumpUntil([&] { return IsUnderThePointer(b.button); }))
+        << "the pointer is not over the button";
     EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == b.hint; }));
   }
   MovePointerTo(1000, 700);
+  ASSERT_TRUE(PumpUntil([&] { return !IsUnderThePointer(form_->BtnQuit); }));
   EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == kFirstStatus; }));
   EXPECT_EQ(StatusText, kFirstStatus);
 
   // A status set while the pointer is on a button stays when it leaves.
   MovePointerTo(GTK_WIDGET(form_->BtnAbout));
+  ASSERT_TRUE(PumpUntil([&] { return IsUnderThePointer(form_->BtnAbout); }));
   form_->SetStatus("Frostle complete!");
   MovePointerTo(1000, 700);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return !IsUnderThePointer(form_->BtnAbout); }));
   EXPECT_EQ(ShownStatus(), "Frostle complete!");
 }
 
@@ -303,6 +329,7 @@ TEST_F(MainWindowTest, ShowsEachFailureInItsOwnWarningBox) {
     EXPECT_EQ(answerer.seen()[0].title, c.title);
     EXPECT_EQ(answerer.seen()[0].text, c.text);
     EXPECT_EQ(answerer.seen()[0].type, GTK_MESSAGE_WARNING);
+    EXPECT_EQ(answerer.seen()[0].parent, form_->Window());
     MovePointerTo(1000, 700);
     EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == c.status; }));
   }
@@ -329,23 +356,26 @@ TEST_F(MainWindowTest, AboutShowsItsSevenLinesAndLeavesTheStatus) {
   EXPECT_TRUE(PumpUntil([&] { return ShownStatus() == kFirstStatus; }));
 }
 
-// Chooses path in the file dialog and confirms it.
+// The file that chooser shows selected, or "".
+std::string SelectedFile(GtkFileChooser* chooser) {
+  const GCharPtr name(gtk_file_chooser_get_filename(chooser));
+  return name ? name.get() : "";
+}
+
+// Chooses path in the file dialog and confirms it. With preselected, first
+// waits until the dialog shows *preselected selected, as it does once it
+// has read that file's folder, then sets *preselected to what it shows.
 DialogAnswerer::Answer Choose(const std::string& path,
                               std::string* preselected = nullptr) {
   return [path, preselected](GtkDialog* dialog) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     if (preselected) {
-      gchar* name = gtk_file_chooser_get_filename(chooser);
-      *preselected = name ? name : "";
-      g_free(name);
+      const std::string expected = *preselected;
+      PumpUntil([&] { return SelectedFile(chooser) == expected; });
+      *preselected = SelectedFile(chooser);
     }
     gtk_file_chooser_set_filename(chooser, path.c_str());
-    PumpUntil([&] {
-      gchar* name = gtk_file_chooser_get_filename(chooser);
-      const bool selected = name && path == name;
-      g_free(name);
-      return selected;
-    });
+    PumpUntil([&] { return SelectedFile(chooser) == path; });
     gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
   };
 }
@@ -372,7 +402,9 @@ void PickFilter(GtkWidget* widget, gpointer index) {
 TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersFileAndFilter) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
-  std::string first_preselected = "unset", preselected, first_filter, filter;
+  // What each opening should preselect: nothing, then the file confirmed.
+  std::string first_preselected = "", preselected = dir / "party.txt";
+  std::string first_filter, filter;
   {
     DialogAnswerer answerer({[&](GtkDialog* dialog) {
       first_filter = ShownFilter(dialog);
@@ -392,9 +424,19 @@ TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersFileAndFilter) {
   // Cancelling changes nothing; the next opening still starts on the file
   // last confirmed, whatever the field holds now, with the filter last
   // chosen.
+  // The user looks in another folder before cancelling.
   form_->EdtFile.SetText("");
+  TempDir elsewhere;
   {
-    DialogAnswerer answerer({PressInDialog(XK_Escape)});
+    DialogAnswerer answerer({[&](GtkDialog* dialog) {
+      GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+      gtk_file_chooser_set_current_folder(chooser, elsewhere.path().c_str());
+      EXPECT_TRUE(PumpUntil([&] {
+        const GCharPtr folder(gtk_file_chooser_get_current_folder(chooser));
+        return folder && folder.get() == elsewhere.path();
+      }));
+      PressInDialog(XK_Escape)(dialog);
+    }});
     ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
   }
   EXPECT_EQ(form_->EdtFile.Text(), "");
@@ -419,6 +461,141 @@ TEST_F(MainWindowTest, FileDialogFillsThePathAndRemembersFileAndFilter) {
                                              "All Files (*.*)"}));
 }
 
+// Collects the tree views inside widget, its internal parts included.
+void CollectTreeViews(GtkWidget* widget, gpointer views) {
+  if (GTK_IS_TREE_VIEW(widget)) {
+    static_cast<std::vector<GtkTreeView*>*>(views)->push_back(
+        GTK_TREE_VIEW(widget));
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), CollectTreeViews, views);
+  }
+}
+
+// The list of files in the file dialog: the tree view whose rows are files;
+// null until it shows a folder.
+GtkTreeView* FileList(GtkDialog* dialog) {
+  std::vector<GtkTreeView*> views;
+  CollectTreeViews(GTK_WIDGET(dialog), &views);
+  for (GtkTreeView* view : views) {
+    GtkTreeModel* model = gtk_tree_view_get_model(view);
+
+    for (int c = 0; model && c < gtk_tree_model_get_n_columns(model); ++c) {
+      if (gtk_tree_model_get_column_type(model, c) == G_TYPE_FILE) return view;
+    }
+  }
+  return nullptr;
+}
+
+// The row of list that shows the file at path, if the list shows it.
+std::optional<GtkTreeIter> RowOf(GtkTreeView* list, const std::string& path) {
+  GtkTreeModel* model = gtk_tree_view_get_model(list);
+  int column = 0;
+  while (gtk_tree_model_get_column_type(model, column) != G_TYPE_FILE) {
+    ++column;
+  }
+  GtkTreeIter row;
+  for (bool more = gtk_tree_model_get_iter_first(model, &row); more;
+       more = gtk_tree_model_iter_next(model, &row)) {
+    GFile* file = nullptr;
+    gtk_tree_model_get(model, &row, column, &file, -1);
+    const GCharPtr shown(file ? g_file_get_path(file) : nullptr);
+    if (file) g_object_unref(file);
+    if (shown && shown.get() == path) return row;
+  }
+  return std::nullopt;
+}
+
+// Clicks the row of list that shows the file at path.
+void ClickRow(GtkTreeView* list, const std::string& path) {
+  GtkTreeIter row = *RowOf(list, path);
+  GtkTreePath* at =
+      gtk_tree_model_get_path(gtk_tree_view_get_model(list), &row);
+  GdkRectangle cell;
+  gtk_tree_view_get_cell_area(list, at, gtk_tree_view_get_column(list, 0),
+                              &cell);
+  gtk_tree_path_free(at);
+  // The middle of the cell, from the list's bin window to the screen.
+  int x = 0, y = 0;
+  gtk_tree_view_convert_bin_window_to_widget_coords(
+      list, cell.x + cell.width / 2, cell.y + cell.height / 2, &x, &y);
+  int left = 0, top = 0;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(list)), &left, &top);
+  ClickAt(left + x, top + y);
+}
+
+// The button of dialog labelled label (a stock id).
+GtkWidget* DialogButton(GtkDialog* dialog, const std::string& label) {
+  GList* buttons = gtk_container_get_children(
+      GTK_CONTAINER(gtk_dialog_get_action_area(dialog)));
+  GtkWidget* found = nullptr;
+  for (GList* b = buttons; b; b = b->next) {
+    const gchar* text = gtk_button_get_label(GTK_BUTTON(b->data));
+    if (text && text == label) found = GTK_WIDGET(b->data);
+  }
+  g_list_free(buttons);
+  return found;
+}
+
+TEST_F(MainWindowTest, AllFilesListsAndOffersANameWithoutADot) {
+  TempDir dir;
+  WriteFileBytes(dir / "party", "Anna\nBert\n");
+  WriteFileBytes(dir / "names.txt", "Anna\nBert\n");
+  bool text_files_hide_it = false;
+  DialogAnswerer answerer({[&](GtkDialog* dialog) {
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_current_folder(chooser, dir.path().c_str());
+    // The list shows a folder once it is read, and again with each filter.
+    GtkTreeView* list = nullptr;
+    const auto lists = [&](const std::string& path) {
+      list = FileList(dialog);
+      return list && RowOf(list, path).has_value();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return lists(dir / "names.txt"); }));
+    text_files_hide_it = !lists(dir / "party");
+    PickFilter(GTK_WIDGET(dialog), GINT_TO_POINTER(1));
+    ASSERT_TRUE(PumpUntil([&] { return lists(dir / "party"); }))
+        << "All Files does not list a name without a dot";
+    ClickRow(list, dir / "party");
+    ASSERT_TRUE(
+        PumpUntil([&] { return SelectedFile(chooser) == dir / "party"; }));
+    Click(DialogButton(dialog, GTK_STOCK_OPEN));
+  }});
+  ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
+  EXPECT_TRUE(text_files_hide_it);
+  EXPECT_EQ(form_->EdtFile.Text(), dir / "party");
+  EXPECT_EQ(StatusText, kFrostleHint);
+}
+
+TEST_F(MainWindowTest, FileDialogTakesAPipeAndTheDrawReadsIt) {
+  TempDir dir;
+  const std::string pipe = dir / "names.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  {
+    // A refusal would be a second box, which fails the test.
+    DialogAnswerer answerer({Choose(pipe)});
+    ClickAndAnswer(GTK_WIDGET(form_->BtnSelect), answerer);
+  }
+  EXPECT_EQ(form_->EdtFile.Text(), pipe);
+  EXPECT_EQ(StatusText, kFrostleHint);
+
+  // The names wait in the pipe, whose writer has finished; the reader held
+  // here keeps them there until the draw reads them.
+  const int keeper = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(keeper, 0);
+  const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::string names = "Anna\nBert\nCarla\n";
+  ASSERT_EQ(::write(writer, names.data(), names.size()),
+            static_cast<ssize_t>(names.size()));
+  ::close(writer);
+  DialogAnswerer answerer({Ok()});
+  ClickAndAnswer(GTK_WIDGET(form_->BtnFrostle), answerer);
+  ::close(keeper);
+  EXPECT_EQ(answerer.seen().at(0).title, "Frostle Complete!");
+  const std::string results = ReadFileBytes(dir / "frostled-names.txt");
+  EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 4) << results;
+}
+
 TEST_F(MainWindowTest, DrawsAChosenFileWhoseNameIsNotUtf8) {
   TempDir dir;
   const std::string path = dir / "f\xEAte.txt";  // Latin-1, not UTF-8
@@ -438,21 +615,33 @@ TEST_F(MainWindowTest, DrawsAChosenFileWhoseNameIsNotUtf8) {
   EXPECT_TRUE(PathExists(dir / "frostled-f\xEAte.txt"));
 }
 
+// Types name into the location field of the file dialog, in folder, and
+// presses Enter, as the user does.
+void TypeLocation(GtkDialog* dialog, const std::string& folder,
+                  const std::string& name) {
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  FocusWindow(GTK_WINDOW(dialog));
+  // Ctrl+L opens the chooser's location field, which takes the focus.
+  PressKey(XK_l, XK_Control_L);
+  GtkEntry* location = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+    location = GTK_IS_ENTRY(focus) ? GTK_ENTRY(focus) : nullptr;
+    return location != nullptr;
+  }));
+  TypeText(name);
+  ASSERT_TRUE(PumpUntil([&] { return gtk_entry_get_text(location) == name; }))
+      << gtk_entry_get_text(location);
+  PressKey(XK_Return);
+}
+
 TEST_F(MainWindowTest, FileDialogRefusesANameThatDoesNotExist) {
   TempDir dir;
   form_->EdtFile.SetText("kept");
   std::string refusal;
   DialogAnswerer answerer({[&](GtkDialog* dialog) {
-                             // Ctrl+L opens the chooser's location field.
-                             gtk_file_chooser_set_current_folder(
-                                 GTK_FILE_CHOOSER(dialog), dir.path().c_str());
-                             FocusWindow(GTK_WINDOW(dialog));
-                             PumpFor(200);
-                             PressKey(XK_l, XK_Control_L);
-                             PumpFor(200);
-                             TypeText("missing.txt");
-                             PumpFor(100);
-                             PressKey(XK_Return);
+                             TypeLocation(dialog, dir.path(), "missing.txt");
                            },
                            [&](GtkDialog* dialog) {
                              gchar* text = nullptr;

@@ -1,32 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "ui/pixbuf.h"
 
-#include <stdexcept>
-#include <string>
+#include <utility>
+#include <vector>
 
 namespace frostle {
+namespace {
 
-GObjectPtr<GdkPixbuf> DecodeImage(std::string_view bytes, const char* type) {
-  GError* error = nullptr;
-  // Naming the type spares gdk-pixbuf from guessing it from the content.
-  GObjectPtr<GdkPixbufLoader> loader(
-      gdk_pixbuf_loader_new_with_type(type, &error));
-  if (loader) {
-    const auto* data = reinterpret_cast<const guchar*>(bytes.data());
-    const bool written =
-        gdk_pixbuf_loader_write(loader.get(), data, bytes.size(), &error);
-    // A loader must be closed even when writing failed.
-    const bool closed =
-        gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr);
-    if (written && closed) {
-      return GObjectPtr<GdkPixbuf>(
-          GDK_PIXBUF(g_object_ref(gdk_pixbuf_loader_get_pixbuf(loader.get()))));
-    }
-  }
-  const std::string reason = error ? error->message : "unknown reason";
-  if (error) g_error_free(error);
-  throw std::runtime_error("Cannot decode a " + std::string(type) +
-                           " image: " + reason);
+void FreePixels(guchar*, gpointer pixels) {
+  delete static_cast<std::vector<uint8_t>*>(pixels);
+}
+
+}  // namespace
+
+GObjectPtr<GdkPixbuf> PixbufFromBitmap(Bitmap bitmap) {
+  // Decoding ourselves spares gdk-pixbuf from loading its modules, which
+  // showing the window would otherwise wait for.
+  auto* pixels = new std::vector<uint8_t>(std::move(bitmap.pixels));
+  const int channels = bitmap.has_alpha ? 4 : 3;
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_new_from_data(
+      pixels->data(), GDK_COLORSPACE_RGB, bitmap.has_alpha, 8, bitmap.width,
+      bitmap.height, bitmap.width * channels, FreePixels, pixels));
 }
 
 }  // namespace frostle

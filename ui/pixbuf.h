@@ -4,15 +4,13 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <string_view>
-
+#include "ui/dib.h"
 #include "ui/gtk_ptr.h"
 
 namespace frostle {
 
-// Decodes bytes, an image file of gdk-pixbuf's type (such as "bmp" or
-// "ico"). Throws std::runtime_error with gdk-pixbuf's reason when it cannot.
-GObjectPtr<GdkPixbuf> DecodeImage(std::string_view bytes, const char* type);
+// A pixbuf that takes over bitmap's pixels.
+GObjectPtr<GdkPixbuf> PixbufFromBitmap(Bitmap bitmap);
 
 }  // namespace frostle
 
