@@ -17,8 +17,8 @@
 #include "draw/fault_env.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
-#include "testing/test_util.h"
 #include "draw/version.h"
+#include "testing/test_util.h"
 
 namespace frostle {
 namespace {
@@ -387,8 +387,7 @@ TEST(DrawCliTest, ASlipThatCannotBeWrittenIsAnIoError) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", kFive);
   FaultEnv full_disk;
-  // The first write is the results file's; the fourth is the third slip's.
-  full_disk.Inject({FaultEnv::Call::kWrite, 4, 1, ENOSPC});
+  full_disk.Inject(FaultEnv::Fail(FaultEnv::Op::kWrite, "slips/C", ENOSPC));
   ScopedEnv scoped(full_disk);
   const CliRun run =
       RunCli({"-s1", "--slips", dir / "slips", dir / "party.txt"});
