@@ -2,13 +2,12 @@
 #include "cli/name_census.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "cli/look_alike.h"
 #include "draw/names_file.h"
+#include "draw/page_array.h"
 
 namespace frostle {
 namespace {
@@ -50,13 +49,8 @@ class KeyTable {
     size_t slots = 16;
     while (slots < 2 * static_cast<size_t>(names)) slots *= 2;
     budget_.Charge(slots * sizeof(uint64_t));
-    // calloc: fresh pages come zeroed from the system, with no pass over
-    // them here.
-    slots_.reset(static_cast<uint64_t*>(std::calloc(slots, sizeof(uint64_t))));
-    if (!slots_) {
-      budget_.Release(slots * sizeof(uint64_t));
-      throw std::bad_alloc();
-    }
+    // Fresh pages, zero, and huge ones for fewer misses of the TLB.
+    slots_.MakeRoom(slots);
     mask_ = slots - 1;
   }
   ~KeyTable() { budget_.Release((mask_ + 1) * sizeof(uint64_t)); }
@@ -88,11 +82,8 @@ class KeyTable {
   static constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
   static_assert(NameRef::kMaxBytes <= kOffsetMask + 1);
 
-  struct Free {
-    void operator()(uint64_t* slots) const { std::free(slots); }
-  };
   MemoryBudget& budget_;
-  std::unique_ptr<uint64_t[], Free> slots_;
+  PageArray<uint64_t> slots_;
   size_t mask_ = 0;
 };
 
