@@ -176,8 +176,10 @@ uint64_t HashKey(std::string_view key) {
 
 // Eight bytes at a time (the words read little-endian, as x86-64 and other
 // little-endian machines do): a name of bytes 0x20 to 0x7E without two
-// spaces in a row is its own key once its capitals are made small.
+// spaces in a row or a space at either end is its own key once its
+// capitals are made small.
 bool HashPlainName(const char* name, size_t size, uint64_t* hash) {
+  if (size == 0 || name[0] == ' ' || name[size - 1] == ' ') return false;
   uint64_t h = 0, space_before = 0;
   for (size_t at = 0; at < size; at += 8) {
     const size_t count = size - at < 8 ? size - at : 8;

@@ -23,8 +23,8 @@ std::string LookAlikeKey(std::string_view name);
 // A well-mixed hash of a key.
 uint64_t HashKey(std::string_view key);
 
-// For the many names that are printable ASCII with single spaces: sets
-// hash to HashKey(LookAlikeKey(name)) and returns true, without building
+// For the many names that are printable ASCII with single spaces inside:
+// sets hash to HashKey(LookAlikeKey(name)) and returns true, without building
 // the key; false for any other name. Reads up to 7 bytes past the name.
 bool HashPlainName(const char* name, size_t size, uint64_t* hash);
 
