@@ -38,8 +38,8 @@ const std::string_view kCliHelp =
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
     "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a\n"
-    "file cannot be opened; 4 fewer than two names; 5 no pairing found;\n"
-    "6 the results or slips cannot be saved.\n";
+    "file cannot be opened; 4 not a names file, or fewer than two names;\n"
+    "5 no pairing found; 6 the results or slips cannot be saved.\n";
 
 namespace {
 
