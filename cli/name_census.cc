@@ -91,49 +91,49 @@ class KeyTable {
 using Match = std::pair<uint64_t, uint64_t>;
 
 // Finds every name whose key an earlier name has, in one pass over the
-// names. Hashes names a batch ahead of the table, whose slots are fetched
+// names. Hashes names kAhead ahead of the table, whose slots are fetched
 // meanwhile. Notes names holding a tab.
 void FindMatches(const SenderList& senders, MemoryBudget& budget,
                  ChargedVector<Match>& matches, NameCensus& census) {
   KeyTable table(senders.size(), budget);
-  const auto name_at = [&](uint64_t offset) {
-    return senders.Name(NameRef(offset, 0));
-  };
-  constexpr int kBatch = 16;
   struct Hashed {
     uint64_t hash;
     uint64_t offset;
-  } batch[kBatch];
+    size_t size;
+  };
+  constexpr int32_t kAhead = 16;
+  Hashed ahead[kAhead];
   uint64_t offset = 0;
-  for (int32_t left = senders.size(); left > 0;) {
-    int count = 0;
-    for (; count < kBatch && left > 0; ++count, --left) {
-      const char* name = senders.FirstName() + offset;
-      const size_t size = NameLength(name);
-      Hashed& hashed = batch[count] = {0, offset};
-      if (!HashPlainName(name, size, &hashed.hash)) {
-        const std::string_view text(name, size);
-        hashed.hash = HashKey(LookAlikeKey(text));
-        if (text.find('\t') != text.npos) {
-          if (census.tabs.size() < NameCensus::kShown) {
-            census.tabs.push_back(offset);
-          } else {
-            ++census.more_tabs;
-          }
-        }
-      }
-      table.Prefetch(hashed.hash);
-      offset += size + 1;
-    }
-    for (int k = 0; k < count; ++k) {
-      const std::string_view name = name_at(batch[k].offset);
+  const int32_t n = senders.size();
+  for (int32_t i = 0; i - kAhead < n; ++i) {
+    Hashed& slot = ahead[i % kAhead];
+    if (i >= kAhead) {
+      const Hashed hashed = slot;
+      const std::string_view name(senders.FirstName() + hashed.offset,
+                                  hashed.size);
       const int64_t first =
-          table.FindOrAdd(batch[k].hash, batch[k].offset, [&](uint64_t at) {
-            const std::string_view other = name_at(at);
+          table.FindOrAdd(hashed.hash, hashed.offset, [&](uint64_t at) {
+            const std::string_view other = senders.Name(NameRef(at, 0));
             return other == name || LookAlikeKey(other) == LookAlikeKey(name);
           });
-      if (first >= 0) matches.push_back({first, batch[k].offset});
+      if (first >= 0) matches.push_back({uint64_t(first), hashed.offset});
     }
+    if (i >= n) continue;
+    const char* name = senders.FirstName() + offset;
+    slot = {0, offset, NameLength(name)};
+    if (!HashPlainName(name, slot.size, &slot.hash)) {
+      const std::string_view text(name, slot.size);
+      slot.hash = HashKey(LookAlikeKey(text));
+      if (text.find('\t') != text.npos) {
+        if (census.tabs.size() < NameCensus::kShown) {
+          census.tabs.push_back(offset);
+        } else {
+          ++census.more_tabs;
+        }
+      }
+    }
+    table.Prefetch(slot.hash);
+    offset += slot.size + 1;
   }
 }
 
