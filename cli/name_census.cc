@@ -2,6 +2,7 @@
 #include "cli/name_census.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstring>
 #include <utility>
 
@@ -39,102 +40,176 @@ class ChargedVector {
   size_t charged_ = 0;  // items
 };
 
-// The first name of each look-alike key, found by the key's hash: one word
-// a slot, the top 23 bits of the hash above the name's 40-bit offset, and
-// a set bit 40 so that no used slot is zero. Open addressing, at most half
-// full.
-class KeyTable {
+// Which hashes of look-alike keys have been seen: one 32-bit tag of the
+// hash a slot, its top bits with the lowest set so that no used slot is
+// zero; the slot chosen by the low bits. Open addressing, at most half
+// full: 8 bytes a name, where a table that also held each name's offset
+// would take 16 and miss the cache twice as often.
+class HashTable {
  public:
-  KeyTable(int32_t names, MemoryBudget& budget) : budget_(budget) {
+  HashTable(size_t names, MemoryBudget& budget) : budget_(budget) {
     size_t slots = 16;
-    while (slots < 2 * static_cast<size_t>(names)) slots *= 2;
-    budget_.Charge(slots * sizeof(uint64_t));
+    while (slots < 2 * names) slots *= 2;
+    budget_.Charge(slots * sizeof(uint32_t));
     // Fresh pages, zero, and huge ones for fewer misses of the TLB.
     slots_.MakeRoom(slots);
     mask_ = slots - 1;
   }
-  ~KeyTable() { budget_.Release((mask_ + 1) * sizeof(uint64_t)); }
+  ~HashTable() { budget_.Release((mask_ + 1) * sizeof(uint32_t)); }
 
   void Prefetch(uint64_t hash) const {
     __builtin_prefetch(&slots_[hash & mask_]);
   }
 
-  // The offset of the first name whose key has hash and for which
-  // same(offset) holds; else adds offset as that of a new key, giving -1.
-  template <typename Same>
-  int64_t FindOrAdd(uint64_t hash, uint64_t offset, Same same) {
-    const uint64_t tag = (hash >> kOffsetBits | 1) << kOffsetBits;
+  // True when hash, or one that shares its slot and tag, was added before;
+  // else adds it.
+  bool Add(uint64_t hash) {
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32) | 1;
     for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
-      const uint64_t entry = slots_[slot];
-      if (entry == 0) {
-        slots_[slot] = tag | offset;
-        return -1;
+      if (slots_[slot] == tag) return true;
+      if (slots_[slot] == 0) {
+        slots_[slot] = tag;
+        return false;
       }
-      const uint64_t first = entry & kOffsetMask;
-      if ((entry & ~kOffsetMask) == tag && same(first)) {
-        return static_cast<int64_t>(first);
-      }
+    }
+  }
+
+  // True when hash was added.
+  bool Has(uint64_t hash) const {
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32) | 1;
+    for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+      if (slots_[slot] == tag) return true;
+      if (slots_[slot] == 0) return false;
     }
   }
 
  private:
-  static constexpr int kOffsetBits = 40;
-  static constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
-  static_assert(NameRef::kMaxBytes <= kOffsetMask + 1);
-
   MemoryBudget& budget_;
-  PageArray<uint64_t> slots_;
+  PageArray<uint32_t> slots_;
   size_t mask_ = 0;
 };
 
-// A name met again: the offset of the first name of its key, and its own.
-using Match = std::pair<uint64_t, uint64_t>;
+// A name's offset and the hash of its look-alike key.
+struct Keyed {
+  uint64_t hash;
+  uint64_t offset;
+  auto operator<=>(const Keyed&) const = default;
+};
 
-// Finds every name whose key an earlier name has, in one pass over the
-// names. Hashes names kAhead ahead of the table, whose slots are fetched
-// meanwhile. Notes names holding a tab.
-void FindMatches(const SenderList& senders, MemoryBudget& budget,
-                 ChargedVector<Match>& matches, NameCensus& census) {
-  KeyTable table(senders.size(), budget);
-  struct Hashed {
-    uint64_t hash;
-    uint64_t offset;
-    size_t size;
-  };
+// Calls found(name, its offset, the hash of its key) for every name of
+// senders in order, hashing kAhead names ahead of the call so that found
+// can fetch what it needs for the hash meanwhile (prefetch(hash)).
+template <typename Prefetch, typename Found>
+void HashEachName(const SenderList& senders, Prefetch prefetch, Found found) {
   constexpr int32_t kAhead = 16;
-  Hashed ahead[kAhead];
+  struct Hashed {
+    std::string_view name;
+    uint64_t offset;
+    uint64_t hash;
+  } ahead[kAhead];
   uint64_t offset = 0;
   const int32_t n = senders.size();
   for (int32_t i = 0; i - kAhead < n; ++i) {
-    Hashed& slot = ahead[i % kAhead];
-    if (i >= kAhead) {
-      const Hashed hashed = slot;
-      const std::string_view name(senders.FirstName() + hashed.offset,
-                                  hashed.size);
-      const int64_t first =
-          table.FindOrAdd(hashed.hash, hashed.offset, [&](uint64_t at) {
-            const std::string_view other = senders.Name(NameRef(at, 0));
-            return other == name || LookAlikeKey(other) == LookAlikeKey(name);
-          });
-      if (first >= 0) matches.push_back({uint64_t(first), hashed.offset});
-    }
+    Hashed& next = ahead[i % kAhead];
+    if (i >= kAhead) found(next.name, next.offset, next.hash);
     if (i >= n) continue;
     const char* name = senders.FirstName() + offset;
-    slot = {0, offset, NameLength(name)};
-    if (!HashPlainName(name, slot.size, &slot.hash)) {
-      const std::string_view text(name, slot.size);
-      slot.hash = HashKey(LookAlikeKey(text));
-      if (text.find('\t') != text.npos) {
-        if (census.tabs.size() < NameCensus::kShown) {
-          census.tabs.push_back(offset);
-        } else {
-          ++census.more_tabs;
-        }
-      }
+    next = {std::string_view(name, NameLength(name)), offset, 0};
+    if (!HashPlainName(name, next.name.size(), &next.hash)) {
+      next.hash = HashKey(LookAlikeKey(next.name));
     }
-    table.Prefetch(slot.hash);
-    offset += slot.size + 1;
+    prefetch(next.hash);
+    offset += next.name.size() + 1;
   }
+}
+
+// The names whose key's hash another name has too, in order of hash and
+// offset; notes names holding a tab. Nearly always there are none, found
+// in one pass over the names; only then a second pass finds who they are.
+void FindSharedHashes(const SenderList& senders, MemoryBudget& budget,
+                      ChargedVector<Keyed>& shared, NameCensus& census) {
+  ChargedVector<uint64_t> again(budget);  // hashes met before
+  {
+    HashTable seen(senders.size(), budget);
+    const auto prefetch = [&](uint64_t hash) { seen.Prefetch(hash); };
+    HashEachName(senders, prefetch,
+                 [&](std::string_view name, uint64_t offset, uint64_t hash) {
+                   if (seen.Add(hash)) again.push_back(hash);
+                   if (name.find('\t') == name.npos) return;
+                   if (census.tabs.size() < NameCensus::kShown) {
+                     census.tabs.push_back(offset);
+                   } else {
+                     ++census.more_tabs;
+                   }
+                 });
+  }
+  std::vector<uint64_t>& hashes = again.items();
+  if (hashes.empty()) return;
+  std::sort(hashes.begin(), hashes.end());
+  hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+  HashTable twice(hashes.size(), budget);
+  for (const uint64_t hash : hashes) twice.Add(hash);
+  const auto nothing = [](uint64_t) {};
+  HashEachName(senders, nothing,
+               [&](std::string_view, uint64_t offset, uint64_t hash) {
+                 if (twice.Has(hash)) shared.push_back({hash, offset});
+               });
+  std::sort(shared.items().begin(), shared.items().end());
+}
+
+// Where the names of one key lie in a list sorted by hash: [begin, end),
+// and the offset of the first.
+struct Group {
+  uint64_t first;
+  size_t begin;
+  size_t end;
+};
+
+// Sorts the names of one hash in [begin, end) of found by key, keeping the
+// order of offsets within each key, and adds a group for each key on
+// several lines. Two keys of one hash are so rare that this can afford to
+// build the keys.
+void SplitByKey(const SenderList& senders, std::vector<Keyed>& found,
+                size_t begin, size_t end, MemoryBudget& budget,
+                ChargedVector<Group>& groups) {
+  std::vector<std::pair<std::string, uint64_t>> keys;
+  size_t bytes = 0;
+  for (size_t k = begin; k < end; ++k) {
+    const std::string_view name = senders.Name(NameRef(found[k].offset, 0));
+    bytes += name.size() + sizeof(keys[0]);
+  }
+  budget.Charge(bytes);
+  for (size_t k = begin; k < end; ++k) {
+    keys.push_back({LookAlikeKey(senders.Name(NameRef(found[k].offset, 0))),
+                    found[k].offset});
+  }
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+    return a.first < b.first;
+  });
+  for (size_t k = 0; k < keys.size(); ++k)
+    found[begin + k].offset = keys[k].second;
+  for (size_t k = 0, next; k < keys.size(); k = next) {
+    for (next = k + 1; next < keys.size() && keys[next].first == keys[k].first;
+         ++next) {
+    }
+    if (next - k > 1)
+      groups.push_back({keys[k].second, begin + k, begin + next});
+  }
+  budget.Release(bytes);
+}
+
+// True when the names in [begin, end) of found have one key.
+bool OneKey(const SenderList& senders, const std::vector<Keyed>& found,
+            size_t begin, size_t end) {
+  const std::string_view first = senders.Name(NameRef(found[begin].offset, 0));
+  std::string key;
+  for (size_t k = begin + 1; k < end; ++k) {
+    const std::string_view name = senders.Name(NameRef(found[k].offset, 0));
+    if (name == first) continue;
+    if (key.empty()) key = LookAlikeKey(first);
+    if (LookAlikeKey(name) != key) return false;
+  }
+  return true;
 }
 
 // Files the names of one key, offsets in increasing order, as the
@@ -199,18 +274,28 @@ std::vector<uint64_t> NameCensus::Offsets() const {
 
 NameCensus TakeNameCensus(const SenderList& senders, MemoryBudget& budget) {
   NameCensus census;
-  ChargedVector<Match> matches(budget);
-  FindMatches(senders, budget, matches, census);
-  std::vector<Match>& found = matches.items();
-  // By first name, and in file order within each key.
-  std::sort(found.begin(), found.end());
+  ChargedVector<Keyed> shared(budget);
+  FindSharedHashes(senders, budget, shared, census);
+  std::vector<Keyed>& found = shared.items();
+  ChargedVector<Group> groups(budget);
+  for (size_t begin = 0, end; begin < found.size(); begin = end) {
+    for (end = begin + 1;
+         end < found.size() && found[end].hash == found[begin].hash; ++end) {
+    }
+    if (end - begin < 2) continue;  // a tag shared by chance
+    if (OneKey(senders, found, begin, end)) {
+      groups.push_back({found[begin].offset, begin, end});
+    } else {
+      SplitByKey(senders, found, begin, end, budget, groups);
+    }
+  }
+  std::sort(groups.items().begin(), groups.items().end(),
+            [](const Group& a, const Group& b) { return a.first < b.first; });
   ChargedVector<uint64_t> members(budget);
-  for (size_t k = 0; k < found.size();) {
+  for (const Group& group : groups.items()) {
     members.items().clear();
-    members.push_back(found[k].first);
-    for (const uint64_t first = found[k].first;
-         k < found.size() && found[k].first == first; ++k) {
-      members.push_back(found[k].second);
+    for (size_t k = group.begin; k < group.end; ++k) {
+      members.push_back(found[k].offset);
     }
     FileGroup(senders, members.items(), census);
   }
