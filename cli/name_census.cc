@@ -96,9 +96,10 @@ struct Keyed {
   auto operator<=>(const Keyed&) const = default;
 };
 
-// Calls found(name, its offset, the hash of its key) for every name of
-// senders in order, hashing kAhead names ahead of the call so that found
-// can fetch what it needs for the hash meanwhile (prefetch(hash)).
+// Calls found(name, its offset, the hash of its key, whether the name is
+// plain ASCII, which holds no tab) for every name of senders in order,
+// hashing kAhead names ahead of the call so that found can fetch what it
+// needs for the hash meanwhile (prefetch(hash)).
 template <typename Prefetch, typename Found>
 void HashEachName(const SenderList& senders, Prefetch prefetch, Found found) {
   constexpr int32_t kAhead = 16;
@@ -106,18 +107,18 @@ void HashEachName(const SenderList& senders, Prefetch prefetch, Found found) {
     std::string_view name;
     uint64_t offset;
     uint64_t hash;
+    bool plain;
   } ahead[kAhead];
   uint64_t offset = 0;
   const int32_t n = senders.size();
   for (int32_t i = 0; i - kAhead < n; ++i) {
     Hashed& next = ahead[i % kAhead];
-    if (i >= kAhead) found(next.name, next.offset, next.hash);
+    if (i >= kAhead) found(next.name, next.offset, next.hash, next.plain);
     if (i >= n) continue;
     const char* name = senders.FirstName() + offset;
-    next = {std::string_view(name, NameLength(name)), offset, 0};
-    if (!HashPlainName(name, next.name.size(), &next.hash)) {
-      next.hash = HashKey(LookAlikeKey(next.name));
-    }
+    next = {std::string_view(name, NameLength(name)), offset, 0, true};
+    next.plain = HashPlainName(name, next.name.size(), &next.hash);
+    if (!next.plain) next.hash = HashKey(LookAlikeKey(next.name));
     prefetch(next.hash);
     offset += next.name.size() + 1;
   }
@@ -132,16 +133,17 @@ void FindSharedHashes(const SenderList& senders, MemoryBudget& budget,
   {
     HashTable seen(senders.size(), budget);
     const auto prefetch = [&](uint64_t hash) { seen.Prefetch(hash); };
-    HashEachName(senders, prefetch,
-                 [&](std::string_view name, uint64_t offset, uint64_t hash) {
-                   if (seen.Add(hash)) again.push_back(hash);
-                   if (name.find('\t') == name.npos) return;
-                   if (census.tabs.size() < NameCensus::kShown) {
-                     census.tabs.push_back(offset);
-                   } else {
-                     ++census.more_tabs;
-                   }
-                 });
+    HashEachName(
+        senders, prefetch,
+        [&](std::string_view name, uint64_t offset, uint64_t hash, bool plain) {
+          if (seen.Add(hash)) again.push_back(hash);
+          if (plain || name.find('\t') == name.npos) return;
+          if (census.tabs.size() < NameCensus::kShown) {
+            census.tabs.push_back(offset);
+          } else {
+            ++census.more_tabs;
+          }
+        });
   }
   std::vector<uint64_t>& hashes = again.items();
   if (hashes.empty()) return;
@@ -151,7 +153,7 @@ void FindSharedHashes(const SenderList& senders, MemoryBudget& budget,
   for (const uint64_t hash : hashes) twice.Add(hash);
   const auto nothing = [](uint64_t) {};
   HashEachName(senders, nothing,
-               [&](std::string_view, uint64_t offset, uint64_t hash) {
+               [&](std::string_view, uint64_t offset, uint64_t hash, bool) {
                  if (twice.Has(hash)) shared.push_back({hash, offset});
                });
   std::sort(shared.items().begin(), shared.items().end());
