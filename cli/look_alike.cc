@@ -14,17 +14,14 @@
 namespace frostle {
 namespace {
 
-enum class Kind { kOther, kSpace, kControl, kFormat };
+enum class Kind { kOther, kSpace, kControl };
 
-// Builds a key from a name's characters, in order: drops format
-// characters, makes each run of spaces one space and keeps no space or
-// control character at either end.
+// Builds a key from a name's characters, in order: makes each run of
+// spaces one space and keeps no space or control character at either end.
 class KeyBuilder {
  public:
   void Add(Kind kind, std::string_view character) {
     switch (kind) {
-      case Kind::kFormat:
-        return;
       case Kind::kSpace:
         if (!key_.empty() && !pending_.ends_with(' ')) pending_ += ' ';
         return;
@@ -71,14 +68,15 @@ Kind KindOf(UChar32 c) {
       return Kind::kSpace;
     case U_CONTROL_CHAR:
       return Kind::kControl;
-    case U_FORMAT_CHAR:
-      return Kind::kFormat;
     default:
       return Kind::kOther;
   }
 }
 
-// NFKC_Casefold of name in UTF-16, or false when name is not UTF-8.
+// NFKC_Casefold of name in UTF-16, or false when name is not UTF-8. It
+// folds case and compatibility forms (a no-break space is a space) and
+// drops the characters that show nothing: zero-width space and joiners,
+// soft hyphen, byte-order mark.
 bool Folded(std::string_view name, std::u16string& folded) {
   if (name.size() > INT32_MAX / 4) return false;
   UErrorCode error = U_ZERO_ERROR;

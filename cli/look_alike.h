@@ -14,10 +14,10 @@ namespace frostle {
 bool LooksAlikeByUnicode();
 
 // What names that look alike have in common: the name case-folded and
-// normalised (NFKC_Casefold), without invisible format characters, every
-// run of spaces one space, and no space or control character at either
-// end. A name that is not UTF-8 is its own key; so is one that is not
-// ASCII when the build lacks Unicode support.
+// normalised (NFKC_Casefold, which also drops invisible characters such as
+// the zero-width space), every run of spaces one space, and no space or
+// control character at either end. A name that is not UTF-8 is its own key; so
+// is one that is not ASCII when the build lacks Unicode support.
 std::string LookAlikeKey(std::string_view name);
 
 // A well-mixed hash of a key.

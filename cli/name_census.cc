@@ -284,7 +284,6 @@ NameCensus TakeNameCensus(const SenderList& senders, MemoryBudget& budget) {
     for (end = begin + 1;
          end < found.size() && found[end].hash == found[begin].hash; ++end) {
     }
-    if (end - begin < 2) continue;  // a tag shared by chance
     if (OneKey(senders, found, begin, end)) {
       groups.push_back({found[begin].offset, begin, end});
     } else {

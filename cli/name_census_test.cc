@@ -114,7 +114,7 @@ TEST(NameCensusTest, KeepsTheFirstOfEachKindAndCountsTheRest) {
   EXPECT_EQ(census.look_alikes[0][0].count, 7);
   EXPECT_EQ(census.look_alikes[0][1].name, "anna");
   EXPECT_EQ(census.look_alikes[0][1].offsets[0], offsets[13]);
-  EXPECT_EQ(census.tabs.size(), 6u);
+  ASSERT_EQ(census.tabs.size(), 6u);
   EXPECT_EQ(census.more_tabs, 0);
   EXPECT_EQ(census.tabs[0], offsets[14 + 12]);
 }

@@ -2,6 +2,7 @@
 #include "cli/name_checks.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -254,6 +255,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameChecksTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) {
                            return std::string(info.param.what);
                          });
+
+TEST(CliMessageTest, QuotesThePathOfAFileThatCannotBeRead) {
+  TempDir dir;
+  const std::string folder = dir / "a\033[2J\n.txt";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunDrawCli({folder}, out, err), 1);
+  EXPECT_EQ(err.str(), "frostle-draw: Cannot read \"" +
+                           (dir / "a\\033[2J\\n.txt") + "\": Is a directory\n");
+}
 
 }  // namespace
 }  // namespace frostle
