@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/draw_cli.h"
 
-#include <sys/random.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include "cli/quote.h"
 #include "cli/slips.h"
 #include "draw/draw_pairs.h"
+#include "draw/env.h"
 #include "draw/io_error.h"
 #include "draw/names_file.h"
 #include "draw/random_source.h"
@@ -39,10 +39,13 @@ enum Status {
 // A seed from the system's random source, so that nobody can guess it.
 uint32_t RandomSeed() {
   uint32_t seed;
-  while (getrandom(&seed, sizeof seed, 0) != sizeof seed) {
-    if (errno != EINTR) throw IoError("read", "the random source", errno);
+  for (;;) {
+    const ssize_t got = Env::Current().GetRandom(&seed, sizeof seed, 0);
+    if (got == sizeof seed) return seed;
+    if (got < 0 && errno != EINTR) {
+      throw IoError("read", "the random source", errno);
+    }
   }
-  return seed;
 }
 
 // One run of frostle-draw's draw. Each step goes on (kGoOn) or ends the run
