@@ -19,15 +19,9 @@ namespace {
 using Args = std::vector<std::string>;
 
 // NAMES stands for the names file's path, AVOID for the avoid file's.
-std::string WithPaths(std::string text, const TempDir& dir) {
-  for (const auto& [name, path] :
-       {std::pair<std::string, std::string>{"NAMES", dir / "names.txt"},
-        {"AVOID", dir / "avoid.txt"}}) {
-    for (size_t at; (at = text.find(name)) != std::string::npos;) {
-      text.replace(at, name.size(), path);
-    }
-  }
-  return text;
+std::string WithPaths(std::string_view text, const TempDir& dir) {
+  return WithPaths(
+      text, {{"NAMES", dir / "names.txt"}, {"AVOID", dir / "avoid.txt"}});
 }
 
 struct CheckCase {
