@@ -19,7 +19,7 @@ namespace {
 using Args = std::vector<std::string>;
 
 // NAMES stands for the names file's path, AVOID for the avoid file's.
-std::string WithPaths(std::string_view text, const TempDir& dir) {
+std::string Placed(std::string_view text, const TempDir& dir) {
   return WithPaths(
       text, {{"NAMES", dir / "names.txt"}, {"AVOID", dir / "avoid.txt"}});
 }
@@ -237,11 +237,11 @@ TEST_P(NameChecksTest, SaysWhatIsOddAboutTheNames) {
     }
     ScopedEnv scoped(short_reads);
     Args args = {"-s1"};
-    for (const std::string& arg : c.args) args.push_back(WithPaths(arg, dir));
+    for (const std::string& arg : c.args) args.push_back(Placed(arg, dir));
     args.push_back(dir / "names.txt");
     std::ostringstream out, err;
     EXPECT_EQ(RunDrawCli(args, out, err), c.status) << err.str();
-    EXPECT_EQ(err.str(), WithPaths(c.err, dir));
+    EXPECT_EQ(err.str(), Placed(c.err, dir));
   }
 }
 
