@@ -217,42 +217,53 @@ bool OneKey(const SenderList& senders, const std::vector<Keyed>& found,
 // Files the names of one key, offsets in increasing order, as the
 // census's spellings.
 void FileGroup(const SenderList& senders, std::vector<uint64_t>& members,
-               NameCensus& census) {
+               MemoryBudget& budget, NameCensus& census) {
   const auto name_at = [&](uint64_t offset) {
     return senders.Name(NameRef(offset, 0));
   };
   std::stable_sort(members.begin(), members.end(), [&](uint64_t a, uint64_t b) {
     return name_at(a) < name_at(b);
   });
-  std::vector<Spelling> spellings;
+  struct Run {  // of one spelling in members
+    size_t begin;
+    size_t count;
+  };
+  ChargedVector<Run> runs(budget);
   for (size_t k = 0; k < members.size(); ++k) {
     if (k == 0 || name_at(members[k]) != name_at(members[k - 1])) {
-      spellings.push_back({name_at(members[k]), {}, 0});
+      runs.push_back({k, 0});
     }
-    Spelling& spelling = spellings.back();
-    if (spelling.offsets.size() < NameCensus::kShown) {
-      spelling.offsets.push_back(members[k]);
-    }
-    ++spelling.count;
+    ++runs.items().back().count;
   }
-  std::sort(spellings.begin(), spellings.end(),
-            [](const Spelling& a, const Spelling& b) {
-              return a.offsets[0] < b.offsets[0];
+  std::sort(runs.items().begin(), runs.items().end(),
+            [&](const Run& a, const Run& b) {
+              return members[a.begin] < members[b.begin];
             });
-  for (const Spelling& spelling : spellings) {
-    if (spelling.count < 2) continue;
+  const auto spelling_of = [&](const Run& run) {
+    const auto first = members.begin() + run.begin;
+    return Spelling{name_at(*first),
+                    {first, first + std::min(run.count, NameCensus::kShown)},
+                    static_cast<int64_t>(run.count)};
+  };
+  for (const Run& run : runs.items()) {
+    if (run.count < 2) continue;
     if (census.repeated.size() < NameCensus::kShown) {
-      census.repeated.push_back(spelling);
+      census.repeated.push_back(spelling_of(run));
     } else {
       ++census.more_repeated;
     }
   }
-  if (spellings.size() < 2) return;
-  if (census.look_alikes.size() < NameCensus::kShown) {
-    census.look_alikes.push_back(std::move(spellings));
-  } else {
+  const size_t spellings = runs.items().size();
+  if (spellings < 2) return;
+  if (census.look_alikes.size() == NameCensus::kShown) {
     ++census.more_look_alikes;
+    return;
   }
+  LookAlikes& group = census.look_alikes.emplace_back();
+  for (size_t k = 0; k < std::min(spellings, NameCensus::kShown); ++k) {
+    group.spellings.push_back(spelling_of(runs.items()[k]));
+  }
+  group.more = static_cast<int64_t>(spellings - group.spellings.size());
 }
 
 }  // namespace
@@ -263,8 +274,8 @@ std::vector<uint64_t> NameCensus::Offsets() const {
     offsets.insert(offsets.end(), spelling.offsets.begin(),
                    spelling.offsets.end());
   }
-  for (const std::vector<Spelling>& group : look_alikes) {
-    for (const Spelling& spelling : group) {
+  for (const LookAlikes& group : look_alikes) {
+    for (const Spelling& spelling : group.spellings) {
       offsets.insert(offsets.end(), spelling.offsets.begin(),
                      spelling.offsets.end());
     }
@@ -298,7 +309,7 @@ NameCensus TakeNameCensus(const SenderList& senders, MemoryBudget& budget) {
     for (size_t k = group.begin; k < group.end; ++k) {
       members.push_back(found[k].offset);
     }
-    FileGroup(senders, members.items(), census);
+    FileGroup(senders, members.items(), budget, census);
   }
   return census;
 }

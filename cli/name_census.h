@@ -21,6 +21,13 @@ struct Spelling {
   int64_t count = 0;
 };
 
+// Names that differ only in ways a reader cannot see: the first
+// NameCensus::kShown spellings by first line, and how many more there are.
+struct LookAlikes {
+  std::vector<Spelling> spellings;
+  int64_t more = 0;
+};
+
 // The names that need a word to the organiser, each kind in the order of
 // its first line, the first kShown of each kind kept and the rest counted.
 struct NameCensus {
@@ -28,8 +35,7 @@ struct NameCensus {
   // Names on several lines, one spelling each.
   std::vector<Spelling> repeated;
   int64_t more_repeated = 0;
-  // Groups of names that differ only in ways a reader cannot see.
-  std::vector<std::vector<Spelling>> look_alikes;
+  std::vector<LookAlikes> look_alikes;
   int64_t more_look_alikes = 0;
   // Offsets of names that hold a tab.
   std::vector<uint64_t> tabs;

@@ -109,11 +109,13 @@ TEST(NameCensusTest, KeepsTheFirstOfEachKindAndCountsTheRest) {
     EXPECT_EQ(census.repeated[k].offsets[1], offsets[14 + k]);
   }
   ASSERT_EQ(census.look_alikes.size(), 1u);
-  ASSERT_EQ(census.look_alikes[0].size(), 2u);
-  EXPECT_EQ(census.look_alikes[0][0].name, "ANNA");
-  EXPECT_EQ(census.look_alikes[0][0].count, 7);
-  EXPECT_EQ(census.look_alikes[0][1].name, "anna");
-  EXPECT_EQ(census.look_alikes[0][1].offsets[0], offsets[13]);
+  const std::vector<Spelling>& anna = census.look_alikes[0].spellings;
+  ASSERT_EQ(anna.size(), 2u);
+  EXPECT_EQ(census.look_alikes[0].more, 0);
+  EXPECT_EQ(anna[0].name, "ANNA");
+  EXPECT_EQ(anna[0].count, 7);
+  EXPECT_EQ(anna[1].name, "anna");
+  EXPECT_EQ(anna[1].offsets[0], offsets[13]);
   ASSERT_EQ(census.tabs.size(), 6u);
   EXPECT_EQ(census.more_tabs, 0);
   EXPECT_EQ(census.tabs[0], offsets[14 + 12]);

@@ -93,13 +93,18 @@ std::string Repeated(const Spelling& spelling, const Lines& lines) {
          ": gives and receives once for each line, never to " + name;
 }
 
-std::string LookAlike(const std::vector<Spelling>& group, const Lines& lines) {
+std::string LookAlike(const LookAlikes& group, const Lines& lines) {
+  const std::vector<Spelling>& spellings = group.spellings;
   std::string text;
-  for (size_t k = 0; k < group.size(); ++k) {
-    if (k > 0) text += k + 1 == group.size() ? " and " : ", ";
-    text += Quoted(group[k].name) + lines.Where(group[k]);
+  for (size_t k = 0; k < spellings.size(); ++k) {
+    if (k > 0) {
+      text += k + 1 == spellings.size() && group.more == 0 ? " and " : ", ";
+    }
+    text += Quoted(spellings[k].name) + lines.Where(spellings[k]);
   }
-  return text + " look alike; they are drawn as " + CountText(group.size()) +
+  if (group.more > 0) text += " and " + std::to_string(group.more) + " more";
+  return text + " look alike; they are drawn as " +
+         CountText(static_cast<int64_t>(spellings.size()) + group.more) +
          " people";
 }
 
@@ -132,7 +137,7 @@ void WarnOfNames(const SenderList& senders, const NameCensus& census,
   if (census.more_repeated > 0) {
     warn(MoreLikeThese(census.more_repeated, "names", path));
   }
-  for (const std::vector<Spelling>& group : census.look_alikes) {
+  for (const LookAlikes& group : census.look_alikes) {
     warn(LookAlike(group, lines));
   }
   if (census.more_look_alikes > 0) {

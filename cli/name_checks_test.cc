@@ -76,6 +76,30 @@ std::string ManyAvoidLinesSaid() {
   return err + Lines({"warning: ... and 2 more lines like these in \"AVOID\""});
 }
 
+// "abcd" in twelve mixes of capitals, one a line.
+std::string Capitals(int k) {
+  std::string name = "abcd";
+  for (int bit = 0; bit < 4; ++bit) {
+    if (k >> bit & 1) name[bit] -= 'a' - 'A';
+  }
+  return name;
+}
+
+std::string ManyCapitals() {
+  std::string names;
+  for (int k = 0; k < 12; ++k) names += Capitals(k) + "\n";
+  return names;
+}
+
+std::string ManyCapitalsSaid() {
+  std::string err = "warning: ";
+  for (int k = 0; k < 10; ++k) {
+    err += (k > 0 ? ", \"" : "\"") + Capitals(k) + "\" (line " +
+           std::to_string(k + 1) + ")";
+  }
+  return Lines({err + " and 2 more look alike; they are drawn as 12 people"});
+}
+
 const std::string kUtf16Le(
     "\xFF\xFE"
     "A\0n\0n\0a\0\n\0B\0e\0r\0t\0\n\0",
@@ -150,6 +174,7 @@ const CheckCase kCases[] = {
      Lines({Repeated("\"Ann\\033[2J\"", "1 and 3"),
             Repeated("\"Zo\\xff\\\"\\\\\"", "2 and 4")})},
     {"cap", ManyRepeats(), {}, 0, ManyRepeatsSaid()},
+    {"cap_of_spellings", ManyCapitals(), {}, 0, ManyCapitalsSaid()},
     {"cap_of_avoid_lines",
      "Anna\nBert\nCarl\n",
      {"--avoid", "AVOID"},
