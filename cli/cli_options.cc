@@ -5,7 +5,17 @@
 
 #include <charconv>
 
+#include "draw/version.h"
+
 namespace frostle {
+
+const std::string_view kCliVersion =
+    "frostle-draw " FROSTLE_VERSION
+    "\n"
+    "Copyright (C) 2026 the Frostle It 2 developers\n"
+    "License: MIT <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 const std::string_view kCliHelp =
     "Usage: frostle-draw [OPTION]... NAMES_FILE\n"
@@ -28,8 +38,8 @@ const std::string_view kCliHelp =
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
     "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a\n"
-    "file cannot be opened; 4 fewer than two names; 5 no pairing found;\n"
-    "6 the results or slips cannot be saved.\n";
+    "file cannot be opened; 4 not a names file, or fewer than two names;\n"
+    "5 no pairing found; 6 the results or slips cannot be saved.\n";
 
 namespace {
 
@@ -80,6 +90,12 @@ std::string OptionError(int found, char** argv) {
   return "unrecognized option '" + arg + "'";
 }
 
+// The option getopt_long found, as "--slips" or "-s".
+std::string OptionName(int found, int long_index) {
+  if (long_index >= 0) return std::string("--") + kOptions[long_index].name;
+  return std::string("-") + static_cast<char>(found);
+}
+
 }  // namespace
 
 ParsedArgs ParseArgs(const std::vector<std::string>& args) {
@@ -93,8 +109,14 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
   CliOptions options;
   optind = 0;  // starts getopt afresh
   opterr = 0;  // errors are worded here
+  int long_index = -1;
   for (int found; (found = getopt_long(argc, argv.data(), ":hs:", kOptions,
-                                       nullptr)) != -1;) {
+                                       &long_index)) != -1;
+       long_index = -1) {
+    if (optarg != nullptr && *optarg == '\0') {
+      return {std::nullopt,
+              "the value of '" + OptionName(found, long_index) + "' is empty"};
+    }
     switch (found) {
       case 's':
         options.seed = ParseSeed(optarg);
@@ -118,19 +140,18 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
       case kNoClobber:
         options.no_clobber = true;
         break;
+      // The first of --help and --version is answered, as the standard
+      // tools do, whatever follows.
       case 'h':
         options.action = CliOptions::Action::kHelp;
-        break;
+        return {options, ""};
       case kVersion:
-        if (options.action == CliOptions::Action::kDraw) {
-          options.action = CliOptions::Action::kVersion;
-        }
-        break;
+        options.action = CliOptions::Action::kVersion;
+        return {options, ""};
       default:
         return {std::nullopt, OptionError(found, argv.data())};
     }
   }
-  if (options.action != CliOptions::Action::kDraw) return {options, ""};
   if (optind == argc) return {std::nullopt, "missing NAMES_FILE"};
   if (optind + 1 < argc) {
     return {std::nullopt,

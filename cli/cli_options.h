@@ -37,6 +37,9 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args);
 // The text of --help.
 extern const std::string_view kCliHelp;
 
+// The text of --version.
+extern const std::string_view kCliVersion;
+
 }  // namespace frostle
 
 #endif  // FROSTLE_CLI_CLI_OPTIONS_H_

@@ -66,7 +66,10 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
        "invalid seed '4294967296': give a number from 0 to 4294967295"},
       {{"--seed", "1x", "a"},
        "invalid seed '1x': give a number from 0 to 4294967295"},
-      {{"--seed=", "a"}, "invalid seed '': give a number from 0 to 4294967295"},
+      {{"--seed=", "a"}, "the value of '--seed' is empty"},
+      {{"--slips=", "a"}, "the value of '--slips' is empty"},
+      {{"a", "--avoid", ""}, "the value of '--avoid' is empty"},
+      {{"-s", "", "a"}, "the value of '-s' is empty"},
   };
   for (const auto& c : cases) {
     const ParsedArgs parsed = ParseArgs(c.args);
@@ -84,7 +87,12 @@ TEST(ParseArgsTest, FindsHelpAndVersionAnywhere) {
   }
   EXPECT_EQ(ParseArgs({"--version"}).options->action,
             CliOptions::Action::kVersion);
+  // The first of the two wins, whatever follows it.
   EXPECT_EQ(ParseArgs({"--version", "--help"}).options->action,
+            CliOptions::Action::kVersion);
+  EXPECT_EQ(ParseArgs({"--help", "--version"}).options->action,
+            CliOptions::Action::kHelp);
+  EXPECT_EQ(ParseArgs({"--help", "--bogus"}).options->action,
             CliOptions::Action::kHelp);
 }
 

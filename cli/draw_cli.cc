@@ -10,6 +10,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/exclusions.h"
+#include "cli/memory_budget.h"
+#include "cli/name_census.h"
+#include "cli/name_checks.h"
 #include "cli/people.h"
 #include "cli/quote.h"
 #include "cli/slips.h"
@@ -19,7 +22,6 @@
 #include "draw/names_file.h"
 #include "draw/random_source.h"
 #include "draw/results_file.h"
-#include "draw/version.h"
 
 namespace frostle {
 namespace {
@@ -44,16 +46,6 @@ uint32_t RandomSeed() {
       throw IoError("read", "the random source", errno);
     }
   }
-}
-
-// "3 and 7", "3, 7 and 9".
-std::string Enumerated(const std::vector<int64_t>& lines) {
-  std::string text;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    if (k > 0) text += k + 1 == lines.size() ? " and " : ", ";
-    text += std::to_string(lines[k]);
-  }
-  return text;
 }
 
 // One run of frostle-draw's draw. Each step goes on (kGoOn) or ends the run
@@ -93,30 +85,56 @@ class DrawCommand {
     return kGoOn;
   }
 
-  // Reads the names and tells of names on several lines.
+  // Reads the names, refuses a file that cannot be meant as names, and
+  // tells of names that the organiser may not have meant.
   int ReadTheNames() {
     const std::string& path = options_.names_path;
     std::string reason;
     std::optional<NamesFile> names = OpenNamesFile(path, &reason);
-    if (!names) return Fail(kCannotOpen, path + ": " + reason);
+    if (!names) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
     names_id_ = names->id();
-    ReadNames(*names, senders_, receivers_, &lines_);
+    ReadNames(*names, senders_, receivers_);
+    const std::string refusal = RefusalOf(senders_, path);
+    if (!refusal.empty()) return Fail(kTooFewNames, refusal);
     if (senders_.size() < 2) return TooFewNames();
-    people_.emplace(senders_, lines_);
-    WarnOfRepeatedNames();
+    MemoryBudget budget(senders_.MappedBytes() + receivers_.MappedBytes());
+    try {
+      const NameCensus census = TakeNameCensus(senders_, budget);
+      const std::vector<int64_t> lines =
+          FindLines(path, names_id_, senders_, census.Offsets(), budget);
+      WarnOfNames(senders_, census, lines, path,
+                  [this](const std::string& text) { Say("warning: " + text); });
+    } catch (const std::bad_alloc&) {
+      throw IoError("read", path, ENOMEM);
+    }
     return kGoOn;
   }
 
+  // Options cost nothing when not given: a plain draw numbers no people.
   int ReadTheExclusions() {
-    exclusions_.emplace(*people_, options_.no_mutual);
+    if (!options_.no_mutual && options_.avoid_files.empty()) return kGoOn;
+    exclusions_.emplace(ThePeople(), options_.no_mutual);
     for (const std::string& path : options_.avoid_files) {
       std::string reason;
       std::optional<NamesFile> avoid = OpenNamesFile(path, &reason);
       if (!avoid) return Fail(kCannotOpen, path + ": " + reason);
-      exclusions_->ReadAvoidFile(
-          *avoid, [this](const std::string& text) { Say("warning: " + text); });
+      // The first few warnings of a file, then how many more there were.
+      int64_t warnings = 0;
+      exclusions_->ReadAvoidFile(*avoid, [&](const std::string& text) {
+        if (warnings++ < int64_t{NameCensus::kShown}) Say("warning: " + text);
+      });
+      if (warnings > int64_t{NameCensus::kShown}) {
+        Say("warning: " +
+            MoreLikeThese(warnings - NameCensus::kShown, "lines", path));
+      }
     }
     return kGoOn;
+  }
+
+  // The people of the draw, made when first asked for.
+  const People& ThePeople() {
+    if (!people_) people_.emplace(senders_);
+    return *people_;
   }
 
   // Names the slips and makes sure the folder can take them, before
@@ -130,7 +148,8 @@ class DrawCommand {
   }
 
   int DrawAndWrite() {
-    const PairRule* rule = exclusions_->any() ? &*exclusions_ : nullptr;
+    const PairRule* rule =
+        exclusions_ && exclusions_->any() ? &*exclusions_ : nullptr;
     if (DrawPairs(senders_, receivers_, rule) >= MaxDrawAttempts) {
       return Fail(kNoPairing, NoPairing());
     }
@@ -158,24 +177,15 @@ class DrawCommand {
   }
 
   int TooFewNames() {
-    const std::string& path = options_.names_path;
+    const std::string path = Quoted(options_.names_path);
     if (senders_.size() == 0) return Fail(kTooFewNames, path + ": No names");
     return Fail(kTooFewNames, path + ": Only one name, " +
                                   Quoted(senders_.Name(*senders_.begin())) +
                                   "; a draw needs two");
   }
 
-  void WarnOfRepeatedNames() {
-    const People& people = *people_;
-    for (int32_t person = 0; person < people.size(); ++person) {
-      if (people.Count(person) < 2) continue;
-      Say("warning: " + Quoted(people.Name(person)) + " is on lines " +
-          Enumerated(people.Lines(person)) + "; they count as one person");
-    }
-  }
-
-  std::string NoPairing() const {
-    const People& people = *people_;
+  std::string NoPairing() {
+    const People& people = ThePeople();
     int32_t most = 0;
     for (int32_t person = 1; person < people.size(); ++person) {
       if (people.Count(person) > people.Count(most)) most = person;
@@ -188,7 +198,7 @@ class DrawCommand {
     }
     const std::string tries =
         std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
-    return exclusions_->any()
+    return exclusions_ && exclusions_->any()
                ? "No pairing that keeps the exclusions apart turned "
                  "up in " +
                      tries + "; try fewer exclusions"
@@ -202,7 +212,6 @@ class DrawCommand {
   FileId names_id_{};
   SenderList senders_;
   ReceiverList receivers_;
-  std::vector<int64_t> lines_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
   std::vector<std::string> slips_;
@@ -223,7 +232,7 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
       out << kCliHelp;
       return kDrawn;
     case CliOptions::Action::kVersion:
-      out << "frostle-draw " FROSTLE_VERSION "\n";
+      out << kCliVersion;
       return kDrawn;
     case CliOptions::Action::kDraw:
       break;
@@ -231,7 +240,9 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
   try {
     return DrawCommand(*parsed.options, out, err).Run();
   } catch (const IoError& error) {
-    err << "frostle-draw: " << error.what() << '\n';
+    err << "frostle-draw: Cannot " << error.verb() << ' '
+        << Quoted(error.path()) << ": " << std::strerror(error.error_number())
+        << '\n';
     return kIoError;
   } catch (const std::bad_alloc&) {
     // Reading names reports this as an I/O error naming the file; this is

@@ -142,12 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempDir&) {},
                     {"NAMES"},
                     3,
-                    "frostle-draw: NAMES: No such file or directory\n"},
+                    "frostle-draw: \"NAMES\": No such file or directory\n"},
         MessageCase{"below_a_file",
                     [](const TempDir& d) { Names(d, "A\nB\n"); },
                     {"NAMES/more"},
                     3,
-                    "frostle-draw: NAMES/more: Not a directory\n"},
+                    "frostle-draw: \"NAMES/more\": Not a directory\n"},
         MessageCase{"a_folder",
                     [](const TempDir& d) {
                       ASSERT_EQ(::mkdir((d / "names.txt").c_str(), 0755), 0);
@@ -159,19 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempDir& d) { Names(d, " \n\t\n"); },
                     {"NAMES"},
                     4,
-                    "frostle-draw: NAMES: No names\n"},
+                    "frostle-draw: \"NAMES\": No names\n"},
         MessageCase{"one_name",
                     [](const TempDir& d) { Names(d, "\nAnna \n"); },
                     {"NAMES"},
                     4,
-                    "frostle-draw: NAMES: Only one name, \"Anna\"; a draw "
-                    "needs two\n"},
+                    "frostle-draw: \"NAMES\": Only one name, \"Anna\"; a "
+                    "draw needs two\n"},
         MessageCase{"one_name_on_most_lines",
                     [](const TempDir& d) { Names(d, "Anna\nBert\nAnna\n"); },
                     {"NAMES"},
                     5,
-                    "frostle-draw: warning: \"Anna\" is on lines 1 and 3; "
-                    "they count as one person\n"
+                    "frostle-draw: warning: \"Anna\" is on lines 1 and 3: "
+                    "gives and receives once for each line, never to "
+                    "\"Anna\"\n"
                     "frostle-draw: NAMES: No pairing is possible: \"Anna\" is "
                     "2 of the 3 names\n"},
         MessageCase{"exclusions_too_tight",
@@ -238,10 +239,10 @@ TEST(DrawCliTest, WarnsOnceOfEachRepeatedNameAndDrawsAsTheWindowDoes) {
   const CliRun run = RunCli({"-s", "3", dir / "party.txt"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
-            "frostle-draw: warning: \"Anna\" is on lines 1, 3 and 8; they "
-            "count as one person\n"
-            "frostle-draw: warning: \"Bert\" is on lines 2 and 7; they count "
-            "as one person\n");
+            "frostle-draw: warning: \"Anna\" is on lines 1, 3 and 8: gives "
+            "and receives once for each line, never to \"Anna\"\n"
+            "frostle-draw: warning: \"Bert\" is on lines 2 and 7: gives and "
+            "receives once for each line, never to \"Bert\"\n");
   EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), WindowResults(names, 3));
 }
 
@@ -404,8 +405,8 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
   const CliRun again = RunCli({"-s", "5", "--slips", slips, dir / "party.txt"});
   EXPECT_EQ(again.status, 6);
   EXPECT_EQ(again.err,
-            "frostle-draw: warning: \"Anna\" is on lines 1 and 3; they "
-            "count as one person\nfrostle-draw: " +
+            "frostle-draw: warning: \"Anna\" is on lines 1 and 3: gives and "
+            "receives once for each line, never to \"Anna\"\nfrostle-draw: " +
                 slips +
                 "/Anna: A slip of an earlier draw is there; give another "
                 "folder\n");
@@ -444,7 +445,18 @@ TEST(DrawCliTest, AnswersHelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(
       help.out.starts_with("Usage: frostle-draw [OPTION]... NAMES_FILE\n"));
-  EXPECT_EQ(RunCli({"--version"}).out, "frostle-draw " FROSTLE_VERSION "\n");
+  const CliRun version = RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "frostle-draw " FROSTLE_VERSION
+                         "\n"
+                         "Copyright (C) 2026 the Frostle It 2 developers\n"
+                         "License: MIT <https://opensource.org/licenses/MIT>\n"
+                         "This is free software: you are free to change and "
+                         "redistribute it.\n"
+                         "There is NO WARRANTY, to the extent permitted by "
+                         "law.\n");
+  EXPECT_EQ(RunCli({"--help", "--version"}).out, help.out);
+  EXPECT_EQ(RunCli({"--version", "--help"}).out, version.out);
 }
 
 // Runs the real frostle-draw with args, its standard output going to fd.

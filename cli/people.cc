@@ -15,9 +15,7 @@ bool Before(uint32_t fingerprint, std::string_view name,
 
 }  // namespace
 
-People::People(const SenderList& senders,
-               const std::vector<int64_t>& line_numbers)
-    : senders_(senders), line_numbers_(line_numbers) {
+People::People(const SenderList& senders) : senders_(senders) {
   refs_.assign(senders.begin(), senders.end());
   const int32_t n = static_cast<int32_t>(refs_.size());
   by_name_.resize(n);
@@ -73,15 +71,6 @@ std::optional<int32_t> People::Find(std::string_view name) const {
 
 std::string_view People::Name(int32_t person) const {
   return senders_.Name(refs_[by_name_[runs_[person].start]]);
-}
-
-std::vector<int64_t> People::Lines(int32_t person) const {
-  const Run& run = runs_[person];
-  std::vector<int64_t> lines;
-  for (int32_t k = run.start; k < run.start + run.size; ++k) {
-    lines.push_back(line_numbers_[by_name_[k]]);
-  }
-  return lines;
 }
 
 }  // namespace frostle

@@ -15,9 +15,8 @@ namespace frostle {
 // Persons are numbered from 0 in the order of their first lines.
 class People {
  public:
-  // Groups the names of senders; line_numbers holds the line of each. Both
-  // must outlive this.
-  People(const SenderList& senders, const std::vector<int64_t>& line_numbers);
+  // Groups the names of senders, which must outlive this.
+  explicit People(const SenderList& senders);
 
   // Number of people.
   int32_t size() const { return static_cast<int32_t>(runs_.size()); }
@@ -37,9 +36,6 @@ class People {
   // The number of lines person stands on.
   int32_t Count(int32_t person) const { return runs_[person].size; }
 
-  // The lines person stands on, in order.
-  std::vector<int64_t> Lines(int32_t person) const;
-
  private:
   struct Run {
     int32_t start;  // in by_name_
@@ -47,7 +43,6 @@ class People {
   };
 
   const SenderList& senders_;
-  const std::vector<int64_t>& line_numbers_;
   std::vector<NameRef> refs_;       // by position, so by increasing begin
   std::vector<int32_t> person_at_;  // by position
   // Positions in order of fingerprint and name, then position: the lines

@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+#if FROSTLE_HAVE_ICU
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+#endif
+
 namespace frostle {
 namespace {
 
@@ -38,13 +43,27 @@ size_t Utf8Length(std::string_view text) {
 void AppendEscape(std::string& out, uint8_t byte, bool in_utf8) {
   static constexpr char kDigits[] = "0123456789abcdef";
   switch (byte) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\v': out += "\\v"; return;
-    case '\f': out += "\\f"; return;
-    case '\r': out += "\\r"; return;
+    case '\a':
+      out += "\\a";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\v':
+      out += "\\v";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
   }
   if (byte < 0x80 && !in_utf8) {
     out += '\\';
@@ -56,6 +75,34 @@ void AppendEscape(std::string& out, uint8_t byte, bool in_utf8) {
   out += "\\x";
   out += kDigits[byte >> 4];
   out += kDigits[byte & 15];
+}
+
+// Appends the UTF-8 character of length bytes at the start of text, as
+// "\u00a0" when it is a space other than U+0020 or an invisible format
+// character, which a reader could not see.
+void AppendCharacter(std::string& out, std::string_view text, size_t length) {
+#if FROSTLE_HAVE_ICU
+  UChar32 c;
+  int32_t at = 0;
+  U8_NEXT_UNSAFE(text.data(), at, c);
+  switch (u_charType(c)) {
+    case U_SPACE_SEPARATOR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_FORMAT_CHAR: {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      const int digits = c > 0xFFFF ? 8 : 4;
+      out += digits == 8 ? "\\U" : "\\u";
+      for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        out += kDigits[(c >> shift) & 15];
+      }
+      return;
+    }
+    default:
+      break;
+  }
+#endif
+  out += text.substr(0, length);
 }
 
 }  // namespace
@@ -72,7 +119,7 @@ std::string Quoted(std::string_view text) {
       out += static_cast<char>(byte);
       text.remove_prefix(1);
     } else if (const size_t length = byte < 0x80 ? 0 : Utf8Length(text)) {
-      out += text.substr(0, length);
+      AppendCharacter(out, text, length);
       text.remove_prefix(length);
     } else {
       AppendEscape(out, byte, byte >= 0x80);

@@ -20,6 +20,9 @@ std::string Describe(std::string_view verb, std::string_view path,
 }  // namespace
 
 IoError::IoError(std::string_view verb, std::string_view path, int error_number)
-    : std::runtime_error(Describe(verb, path, error_number)) {}
+    : std::runtime_error(Describe(verb, path, error_number)),
+      verb_(verb),
+      path_(path),
+      error_number_(error_number) {}
 
 }  // namespace frostle
