@@ -17,7 +17,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-run_packages=(cmake ninja-build g++ pkg-config libgtk2.0-dev x11-utils)
+run_packages=(cmake ninja-build g++ pkg-config libgtk2.0-dev libicu-dev
+              x11-utils)
 package_packages=(dpkg-dev lintian bash-completion)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libgail-common
                libxtst-dev librsvg2-bin python3 xvfb xdotool
