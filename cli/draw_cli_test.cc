@@ -14,28 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_test_util.h"
 #include "draw/fault_env.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
-#include "testing/test_util.h"
 #include "draw/version.h"
+#include "testing/test_util.h"
 
 namespace frostle {
 namespace {
 
 using Args = std::vector<std::string>;
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunCli(const Args& args) {
-  std::ostringstream out, err;
-  const int status = RunDrawCli(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // The results that the window's draw writes for names with seed.
 std::string WindowResults(const std::string& names, uint32_t seed) {
@@ -193,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"NAMES"},
                     6,
-                    "frostle-draw: RESULTS: Is a directory\n"},
+                    "frostle-draw: \"RESULTS\": Is a directory\n"},
         MessageCase{"results_path_a_link",
                     [](const TempDir& d) {
                       Names(d, "Anna\nBert\n");
@@ -203,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"NAMES"},
                     6,
-                    "frostle-draw: RESULTS: A symbolic link, which is not "
-                    "followed\n"},
+                    "frostle-draw: \"RESULTS\": A symbolic link, which is "
+                    "not followed\n"},
         MessageCase{"no_clobber",
                     [](const TempDir& d) {
                       Names(d, "Anna\nBert\n");
@@ -212,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"--no-clobber", "NAMES"},
                     6,
-                    "frostle-draw: RESULTS: Exists already; not replaced "
-                    "(--no-clobber)\n"},
+                    "frostle-draw: \"RESULTS\": Exists already; not "
+                    "replaced (--no-clobber)\n"},
         MessageCase{"avoid_file_missing",
                     [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
                     {"--avoid", "DIR/old.txt", "NAMES"},
@@ -223,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
                     {"--slips", "NAMES", "NAMES"},
                     6,
-                    "frostle-draw: NAMES: Not a directory\n"}),
+                    "frostle-draw: \"NAMES\": Not a directory\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(DrawCliTest, KeepsTheResultsFileWithNoClobberAndReplacesItWithout) {
@@ -353,7 +342,8 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
   struct stat info;
   ASSERT_EQ(::stat(slips.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
-  // Each slip names its giver and the receiver the results file gives.
+  // Each slip names its giver and the receiver the results file gives,
+  // padded to the longest slip.
   std::istringstream results(ReadFileBytes(dir / "frostled-party.txt"));
   std::string line;
   std::getline(results, line);
@@ -362,9 +352,11 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
     ASSERT_TRUE(std::getline(results, line));
     const std::string giver = line.substr(0, line.find('\t'));
     const std::string receiver = line.substr(line.find('\t') + 1);
-    EXPECT_EQ(
-        ReadFileBytes(slips + "/" + file),
-        "Hello " + giver + ", you are the Secret Santa of " + receiver + "!\n");
+    std::string text = ReadFileBytes(slips + "/" + file);
+    EXPECT_EQ(text.size(), 38u + 5 + 4) << "not as long as the longest";
+    text.erase(text.find_last_not_of(" \n") + 1);
+    EXPECT_EQ(text, "Hello " + giver + ", you are the Secret Santa of " +
+                        receiver + "!");
     ASSERT_EQ(::stat((slips + "/" + file).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
   }
@@ -375,9 +367,9 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
   EXPECT_EQ(again.status, 6);
   EXPECT_EQ(again.err,
             "frostle-draw: warning: \"Anna\" is on lines 1 and 3; they "
-            "count as one person\nfrostle-draw: " +
+            "count as one person\nfrostle-draw: \"" +
                 slips +
-                "/Anna: A slip of an earlier draw is there; give another "
+                "\": Holds files already; the slips need a new or empty "
                 "folder\n");
   EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), first_results);
   EXPECT_EQ(ReadFileBytes(slips + "/Anna"), anna);
@@ -395,8 +387,9 @@ TEST(DrawCliTest, ASlipThatCannotBeWrittenIsAnIoError) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "frostle-draw: Cannot write \"" + (dir / "slips/C") +
                          "\": No space left on device\n");
-  EXPECT_EQ(ReadFileBytes(dir / "slips/B"),
-            "Hello B, you are the Secret Santa of C!\n");
+  // Neither the results nor any slip is left.
+  EXPECT_EQ(Tree(dir.path()),
+            (std::map<std::string, std::string>{{"party.txt", kFive}}));
 }
 
 TEST(DrawCliTest, RunningOutOfMemoryIsAnIoError) {
