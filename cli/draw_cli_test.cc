@@ -379,8 +379,8 @@ TEST(DrawCliTest, ASlipThatCannotBeWrittenIsAnIoError) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", kFive);
   FaultEnv full_disk;
-  // The first write is the results file's; the fourth is the third slip's.
-  full_disk.Inject({FaultEnv::Call::kWrite, 4, 1, ENOSPC});
+  // The slips are written in a temporary folder first.
+  full_disk.Inject(FaultEnv::Fail(FaultEnv::Op::kWrite, "C", ENOSPC));
   ScopedEnv scoped(full_disk);
   const CliRun run =
       RunCli({"-s1", "--slips", dir / "slips", dir / "party.txt"});

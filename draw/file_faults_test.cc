@@ -16,8 +16,11 @@
 namespace frostle {
 namespace {
 
-using Call = FaultEnv::Call;
+using Op = FaultEnv::Op;
 using Fault = FaultEnv::Fault;
+
+constexpr const char* kNames = "party.txt";
+constexpr const char* kResults = "frostled-party.txt";
 
 class SilentReporter : public DrawReporter {
  public:
@@ -108,8 +111,8 @@ TEST_P(FileFaultTest, RepeatsWhatMaySucceedAndReportsWhatCannot) {
   }
   // Each file that opened is closed once, whatever happened.
   size_t opened = 0;
-  for (const auto& open : env.CallsOf(Call::kOpen)) opened += open.result >= 0;
-  EXPECT_EQ(env.CallsOf(Call::kClose).size(), opened);
+  for (const auto& open : env.CallsOf(Op::kOpen)) opened += open.result >= 0;
+  EXPECT_EQ(env.CallsOf(Op::kClose).size(), opened);
 }
 
 constexpr size_t kBlock = 256;
@@ -117,50 +120,82 @@ constexpr size_t kBlock = 256;
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileFaultTest,
     ::testing::Values(
-        FaultCase{"names_open_interrupted", {{Call::kOpen, 1, 1, EINTR}}, ""},
-        FaultCase{"results_open_interrupted_thrice",
-                  {{Call::kOpen, 2, 3, EINTR}},
+        FaultCase{"names_open_interrupted",
+                  {FaultEnv::Fail(Op::kOpen, kNames, EINTR)},
                   ""},
-        FaultCase{"read_interrupted", {{Call::kRead, 2, 1, EINTR}}, ""},
-        FaultCase{"read_not_ready_thrice", {{Call::kRead, 1, 3, EAGAIN}}, ""},
-        FaultCase{"write_interrupted", {{Call::kWrite, kMiddle, 1, EINTR}}, ""},
+        FaultCase{"results_open_interrupted_thrice",
+                  {FaultEnv::Fail(Op::kOpen, kResults, EINTR, 1, 3)},
+                  ""},
+        FaultCase{"read_interrupted",
+                  {FaultEnv::Fail(Op::kRead, kNames, EINTR, 2)},
+                  ""},
+        FaultCase{"read_not_ready_thrice",
+                  {FaultEnv::Fail(Op::kRead, kNames, EAGAIN, 1, 3)},
+                  ""},
+        FaultCase{"write_interrupted",
+                  {FaultEnv::Fail(Op::kWrite, kResults, EINTR, kMiddle)},
+                  ""},
+        FaultCase{"write_not_ready_thrice",
+                  {FaultEnv::Fail(Op::kWrite, kResults, EAGAIN, kLast, 3)},
+                  ""},
+        FaultCase{"results_close_interrupted",
+                  {FaultEnv::Fail(Op::kClose, kResults, EINTR)},
+                  ""},
         FaultCase{
-            "write_not_ready_thrice", {{Call::kWrite, kLast, 3, EAGAIN}}, ""},
-        FaultCase{
-            "results_close_interrupted", {{Call::kClose, 2, 1, EINTR}}, ""},
-        FaultCase{"names_close_fails", {{Call::kClose, 1, 1, EIO}}, ""},
+            "names_close_fails", {FaultEnv::Fail(Op::kClose, kNames, EIO)}, ""},
         FaultCase{"read_fails",
-                  {{Call::kRead, 2, 1, EIO}},
+                  {FaultEnv::Fail(Op::kRead, kNames, EIO, 2)},
                   "Cannot read \"NAMES\": Input/output error",
                   kNoFile},
         FaultCase{"first_write_in_part",
-                  {{Call::kWrite, kFirst, 1, 0, 100}},
+                  {FaultEnv::Shorten(Op::kWrite, kResults, 100, kFirst)},
                   "Cannot write \"RESULTS\": No space left on device",
                   100},
         FaultCase{"middle_write_in_part",
-                  {{Call::kWrite, kMiddle, 1, 0, 1}},
+                  {FaultEnv::Shorten(Op::kWrite, kResults, 1, kMiddle)},
                   "Cannot write \"RESULTS\": No space left on device",
                   2 * kBlock + 1},
         FaultCase{"last_write_in_part",
-                  {{Call::kWrite, kLast, 1, 0, 191}},
+                  {FaultEnv::Shorten(Op::kWrite, kResults, 191, kLast)},
                   "Cannot write \"RESULTS\": No space left on device",
                   4 * kBlock + 191},
         FaultCase{"first_write_refused",
-                  {{Call::kWrite, kFirst, 1, ENOSPC}},
+                  {FaultEnv::Fail(Op::kWrite, kResults, ENOSPC, kFirst)},
                   "Cannot write \"RESULTS\": No space left on device",
                   0},
         FaultCase{"middle_write_refused",
-                  {{Call::kWrite, kMiddle, 1, EIO}},
+                  {FaultEnv::Fail(Op::kWrite, kResults, EIO, kMiddle)},
                   "Cannot write \"RESULTS\": Input/output error",
                   2 * kBlock},
         FaultCase{"last_write_refused",
-                  {{Call::kWrite, kLast, 1, ENOSPC}},
+                  {FaultEnv::Fail(Op::kWrite, kResults, ENOSPC, kLast)},
                   "Cannot write \"RESULTS\": No space left on device",
                   4 * kBlock},
         FaultCase{"results_close_fails",
-                  {{Call::kClose, 2, 1, ENOSPC}},
+                  {FaultEnv::Fail(Op::kClose, kResults, ENOSPC)},
                   "Cannot close \"RESULTS\": No space left on device"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST(FileFaultTest, WaitsForAFileThatIsNotReadyBeforeTryingAgain) {
+  for (const auto& [op, file] :
+       {std::pair{Op::kRead, kNames}, std::pair{Op::kWrite, kResults}}) {
+    SCOPED_TRACE(file);
+    Draw draw;
+    FaultEnv env;
+    env.Inject(FaultEnv::Fail(op, file, EAGAIN, 2, 3));
+    ASSERT_EQ(draw.Run(env), "");
+    // Each call that was not ready is followed by one poll of its file,
+    // and then by the call again.
+    std::vector<Op> around;
+    for (const FaultEnv::Record& call : env.calls()) {
+      if (call.op == Op::kPoll || call.error == EAGAIN)
+        around.push_back(call.op);
+    }
+    EXPECT_EQ(around,
+              (std::vector<Op>{op, Op::kPoll, op, Op::kPoll, op, Op::kPoll}));
+    EXPECT_EQ(env.CallsOf(Op::kPoll, file).size(), 3u);
+  }
+}
 
 TEST(FileBlocksTest, ReadsAndWritesInBlocksOf256Bytes) {
   Draw draw;
@@ -168,8 +203,8 @@ TEST(FileBlocksTest, ReadsAndWritesInBlocksOf256Bytes) {
   ASSERT_EQ(draw.Run(env), "");
   const std::string names = ReadFileBytes(draw.names);
   std::vector<size_t> asked, written;
-  for (const auto& read : env.CallsOf(Call::kRead)) asked.push_back(read.size);
-  for (const auto& write : env.CallsOf(Call::kWrite)) {
+  for (const auto& read : env.CallsOf(Op::kRead)) asked.push_back(read.size);
+  for (const auto& write : env.CallsOf(Op::kWrite)) {
     written.push_back(write.size);
   }
   // Every read asks for one block; the last finds the end.
@@ -179,8 +214,8 @@ TEST(FileBlocksTest, ReadsAndWritesInBlocksOf256Bytes) {
   // The last block goes out with the close, not line by line before it.
   const std::vector<FaultEnv::Record>& calls = env.calls();
   ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[calls.size() - 2].call, Call::kWrite);
-  EXPECT_EQ(calls.back().call, Call::kClose);
+  EXPECT_EQ(calls[calls.size() - 2].op, Op::kWrite);
+  EXPECT_EQ(calls.back().op, Op::kClose);
 }
 
 TEST(FileBlocksTest, ASmallResultsFileIsWrittenOnlyAtTheClose) {
@@ -193,10 +228,10 @@ TEST(FileBlocksTest, ASmallResultsFileIsWrittenOnlyAtTheClose) {
     ASSERT_EQ(RunDraw(dir / "party.txt", reporter), DrawOutcome::Completed);
   }
   const std::vector<FaultEnv::Record>& calls = env.calls();
-  ASSERT_EQ(env.CallsOf(Call::kWrite).size(), 1u);
-  EXPECT_EQ(calls[calls.size() - 2].call, Call::kWrite);
+  ASSERT_EQ(env.CallsOf(Op::kWrite).size(), 1u);
+  EXPECT_EQ(calls[calls.size() - 2].op, Op::kWrite);
   EXPECT_EQ(calls[calls.size() - 2].size, 36u);
-  EXPECT_EQ(calls.back().call, Call::kClose);
+  EXPECT_EQ(calls.back().op, Op::kClose);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class NameReader {
         receivers_(receivers),
         line_numbers_(line_numbers),
         text_(senders.text()),
-        limit_(Env::Current().MemoryLimit()) {}
+        limit_(file.file().env().MemoryLimit()) {}
 
   void Run() {
     line_start_ = text_.size();

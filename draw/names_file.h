@@ -62,8 +62,9 @@ std::optional<NamesFile> OpenNamesFile(const std::string& path,
 // senders and then to receivers, in file order, and its line number
 // (counted from 1) to line_numbers if given; closes the file. Throws
 // IoError when a read fails, or with ENOMEM when the names outgrow
-// Env::MemoryLimit() (so does an input that is not a regular file once it
-// has given that many bytes: it may never end).
+// the memory limit (so does an input that is not a regular file once it
+// has given that many bytes: it may never end), the limit of the Env that
+// file was opened in.
 void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers,
                std::vector<int64_t>* line_numbers = nullptr);
 

@@ -72,7 +72,8 @@ class PageArray {
     capacity_ = capacity;
   }
 
-  static constexpr size_t kFirst = 16384 / sizeof(T);
+  // 16 KiB of elements at first, or one element larger than that.
+  static constexpr size_t kFirst = sizeof(T) < 16384 ? 16384 / sizeof(T) : 1;
 
   T* data_ = nullptr;
   size_t size_ = 0;

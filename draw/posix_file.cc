@@ -2,18 +2,11 @@
 #include "draw/posix_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <cerrno>
 
 namespace frostle {
-namespace {
-
-bool ShouldRepeat(int error_number) {
-  return error_number == EINTR || error_number == EAGAIN ||
-         error_number == EWOULDBLOCK;
-}
-
-}  // namespace
 
 template <typename OpenCall>
 std::optional<PosixFile> PosixFile::OpenWith(const std::string& path,
@@ -62,19 +55,28 @@ PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
 PosixFile::~PosixFile() { Close(); }
 
 ssize_t PosixFile::Read(char* buffer, size_t size) {
-  ssize_t got;
-  do {
-    got = env_->Read(fd_, buffer, size);
-  } while (got < 0 && ShouldRepeat(errno));
-  return got;
+  for (;;) {
+    const ssize_t got = env_->Read(fd_, buffer, size);
+    if (got >= 0 || !ReadyToRepeat(POLLIN)) return got;
+  }
 }
 
 ssize_t PosixFile::Write(const char* data, size_t size) {
-  ssize_t put;
+  for (;;) {
+    const ssize_t put = env_->Write(fd_, data, size);
+    if (put >= 0 || !ReadyToRepeat(POLLOUT)) return put;
+  }
+}
+
+bool PosixFile::ReadyToRepeat(short events) {
+  if (errno == EINTR) return true;
+  if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  struct pollfd ready = {fd_, events, 0};
+  int result;
   do {
-    put = env_->Write(fd_, data, size);
-  } while (put < 0 && ShouldRepeat(errno));
-  return put;
+    result = env_->Poll(&ready, 1, -1);
+  } while (result < 0 && errno == EINTR);
+  return result > 0;
 }
 
 int PosixFile::Close() {

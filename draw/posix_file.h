@@ -14,7 +14,8 @@ namespace frostle {
 
 // An open file descriptor that is closed when destroyed. Its calls go to
 // the Env that was current when it was opened; reads and writes are
-// repeated while the system reports them interrupted or not ready yet.
+// repeated when interrupted, and when not ready yet once poll(2) says the
+// file is ready.
 class PosixFile {
  public:
   // Opens path with open(2)'s flags and mode, repeating an interrupted open;
@@ -33,6 +34,9 @@ class PosixFile {
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
   ~PosixFile();
+
+  // The Env its calls go to.
+  Env& env() const { return *env_; }
 
   // read(2): bytes read, 0 at the end, -1 with errno set.
   ssize_t Read(char* buffer, size_t size);
@@ -66,6 +70,11 @@ class PosixFile {
   template <typename OpenCall>
   static std::optional<PosixFile> OpenWith(const std::string& path,
                                            OpenCall open);
+
+  // After a failed read or write: true when it should be made again, as it
+  // was interrupted, or was not ready and poll(2) for events says it is
+  // now; false with errno set otherwise.
+  bool ReadyToRepeat(short events);
 
   Env* env_;
   int fd_;

@@ -251,7 +251,7 @@ TEST(RunDrawTest, ReadsAPipeToTheEndOfWhatItsWriterWrites) {
   EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 4) << results;
   EXPECT_NE(results.find("Bert\t"), std::string::npos) << results;
   // The reads waited for the writer rather than failing and retrying.
-  for (const auto& read : env.CallsOf(FaultEnv::Call::kRead)) {
+  for (const auto& read : env.CallsOf(FaultEnv::Op::kRead)) {
     EXPECT_GE(read.result, 0);
   }
 }
@@ -267,7 +267,8 @@ TEST(RunDrawTest, LetsAWriteErrorPassAndLeavesTheResultsFile) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
   FaultEnv full_disk;
-  full_disk.Inject({FaultEnv::Call::kWrite, 1, 1, ENOSPC});
+  full_disk.Inject(
+      FaultEnv::Fail(FaultEnv::Op::kWrite, "frostled-party.txt", ENOSPC));
   ScopedEnv scoped(full_disk);
   RecordingReporter reporter;
   EXPECT_THROW(RunDraw(dir / "party.txt", reporter), IoError);
