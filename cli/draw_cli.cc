@@ -132,6 +132,10 @@ class DrawCommand {
     slips_.emplace();
     reason = slips_->Check(*options_.slips_folder);
     if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+    if (slips_->earlier() == results_.folder()) {
+      return CannotSave(results_path_,
+                        "In the slips folder; write the results elsewhere");
+    }
     MemoryBudget budget(senders_.MappedBytes() + receivers_.MappedBytes());
     slip_names_ = SlipFileNames(senders_, budget);
     return kGoOn;

@@ -126,6 +126,12 @@ std::optional<FileId> PendingFile::earlier() const {
   return FileId{earlier_->st_dev, earlier_->st_ino};
 }
 
+FileId PendingFile::folder() const {
+  struct stat info {};
+  folder_->Stat(&info);
+  return {info.st_dev, info.st_ino};
+}
+
 std::string PendingFile::Create() {
   Env& env = Env::Current();
   const int dir = folder_->fd();
@@ -225,6 +231,7 @@ std::string PendingFolder::Check(const std::string& path) {
     return std::strerror(errno);
   }
   if (!empty) return kHoldsFiles;
+  earlier_ = FileId{info.st_dev, info.st_ino};
   earlier_mode_ = info.st_mode & 07777;
   return "";
 }
@@ -249,6 +256,9 @@ void PendingFolder::Add(const std::string& name, std::string_view text) {
   std::optional<PosixFile> file = PosixFile::Openat(
       folder_->fd(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
   if (!file) throw IoError("create", path, errno);
+  if (Env::Current().Fchmod(file->fd(), 0600) != 0) {
+    throw IoError("create", path, errno);
+  }
   while (!text.empty()) {
     const ssize_t put = file->Write(text.data(), text.size());
     if (put <= 0) throw IoError("write", path, put < 0 ? errno : ENOSPC);
@@ -267,10 +277,9 @@ std::string PendingFolder::Publish() {
   const char* from = temporary_.c_str();
   // An earlier empty folder is swapped, to be put back if need be; else
   // nothing may appear at the path meanwhile.
-  int result =
-      env.Renameat2(dir, from, dir, name_.c_str(),
-                    earlier_mode_ ? RENAME_EXCHANGE : RENAME_NOREPLACE);
-  exchanged_ = result == 0 && earlier_mode_;
+  int result = env.Renameat2(dir, from, dir, name_.c_str(),
+                             earlier_ ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+  exchanged_ = result == 0 && earlier_;
   if (result != 0 && errno == EINVAL) {
     // The file system cannot swap or refuse: a plain rename still replaces
     // nothing but an empty folder.
@@ -297,10 +306,10 @@ bool PendingFolder::Unpublish() {
       (errno != EINVAL || env.Renameat2(dir, name, dir, temporary, 0) != 0)) {
     return false;
   }
-  if (earlier_mode_ && env.Mkdirat(dir, name, 0700) == 0) {
+  if (earlier_ && env.Mkdirat(dir, name, 0700) == 0) {
     // The earlier empty folder was replaced: one like it takes its place.
     std::optional<PosixFile> earlier = OpenFolder(dir, name_, O_NOFOLLOW);
-    if (earlier) env.Fchmod(earlier->fd(), *earlier_mode_);
+    if (earlier) env.Fchmod(earlier->fd(), earlier_mode_);
   }
   return true;
 }

@@ -38,6 +38,9 @@ class PendingFile {
   // Which file is at the path now, if any.
   std::optional<FileId> earlier() const;
 
+  // Which folder the path is in.
+  FileId folder() const;
+
   // Opens the file to write to, beside the path: private (rw-------), or
   // with the earlier file's permission bits and, where the process may set
   // it, owner. Its Close() syncs it to the disk. "" or why not.
@@ -81,6 +84,9 @@ class PendingFolder {
   // an empty folder is there, else why not.
   std::string Check(const std::string& path);
 
+  // Which empty folder is at the path now, if any.
+  std::optional<FileId> earlier() const { return earlier_; }
+
   // Makes the temporary folder, rwx------. "" or why not.
   std::string Create();
 
@@ -103,7 +109,8 @@ class PendingFolder {
   std::string path_;
   std::string name_;
   std::optional<PosixFile> parent_;
-  std::optional<mode_t> earlier_mode_;  // of an empty folder at the path
+  std::optional<FileId> earlier_;  // an empty folder at the path
+  mode_t earlier_mode_ = 0;
   std::string temporary_;
   std::optional<PosixFile> folder_;
   bool published_ = false;

@@ -216,6 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"DIR/frostled-names.txt\" is also an --avoid file; write "
                     "this year's results "
                     "elsewhere with --output"},
+        RefusalCase{"output_in_the_slips_folder",
+                    [](const TempDir& d) {
+                      ASSERT_EQ(::mkdir((d / "slips").c_str(), 0700), 0);
+                    },
+                    {"--output", "DIR/slips/pairs.txt"},
+                    "\"DIR/slips/pairs.txt\": In the slips folder; write "
+                    "the results elsewhere"},
         RefusalCase{"output_in_a_missing_folder",
                     [](const TempDir&) {},
                     {"--output", "DIR/no/pairs.txt"},

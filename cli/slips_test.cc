@@ -113,7 +113,8 @@ TEST(WriteSlipsTest, GivesEveryGiverASlipOfOneSizeNamingTheirReceiver) {
   TempDir dir;
   const std::string names = "Al\nBernadette\nAl\n.Cy\nDorothea Mae\n";
   WriteFileBytes(dir / "party.txt", names);
-  const mode_t old_mask = ::umask(0);
+  // A umask that would leave the slips folder closed even to its owner.
+  const mode_t old_mask = ::umask(0277);
   const CliRun run =
       RunCli({"-s", "2", "--slips", dir / "slips", dir / "party.txt"});
   ::umask(old_mask);
