@@ -38,27 +38,13 @@ size_t Utf8Length(std::string_view text) {
 void AppendEscape(std::string& out, uint8_t byte, bool in_utf8) {
   static constexpr char kDigits[] = "0123456789abcdef";
   switch (byte) {
-    case '\a':
-      out += "\\a";
-      return;
-    case '\b':
-      out += "\\b";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    case '\n':
-      out += "\\n";
-      return;
-    case '\v':
-      out += "\\v";
-      return;
-    case '\f':
-      out += "\\f";
-      return;
-    case '\r':
-      out += "\\r";
-      return;
+    case '\a': out += "\\a"; return;
+    case '\b': out += "\\b"; return;
+    case '\t': out += "\\t"; return;
+    case '\n': out += "\\n"; return;
+    case '\v': out += "\\v"; return;
+    case '\f': out += "\\f"; return;
+    case '\r': out += "\\r"; return;
   }
   if (byte < 0x80 && !in_utf8) {
     out += '\\';
