@@ -37,6 +37,23 @@ std::optional<PosixFile> OpenFolder(int dir_fd, const std::string& path,
   return PosixFile::Openat(dir_fd, path, O_RDONLY | O_DIRECTORY | flags);
 }
 
+// Opens parts.folder as folder and looks at parts.name in it, without
+// following a link: what is there goes to found, if anything is. "" or why
+// not.
+std::string LookAt(const PathParts& parts, std::optional<PosixFile>& folder,
+                   std::optional<struct stat>& found) {
+  folder = OpenFolder(AT_FDCWD, parts.folder, 0);
+  if (!folder) return std::strerror(errno);
+  struct stat info;
+  if (Env::Current().Fstatat(folder->fd(), parts.name.c_str(), &info,
+                             AT_SYMLINK_NOFOLLOW) == 0) {
+    found = info;
+  } else if (errno != ENOENT) {
+    return std::strerror(errno);
+  }
+  return "";
+}
+
 // Makes something under a new temporary name with make(name), which gives
 // false with errno set when it fails; tries other names while the name is
 // taken. The name, or "" with errno set.
@@ -105,19 +122,15 @@ std::string PendingFile::Check(const std::string& path, bool no_clobber) {
   PathParts parts = SplitPath(path);
   if (path.empty()) return std::strerror(ENOENT);
   if (parts.name.empty()) return std::strerror(EISDIR);
+  std::optional<struct stat> found;
+  const std::string reason = LookAt(parts, folder_, found);
   name_ = std::move(parts.name);
-  folder_ = OpenFolder(AT_FDCWD, parts.folder, 0);
-  if (!folder_) return std::strerror(errno);
-  struct stat info;
-  if (Env::Current().Fstatat(folder_->fd(), name_.c_str(), &info,
-                             AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? "" : std::strerror(errno);
-  }
+  if (!reason.empty() || !found) return reason;
   if (no_clobber) return std::string(kExistsAlready);
-  if (S_ISLNK(info.st_mode)) return kSymbolicLink;
-  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-  if (!S_ISREG(info.st_mode)) return "Not a regular file";
-  earlier_ = info;
+  if (S_ISLNK(found->st_mode)) return kSymbolicLink;
+  if (S_ISDIR(found->st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(found->st_mode)) return "Not a regular file";
+  earlier_ = found;
   return "";
 }
 
@@ -213,16 +226,12 @@ std::string PendingFolder::Check(const std::string& path) {
   if (parts.name.empty() || parts.name == "." || parts.name == "..") {
     return "Give the slips a new or empty folder by its name";
   }
+  std::optional<struct stat> found;
+  const std::string reason = LookAt(parts, parent_, found);
   name_ = std::move(parts.name);
-  parent_ = OpenFolder(AT_FDCWD, parts.folder, 0);
-  if (!parent_) return std::strerror(errno);
-  struct stat info;
-  if (Env::Current().Fstatat(parent_->fd(), name_.c_str(), &info,
-                             AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno == ENOENT ? "" : std::strerror(errno);
-  }
-  if (S_ISLNK(info.st_mode)) return kSymbolicLink;
-  if (!S_ISDIR(info.st_mode)) return std::strerror(ENOTDIR);
+  if (!reason.empty() || !found) return reason;
+  if (S_ISLNK(found->st_mode)) return kSymbolicLink;
+  if (!S_ISDIR(found->st_mode)) return std::strerror(ENOTDIR);
   std::optional<PosixFile> folder =
       OpenFolder(parent_->fd(), name_, O_NOFOLLOW);
   bool empty = true;
@@ -231,8 +240,8 @@ std::string PendingFolder::Check(const std::string& path) {
     return std::strerror(errno);
   }
   if (!empty) return kHoldsFiles;
-  earlier_ = FileId{info.st_dev, info.st_ino};
-  earlier_mode_ = info.st_mode & 07777;
+  earlier_ = FileId{found->st_dev, found->st_ino};
+  earlier_mode_ = found->st_mode & 07777;
   return "";
 }
 
