@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/draw_cli.h"
+#include "draw/fault_env.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -25,6 +26,18 @@ inline CliRun RunCli(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   const int status = RunDrawCli(args, out, err);
   return {status, out.str(), err.str()};
+}
+
+// How many calls env saw that change a file or folder: writes, and every
+// call that makes, names, removes or changes the mode of one.
+inline size_t Changes(const FaultEnv& env) {
+  using Op = FaultEnv::Op;
+  size_t changes = 0;
+  for (Op op : {Op::kWrite, Op::kMkdirat, Op::kLinkat, Op::kRenameat2,
+                Op::kUnlinkat, Op::kFchmod, Op::kFchown}) {
+    changes += env.CallsOf(op).size();
+  }
+  return changes;
 }
 
 // Every file and folder under folder, by path relative to it, with the

@@ -122,7 +122,13 @@ TEST_P(ResultsPathTest, IsRefusedBeforeAnythingIsWritten) {
   Args args{"--slips", dir / "slips"};
   for (const std::string& arg : c.args) args.push_back(InDir(arg, dir));
   args.push_back(dir / "names.txt");
-  const CliRun run = RunCli(args);
+  FaultEnv env;
+  CliRun run;
+  {
+    ScopedEnv scoped(env);
+    run = RunCli(args);
+  }
+  EXPECT_EQ(Changes(env), 0u) << "something was written first";
   EXPECT_EQ(run.status, 6);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "frostle-draw: " + InDir(c.message, dir) + "\n");

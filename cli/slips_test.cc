@@ -174,7 +174,12 @@ TEST_P(SlipsFolderTest, TakesOnlyANewOrEmptyFolder) {
   c.scene(dir);
   const std::map<std::string, std::string> before = Tree(dir.path());
   const std::string folder = dir.path() + c.folder;
-  const CliRun run = RunCli({"-s1", "--slips", folder, dir / "party.txt"});
+  FaultEnv env;
+  CliRun run;
+  {
+    ScopedEnv scoped(env);
+    run = RunCli({"-s1", "--slips", folder, dir / "party.txt"});
+  }
   if (c.reason.empty()) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Slips(dir / "slips"), (std::map<std::string, std::string>{
@@ -182,6 +187,7 @@ TEST_P(SlipsFolderTest, TakesOnlyANewOrEmptyFolder) {
                                         {"Bert", SlipText("Bert", "Anna")}}));
     return;
   }
+  EXPECT_EQ(Changes(env), 0u) << "something was written first";
   EXPECT_EQ(run.status, 6);
   EXPECT_EQ(run.err, "frostle-draw: \"" + folder + "\": " + c.reason + "\n");
   EXPECT_EQ(Tree(dir.path()), before);
