@@ -43,6 +43,11 @@ std::optional<PosixFile> OpenFolder(int dir_fd, const std::string& path,
 std::string LookAt(const PathParts& parts, std::optional<PosixFile>& folder,
                    std::optional<struct stat>& found) {
   folder = OpenFolder(AT_FDCWD, parts.folder, 0);
+  // A folder that may be written but not read is worked in all the same;
+  // only syncing it is then out of reach.
+  if (!folder && errno == EACCES) {
+    folder = OpenFolder(AT_FDCWD, parts.folder, O_PATH);
+  }
   if (!folder) return std::strerror(errno);
   struct stat info;
   if (Env::Current().Fstatat(folder->fd(), parts.name.c_str(), &info,
@@ -52,6 +57,12 @@ std::string LookAt(const PathParts& parts, std::optional<PosixFile>& folder,
     return std::strerror(errno);
   }
   return "";
+}
+
+// Syncs the folder open as dir_fd, after a rename in it: 0, or -1 with
+// errno set. One open only to work in cannot be synced, and is not.
+int SyncFolder(int dir_fd) {
+  return Env::Current().Fsync(dir_fd) == 0 || errno == EBADF ? 0 : -1;
 }
 
 // Makes something under a new temporary name with make(name), which gives
@@ -207,7 +218,7 @@ std::string PendingFile::Publish() {
     return no_clobber_ && errno == EEXIST ? std::string(kExistsAlready)
                                           : std::strerror(errno);
   }
-  if (env.Fsync(dir) != 0) throw IoError("write", path_, errno);
+  if (SyncFolder(dir) != 0) throw IoError("write", path_, errno);
   return "";
 }
 
@@ -299,7 +310,7 @@ std::string PendingFolder::Publish() {
                                                  : std::strerror(errno);
   }
   published_ = true;
-  if (env.Fsync(dir) != 0) throw IoError("write", path_, errno);
+  if (SyncFolder(dir) != 0) throw IoError("write", path_, errno);
   return "";
 }
 

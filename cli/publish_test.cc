@@ -434,6 +434,32 @@ INSTANTIATE_TEST_SUITE_P(
                   ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST(PublishTest, WritesIntoAFolderThatMayNotBeRead) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  FaultEnv env;
+  // As for anyone but root in a folder of mode -wx: the results' and the
+  // slips' folder cannot be opened for reading.
+  // Each is opened to read first, and then only to work in.
+  env.Inject(FaultEnv::Fail(Op::kOpenat, dir.path(), EACCES, 1));
+  env.Inject(FaultEnv::Fail(Op::kOpenat, dir.path(), EACCES, 3));
+  CliRun run;
+  {
+    ScopedEnv scoped(env);
+    run = RunCli({"-s1", "--slips", dir / "slips", dir / "party.txt"});
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(env.CallsOf(Op::kOpenat, dir.path()).size(), 4u);
+  size_t not_synced = 0;
+  for (const FaultEnv::Record& call : env.CallsOf(Op::kFsync, dir.path())) {
+    not_synced += call.error == EBADF;
+  }
+  EXPECT_EQ(not_synced, 2u) << "the folders were synced after all";
+  const std::map<std::string, std::string> tree = Tree(dir.path());
+  EXPECT_EQ(tree.size(), 8u) << ::testing::PrintToString(tree);
+  EXPECT_EQ(tree.at("slips/A"), "Hello A, you are the Secret Santa of E!\n");
+}
+
 TEST(PublishTest, WritesTheSlipsInTheGiversOrder) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Carl\nAnna\nBert\n");
