@@ -460,6 +460,46 @@ TEST(PublishTest, WritesIntoAFolderThatMayNotBeRead) {
   EXPECT_EQ(tree.at("slips/A"), "Hello A, you are the Secret Santa of E!\n");
 }
 
+TEST(PublishTest, SyncsEachFileBeforeItIsNamedAndEachFolderAfter) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  FaultEnv env;
+  {
+    ScopedEnv scoped(env);
+    ASSERT_EQ(RunCli({"--slips", dir / "slips", dir / "party.txt"}).status, 0);
+  }
+  // The calls that make the output last, with "DIR" for the folder and "P"
+  // for the process id in temporary names.
+  const std::string pid = std::to_string(::getpid());
+  auto shown = [&](std::string path) {
+    path = path.starts_with(dir.path()) ? "DIR" + path.substr(dir.path().size())
+                                        : path;
+    const size_t at = path.find(".frostle-" + pid);
+    if (at != std::string::npos) path.replace(at + 9, pid.size(), "P");
+    return path;
+  };
+  std::vector<std::string> calls;
+  for (const FaultEnv::Record& call : env.calls()) {
+    if (call.op == Op::kFsync || call.op == Op::kRenameat2 ||
+        call.op == Op::kLinkat) {
+      calls.push_back(
+          ::testing::PrintToString(call.op) + " " + shown(call.path) +
+          (call.new_path.empty() ? "" : " " + shown(call.new_path)));
+    }
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "fsync DIR/.",  // the unnamed results file
+                       "linkat DIR/./ DIR/.frostle-P-1",
+                       "fsync DIR/.frostle-P-2/Anna",
+                       "fsync DIR/.frostle-P-2/Bert",
+                       "fsync DIR/.frostle-P-2",
+                       "renameat2 DIR/.frostle-P-2 DIR/slips",
+                       "fsync DIR",
+                       "renameat2 DIR/.frostle-P-1 DIR/frostled-party.txt",
+                       "fsync DIR",
+                   }));
+}
+
 TEST(PublishTest, WritesTheSlipsInTheGiversOrder) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Carl\nAnna\nBert\n");
