@@ -44,9 +44,9 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   EXPECT_TRUE(all.options->no_mutual);
   EXPECT_TRUE(all.options->no_clobber);
   EXPECT_FALSE(all.options->output_path);
-  for (const Args& args : {Args{"-o", "r.tsv", "n"}, Args{"-or.tsv", "n"},
-                           Args{"--output", "r.tsv", "n"},
-                           Args{"n", "--output=r.tsv"}}) {
+  for (const Args& args :
+       {Args{"-o", "r.tsv", "n"}, Args{"-or.tsv", "n"},
+        Args{"--output", "r.tsv", "n"}, Args{"n", "--output=r.tsv"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const ParsedArgs parsed = ParseArgs(args);
     ASSERT_TRUE(parsed.options) << parsed.error;
