@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Sets up, builds, starts and tests Frostle It 2 on Debian 12.
-#   ./dev.sh run    installs what building and running the programs needs,
-#                   builds them and starts the window
-#   ./dev.sh test   installs what the tests need too; builds (plain, and
-#                   with ASan and UBSan) and runs every test; makes the
-#                   Debian package and checks it with lintian
+# Sets up, builds, starts, tests and packages Frostle It 2 on Debian 12.
+#   ./dev.sh run      installs what building and running the programs
+#                     needs, builds them and starts the window
+#   ./dev.sh test     installs what the tests need too; builds (plain, and
+#                     with ASan and UBSan) and runs every test; then does
+#                     what package does
+#   ./dev.sh package  installs what packaging needs; builds the programs
+#                     with Debian's hardening flags, makes the Debian
+#                     packages frostle-draw and frostle-it in build-deb and
+#                     checks each with lintian; runs no test
 # FROSTLE_WERROR=ON makes compiler warnings errors; CC and CXX pick the
-# compiler as usual. FROSTLE_CHECK_INSTALL=yes (CI sets it) also installs
-# the package on this machine, tries the installed programs and removes it.
+# compiler as usual. FROSTLE_CHECK_INSTALL=yes (CI sets it) makes test also
+# install the packages on this machine, one after the other, try the
+# installed programs and remove them.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 run_packages=(cmake ninja-build g++ pkg-config libgtk2.0-dev x11-utils)
+package_packages=(dpkg-dev lintian bash-completion)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libgail-common
-               libxtst-dev librsvg2-bin python3 xvfb xdotool dpkg-dev lintian
+               libxtst-dev librsvg2-bin python3 xvfb xdotool
                desktop-file-utils appstream man-db)
 
 as_root=(env DEBIAN_FRONTEND=noninteractive)
@@ -54,7 +60,8 @@ check() {
 }
 
 # package: builds the programs with Debian's hardening flags into
-# build-deb, makes the .deb there and checks it with lintian.
+# build-deb, makes a .deb of each there, checks them with lintian (no
+# error, warning or info tag) and names them.
 package() {
   local cpp
   cpp=$(debian_flags CPPFLAGS)
@@ -62,11 +69,12 @@ package() {
     LDFLAGS="$(debian_flags LDFLAGS)" \
     build build-deb -DCMAKE_BUILD_TYPE=None -DFROSTLE_TESTS=OFF \
     -DFROSTLE_BENCHMARKS=OFF -DCMAKE_STRIP="$PWD/packaging/strip"
-  rm -f build-deb/frostle-it_*.deb
+  rm -f build-deb/*.deb
   (cd build-deb && cpack -G DEB >/dev/null)
   # lintian leaves a cache file in TMPDIR: keep it in the build.
   TMPDIR="$PWD/build-deb" lintian --info --display-info \
-    --fail-on error,warning build-deb/frostle-it_*.deb
+    --fail-on error,warning,info build-deb/*.deb
+  printf '%s\n' build-deb/*.deb
 }
 
 # debian_flags NAME: Debian's build flags NAME, with every hardening.
@@ -74,36 +82,78 @@ debian_flags() {
   DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"
 }
 
-# check_installed: installs the package, tries what it installed, removes
-# it and checks that nothing of it is left.
+# check_installed: installs frostle-draw alone and tries it, then
+# frostle-it; removes both and checks that nothing of them is left. Every
+# try runs, and the packages are removed, even when one fails.
 check_installed() {
-  local deb files file dir status=0
-  deb=$(ls build-deb/frostle-it_*.deb)
-  "${as_root[@]}" apt-get install -y "./$deb"
-  files=$(dpkg -L frostle-it)
+  local draw it files file failed=0
+  draw=$(ls build-deb/frostle-draw_*.deb)
+  it=$(ls build-deb/frostle-it_*.deb)
+  # The command needs none of the window's libraries.
+  expect "frostle-draw's dependencies without GTK" \
+    no_window_libraries "$(dpkg-deb -f "$draw" Depends)"
+  "${as_root[@]}" apt-get install -y "./$draw"
+  expect "frostle-draw alone" draws_seed_1
+  expect "bash completion of frostle-draw" bash -c \
+    '. /usr/share/bash-completion/bash_completion &&
+     __load_completion frostle-draw && complete -p frostle-draw >/dev/null'
+  "${as_root[@]}" apt-get install -y "./$it"
+  files=$(dpkg -L frostle-draw frostle-it)
+  expect "frostle-draw beside frostle-it" draws_seed_1
+  expect "the window" window_maps
+  expect "the manual pages" man -w frostle-draw frostle-it >/dev/null
+  expect "the AppStream metadata" appstreamcli validate --no-net \
+    /usr/share/metainfo/org.frostle.FrostleIt2.metainfo.xml
+  expect "the desktop entry" desktop-file-validate \
+    /usr/share/applications/org.frostle.FrostleIt2.desktop
+  expect "the Read Me's screenshot" \
+    test -f /usr/share/doc/frostle-it/docs/screenshot.png
+  "${as_root[@]}" apt-get remove --purge -y frostle-draw frostle-it
+  # Folders others share stay; the packages' own doc folders go.
+  for file in $files; do
+    if [ -e "$file" ] && { [ ! -d "$file" ] || [[ $file == */doc/frostle-* ]]; }
+    then
+      echo "check_installed: left behind: $file" >&2
+      failed=1
+    fi
+  done
+  return $failed
+}
+
+# expect WHAT COMMAND...: runs COMMAND; when it fails, says so and makes
+# check_installed fail.
+expect() {
+  local what=$1
+  shift
+  "$@" || { echo "check_installed: $what failed" >&2; failed=1; }
+}
+
+# no_window_libraries DEPENDS: DEPENDS names none of the window's libraries.
+no_window_libraries() {
+  if grep -Eq 'gtk|gdk|glib|pango|cairo|atk|libx11' <<<"$1"; then
+    echo "frostle-draw depends on: $1" >&2
+    return 1
+  fi
+}
+
+# draws_seed_1: the installed frostle-draw draws five names with seed 1 as
+# it always has.
+draws_seed_1() {
+  local dir status=0
   dir=$(mktemp -d)
   printf 'A\nB\nC\nD\nE\n' >"$dir/party.txt"
-  /usr/bin/frostle-draw --seed 1 "$dir/party.txt" >/dev/null
-  printf 'Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n' |
-    cmp - "$dir/frostled-party.txt"
+  /usr/bin/frostle-draw --seed 1 "$dir/party.txt" >/dev/null &&
+    printf 'Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n' |
+    cmp - "$dir/frostled-party.txt" || status=1
   rm -r "$dir"
-  # The window is mapped in a virtual X server.
+  return $status
+}
+
+# window_maps: the installed window is mapped in a virtual X server.
+window_maps() {
   xvfb-run -a sh -c '/usr/bin/frostle-it & program=$!
     timeout 30 xdotool search --sync --onlyvisible --name "^Frostle It 2\$" >/dev/null
     found=$?; kill $program; exit $found'
-  man -w frostle-draw >/dev/null
-  appstreamcli validate --no-net \
-    /usr/share/metainfo/org.frostle.FrostleIt2.metainfo.xml
-  desktop-file-validate /usr/share/applications/org.frostle.FrostleIt2.desktop
-  "${as_root[@]}" apt-get remove --purge -y frostle-it
-  for file in $files; do
-    if [ -e "$file" ] && [ ! -d "$file" ]; then
-      echo "left behind: $file" >&2
-      status=1
-    fi
-  done
-  [ ! -e /usr/share/doc/frostle-it ] || { echo "left behind: the docs" >&2; status=1; }
-  return $status
 }
 
 case "${1:-}" in
@@ -123,7 +173,8 @@ case "${1:-}" in
     exec build/frostle-it
     ;;
   test)
-    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    install_missing "${run_packages[@]}" "${test_packages[@]}" \
+      "${package_packages[@]}"
     build build -DFROSTLE_TESTS=ON -DFROSTLE_BENCHMARKS=ON
     build build-asan -DFROSTLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     check build
@@ -131,8 +182,12 @@ case "${1:-}" in
     package
     if [ "${FROSTLE_CHECK_INSTALL:-}" = yes ]; then check_installed; fi
     ;;
+  package)
+    install_missing "${run_packages[@]}" "${package_packages[@]}"
+    package
+    ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package" >&2
     exit 2
     ;;
 esac

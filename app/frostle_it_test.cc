@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/error_handler.h"
-#include "draw/fault_env.h"
 #include "draw/random_source.h"
+#include "testing/gui_test_util.h"
+#include "testing/small_memory.h"
 #include "testing/test_util.h"
 #include "ui/application.h"
-#include "testing/gui_test_util.h"
 #include "ui/main_window.h"
 #include "ui/resource_list.h"
 
@@ -88,11 +88,8 @@ TEST_F(StartUpTest, ShowsAnIoErrorInTheErrorBoxAndGoesOnAfterOk) {
   ASSERT_TRUE(PumpUntil(
       [&] { return gtk_widget_get_mapped(GTK_WIDGET(form.Window())); }));
   TempDir dir;
-  std::string names;
-  while (names.size() < (1 << 20)) names += "Anna\nBert\n";
-  WriteFileBytes(dir / "big.txt", names);
-  FaultEnv small_memory;
-  small_memory.LimitMemory(1 << 16);
+  WriteTooManyNames(dir / "big.txt");
+  SmallMemoryEnv small_memory;
   // A folder, which opens but cannot be read, and a names file larger than
   // the memory the draw may take.
   const struct {

@@ -17,19 +17,13 @@
 #include "draw/names_file.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
+#include "testing/silent_reporter.h"
 #include "testing/test_util.h"
 
 namespace frostle {
 namespace {
 
 constexpr int kFirstNames = 400;
-
-class SilentReporter : public DrawReporter {
- public:
-  void SetStatus(std::string_view) override {}
-  void ShowMessageBox(std::string_view, std::string_view,
-                      MessageKind) override {}
-};
 
 // A few hundred first names, numbered: "Kalina 123456".
 void WriteNamesFile(const std::string& path, int names) {

@@ -2,7 +2,6 @@
 #include "cli/draw_cli.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -41,10 +40,13 @@ enum Status {
 // A seed from the system's random source, so that nobody can guess it.
 uint32_t RandomSeed() {
   uint32_t seed;
-  while (getrandom(&seed, sizeof seed, 0) != sizeof seed) {
-    if (errno != EINTR) throw IoError("read", "the random source", errno);
+  for (;;) {
+    const ssize_t got = Env::Current().GetRandom(&seed, sizeof seed, 0);
+    if (got == sizeof seed) return seed;
+    if (got < 0 && errno != EINTR) {
+      throw IoError("read", "the random source", errno);
+    }
   }
-  return seed;
 }
 
 // "3 and 7", "3, 7 and 9".

@@ -19,6 +19,8 @@
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
 #include "draw/version.h"
+#include "testing/silent_reporter.h"
+#include "testing/small_memory.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -28,11 +30,7 @@ using Args = std::vector<std::string>;
 
 // The results that the window's draw writes for names with seed.
 std::string WindowResults(const std::string& names, uint32_t seed) {
-  class Silent : public DrawReporter {
-    void SetStatus(std::string_view) override {}
-    void ShowMessageBox(std::string_view, std::string_view,
-                        MessageKind) override {}
-  } silent;
+  SilentReporter silent;
   TempDir dir;
   WriteFileBytes(dir / "names", names);
   SeedRandomSource(seed);
@@ -88,16 +86,11 @@ std::ostream& operator<<(std::ostream& out, const MessageCase& c) {
   return out << c.what;
 }
 
-std::string WithPaths(std::string text, const TempDir& dir) {
-  for (const auto& [name, path] : {std::pair<std::string, std::string>{
-                                       "RESULTS", dir / "frostled-names.txt"},
-                                   {"NAMES", dir / "names.txt"},
-                                   {"DIR", dir.path()}}) {
-    for (size_t at; (at = text.find(name)) != std::string::npos;) {
-      text.replace(at, name.size(), path);
-    }
-  }
-  return text;
+// What the placeholders of a MessageCase stand for.
+std::vector<PathFor> PathsIn(const TempDir& dir) {
+  return {{"RESULTS", dir / "frostled-names.txt"},
+          {"NAMES", dir / "names.txt"},
+          {"DIR", dir.path()}};
 }
 
 class DrawCliMessageTest : public ::testing::TestWithParam<MessageCase> {};
@@ -107,11 +100,13 @@ TEST_P(DrawCliMessageTest, NamesTheFileAndTheCauseInOneLine) {
   TempDir dir;
   c.scene(dir);
   Args args;
-  for (const std::string& arg : c.args) args.push_back(WithPaths(arg, dir));
+  for (const std::string& arg : c.args) {
+    args.push_back(WithPaths(arg, PathsIn(dir)));
+  }
   const CliRun run = RunCli(args);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, WithPaths(c.err, dir));
+  EXPECT_EQ(run.err, WithPaths(c.err, PathsIn(dir)));
 }
 
 void Names(const TempDir& dir, const char* names) {
@@ -258,6 +253,41 @@ TEST(DrawCliTest, SeedsFromTheSystemAndShowsTheSeedToDrawAgain) {
   }
 }
 
+TEST(DrawCliTest, TakesItsSeedFromTheRandomSourceThroughItsFaults) {
+  using Op = FaultEnv::Op;
+  const struct {
+    const char* what;
+    FaultEnv::Fault fault;
+    size_t calls;  // of the random source
+    int status;
+    std::string err;  // "" for a seed
+  } cases[] = {
+      {"interrupted twice", FaultEnv::Fail(Op::kGetRandom, "", EINTR, 1, 2), 3,
+       0, ""},
+      {"short", FaultEnv::Shorten(Op::kGetRandom, "", 3), 2, 0, ""},
+      {"failing", FaultEnv::Fail(Op::kGetRandom, "", ENOSYS), 1, 1,
+       "frostle-draw: Cannot read \"the random source\": Function not "
+       "implemented\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFileBytes(dir / "party.txt", kFive);
+    FaultEnv env;
+    env.Inject(c.fault);
+    ScopedEnv scoped(env);
+    const CliRun run = RunCli({"--show-seed", dir / "party.txt"});
+    EXPECT_EQ(env.CallsOf(Op::kGetRandom).size(), c.calls);
+    EXPECT_EQ(run.status, c.status);
+    if (c.err.empty()) {
+      EXPECT_TRUE(run.err.starts_with("frostle-draw: seed ")) << run.err;
+    } else {
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_FALSE(PathExists(dir / "frostled-party.txt"));
+    }
+  }
+}
+
 TEST(DrawCliTest, AvoidsLastYearsPairsAndTheGivenOnes) {
   TempDir dir;
   const std::string names = "Anna\nBert\nCarl\nDora\nEd\nFay\nGus\n";
@@ -394,11 +424,8 @@ TEST(DrawCliTest, ASlipThatCannotBeWrittenIsAnIoError) {
 
 TEST(DrawCliTest, RunningOutOfMemoryIsAnIoError) {
   TempDir dir;
-  std::string names;
-  while (names.size() < (1 << 20)) names += "Anna\nBert\n";
-  WriteFileBytes(dir / "party.txt", names);
-  FaultEnv small_memory;
-  small_memory.LimitMemory(1 << 16);
+  WriteTooManyNames(dir / "party.txt");
+  SmallMemoryEnv small_memory;
   ScopedEnv scoped(small_memory);
   const CliRun run = RunCli({"-s1", dir / "party.txt"});
   EXPECT_EQ(run.status, 1);

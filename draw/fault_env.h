@@ -58,7 +58,7 @@ class FaultEnv : public Env {
     int error;  // errno when result is -1, else 0
   };
 
-  // Calls `times` in a row for ever.
+  // As times: every call from the nth on.
   static constexpr int kAlways = INT_MAX;
 
   // What to do instead of the real call, for `times` calls of op in a row

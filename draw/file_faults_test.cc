@@ -11,6 +11,7 @@
 #include "draw/io_error.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
+#include "testing/silent_reporter.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -21,13 +22,6 @@ using Fault = FaultEnv::Fault;
 
 constexpr const char* kNames = "party.txt";
 constexpr const char* kResults = "frostled-party.txt";
-
-class SilentReporter : public DrawReporter {
- public:
-  void SetStatus(std::string_view) override {}
-  void ShowMessageBox(std::string_view, std::string_view,
-                      MessageKind) override {}
-};
 
 // Sixty names give a results file of 1216 bytes: four full blocks of 256
 // bytes and 192 bytes written at the close.
@@ -84,16 +78,6 @@ std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
   return out << c.what;
 }
 
-std::string WithPaths(std::string text, const Draw& draw) {
-  for (const auto& [name, path] :
-       {std::pair{"NAMES", draw.names}, {"RESULTS", draw.results}}) {
-    if (const size_t at = text.find(name); at != std::string::npos) {
-      text.replace(at, std::string_view(name).size(), path);
-    }
-  }
-  return text;
-}
-
 class FileFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(FileFaultTest, RepeatsWhatMaySucceedAndReportsWhatCannot) {
@@ -103,7 +87,8 @@ TEST_P(FileFaultTest, RepeatsWhatMaySucceedAndReportsWhatCannot) {
   Draw draw;
   FaultEnv env;
   for (const Fault& fault : c.faults) env.Inject(fault);
-  EXPECT_EQ(draw.Run(env), WithPaths(c.error, draw));
+  EXPECT_EQ(draw.Run(env), WithPaths(c.error, {{"NAMES", draw.names},
+                                               {"RESULTS", draw.results}}));
   if (c.kept == kNoFile) {
     EXPECT_FALSE(PathExists(draw.results));
   } else {
@@ -111,7 +96,9 @@ TEST_P(FileFaultTest, RepeatsWhatMaySucceedAndReportsWhatCannot) {
   }
   // Each file that opened is closed once, whatever happened.
   size_t opened = 0;
-  for (const auto& open : env.CallsOf(Op::kOpen)) opened += open.result >= 0;
+  for (const Op op : {Op::kOpen, Op::kOpenat}) {
+    for (const auto& open : env.CallsOf(op)) opened += open.result >= 0;
+  }
   EXPECT_EQ(env.CallsOf(Op::kClose).size(), opened);
 }
 

@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <climits>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,17 +228,37 @@ TEST(RunDrawTest, APipeWithoutAWriterHoldsNoNames) {
   EXPECT_EQ(RunDraw(dir / "party.txt", reporter), DrawOutcome::TooFewNames);
 }
 
+// Waits until thread tid of this process sleeps in read(2) on a descriptor
+// of path, or in poll(2): the reader then waits for its writer.
+void WaitUntilWaitingToRead(pid_t tid, const std::string& path) {
+  const std::string task = "/proc/self/task/" + std::to_string(tid);
+  for (;; std::this_thread::yield()) {
+    // "running", or the number of the call it sleeps in and its arguments.
+    std::ifstream in(task + "/syscall");
+    long number;
+    std::string first;
+    if (!(in >> number >> first)) continue;
+    if (number == SYS_poll || number == SYS_ppoll) return;
+    if (number != SYS_read) continue;
+    const std::string fd = std::to_string(std::stol(first, nullptr, 16));
+    char target[PATH_MAX];
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target);
+    if (length > 0 && std::string_view(target, length) == path) return;
+  }
+}
+
 TEST(RunDrawTest, ReadsAPipeToTheEndOfWhatItsWriterWrites) {
   TempDir dir;
   const std::string pipe = dir / "party.txt";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
   // The writer holds the pipe open from before the draw opens it, and
-  // writes its names in two parts, the second a little later.
+  // writes its names in two parts, the second once the draw waits for it.
   const int writer = ::open(pipe.c_str(), O_RDWR);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(::write(writer, "Anna\nBe", 7), 7);
-  std::thread later([writer] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::thread later([writer, pipe, reader = ::gettid()] {
+    WaitUntilWaitingToRead(reader, pipe);
     EXPECT_EQ(::write(writer, "rt\nCarl\n", 8), 8);
     ::close(writer);
   });
@@ -254,6 +276,7 @@ TEST(RunDrawTest, ReadsAPipeToTheEndOfWhatItsWriterWrites) {
   for (const auto& read : env.CallsOf(FaultEnv::Op::kRead)) {
     EXPECT_GE(read.result, 0);
   }
+  EXPECT_EQ(env.CallsOf(FaultEnv::Op::kPoll).size(), 0u);
 }
 
 TEST(RunDrawTest, LetsAReadErrorPassAfterAnnouncingTheDraw) {

@@ -50,4 +50,26 @@ bool PathExists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+std::string WithPaths(std::string_view text,
+                      const std::vector<PathFor>& paths) {
+  std::string result;
+  while (!text.empty()) {
+    const PathFor* found = nullptr;
+    for (const PathFor& path : paths) {
+      if (!path.first.empty() && text.starts_with(path.first)) {
+        found = &path;
+        break;
+      }
+    }
+    if (found) {
+      result += found->second;
+      text.remove_prefix(found->first.size());
+    } else {
+      result += text.front();
+      text.remove_prefix(1);
+    }
+  }
+  return result;
+}
+
 }  // namespace frostle

@@ -4,6 +4,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace frostle {
 
@@ -36,6 +38,15 @@ std::string ReadFileBytes(const std::string& path);
 
 // True when something exists at path.
 bool PathExists(const std::string& path);
+
+// A placeholder in an expected text, and the path it stands for.
+using PathFor = std::pair<std::string_view, std::string>;
+
+// text with every placeholder replaced by its path, in one pass (a path is
+// never searched for placeholders): WithPaths("Cannot read NAMES",
+// {{"NAMES", dir / "names.txt"}}). Where two placeholders start at the same
+// byte, the first listed wins.
+std::string WithPaths(std::string_view text, const std::vector<PathFor>& paths);
 
 }  // namespace frostle
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Presses Tab at the end of frostle-draw command lines, as bash does: loads
+# bash-completion's framework and frostle-draw's completion, splits each
+# line into COMP_WORDS as readline splits it, calls the function that
+# `complete` registered for frostle-draw and compares COMPREPLY with what
+# the case expects, in a temporary folder of names files and folders.
+# Usage: completion_test.sh BASH_COMPLETION_FRAMEWORK COMPLETION_SCRIPT
+
+# The framework is written for a shell without -u.
+# shellcheck source=/dev/null
+source "$1"
+# shellcheck source=frostle-draw.bash
+source "$2"
+set -u
+
+folder=$(mktemp -d)
+finished=no
+trap 'rm -rf "$folder"; [ $finished = yes ] ||
+  { echo "FAILED: the test ended early" >&2; exit 1; }' EXIT
+
+read -ra spec <<<"$(complete -p frostle-draw)"
+function=
+for ((i = 0; i + 1 < ${#spec[@]}; i++)); do
+  [ "${spec[i]}" = -F ] && function=${spec[i + 1]}
+done
+[ -n "$function" ] || { echo "FAILED: nothing completes frostle-draw" >&2; exit 1; }
+
+cd "$folder" || exit 1
+touch -- party.txt 'gift list.txt' frostled-2025.txt sleigh.txt -late.txt
+mkdir slips sleds
+
+failures=0 cases=0
+# tab LINE [EXPECTED...]: Tab pressed at the end of LINE offers exactly
+# EXPECTED, in any order.
+tab() {
+  local line=$1 words word
+  shift
+  cases=$((cases + 1))
+  # readline splits at blanks and makes "=" a word of its own.
+  read -ra words <<<"$line"
+  COMP_WORDS=()
+  for word in "${words[@]}"; do
+    if [[ $word == ?*=?* ]]; then
+      COMP_WORDS+=("${word%%=*}" "=" "${word#*=}")
+    elif [[ $word == ?*= ]]; then
+      COMP_WORDS+=("${word%=}" "=")
+    else
+      COMP_WORDS+=("$word")
+    fi
+  done
+  [[ $line == *' ' ]] && COMP_WORDS+=("")
+  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+  COMP_LINE=$line COMP_POINT=${#line} COMPREPLY=()
+  local prev=
+  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  "$function" frostle-draw "${COMP_WORDS[COMP_CWORD]}" "$prev"
+
+  local got expected
+  got=$( ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort)
+  expected=$( (($#)) && printf '%s\n' "$@" | LC_ALL=C sort)
+  if [ "$got" != "$expected" ]; then
+    failures=$((failures + 1))
+    printf 'FAILED: Tab after "%s"\n  expected: %s\n  got:      %s\n' \
+      "$line" "${expected//$'\n'/ | }" "${got//$'\n'/ | }" >&2
+  fi
+}
+
+all_options=(-s --seed --show-seed --slips --avoid --no-mutual --no-clobber
+             -o --output -h --help --version)
+tab 'frostle-draw -' "${all_options[@]}"
+tab 'frostle-draw --s' --seed --show-seed --slips
+tab 'frostle-draw --no-' --no-mutual --no-clobber
+tab 'frostle-draw --ver' --version
+tab 'frostle-draw --show-seed -o' -o
+# The names file: any file or folder.
+tab 'frostle-draw ' -late.txt party.txt 'gift list.txt' frostled-2025.txt \
+  sleigh.txt slips sleds
+tab 'frostle-draw p' party.txt
+tab 'frostle-draw --no-mutual --show-seed g' 'gift list.txt'
+tab 'frostle-draw --slips slips --avoid frostled-2025.txt pa' party.txt
+tab 'frostle-draw -- -' -late.txt
+# --slips: folders only, as a separate word or after "=".
+tab 'frostle-draw --slips ' slips sleds
+tab 'frostle-draw --slips sl' slips sleds
+tab 'frostle-draw --slips=sl' slips sleds
+tab 'frostle-draw --slips=' slips sleds
+tab 'frostle-draw --slips -'
+# --avoid and --output: file names.
+tab 'frostle-draw --avoid fr' frostled-2025.txt
+tab 'frostle-draw --avoid=fr' frostled-2025.txt
+tab 'frostle-draw --avoid=sl' sleigh.txt slips sleds
+tab 'frostle-draw -o g' 'gift list.txt'
+tab 'frostle-draw --output pa' party.txt
+tab 'frostle-draw --output=-' -late.txt
+tab 'frostle-draw --avoid -' -late.txt
+# A seed: nothing to offer.
+tab 'frostle-draw --seed '
+tab 'frostle-draw --seed 4'
+tab 'frostle-draw --seed='
+tab 'frostle-draw -s '
+# An option that takes no value, given one.
+tab 'frostle-draw --no-mutual='
+
+finished=yes
+echo "$((cases - failures)) of $cases cases passed"
+((failures == 0))

@@ -1,0 +1,43 @@
+# SPDX-License-Identifier: MIT
+# bash completion for frostle-draw: its options; file names for the names
+# file, --avoid and --output; folders only for --slips; nothing for a seed.
+# Both "--option value" and "--option=value" are completed.
+
+_frostle_draw() {
+  local cur prev words cword split
+  _init_completion -s || return
+
+  # After "--" every word is a names file.
+  local i
+  for ((i = 1; i < cword; i++)); do
+    if [[ ${words[i]} == -- ]]; then
+      _filedir
+      return
+    fi
+  done
+
+  case $prev in
+    -s | --seed)
+      return
+      ;;
+    --slips)
+      _filedir -d
+      return
+      ;;
+    --avoid | -o | --output)
+      _filedir
+      return
+      ;;
+  esac
+  # An option given with "=" that takes no value: nothing to offer.
+  $split && return
+
+  if [[ $cur == -* ]]; then
+    mapfile -t COMPREPLY < <(compgen -W '-s --seed --show-seed --slips
+      --avoid --no-mutual --no-clobber -o --output -h --help --version' \
+      -- "$cur")
+    return
+  fi
+  _filedir
+} &&
+  complete -F _frostle_draw frostle-draw
