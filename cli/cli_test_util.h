@@ -28,6 +28,14 @@ inline CliRun RunCli(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
+// text with each "DIR" made dir's path.
+inline std::string InDir(std::string text, const TempDir& dir) {
+  for (size_t at; (at = text.find("DIR")) != std::string::npos;) {
+    text.replace(at, 3, dir.path());
+  }
+  return text;
+}
+
 // How many calls env saw that change a file or folder: writes, and every
 // call that makes, names, removes or changes the mode of one.
 inline size_t Changes(const FaultEnv& env) {
