@@ -141,6 +141,12 @@ std::string PendingFile::Check(const std::string& path, bool no_clobber) {
   if (S_ISLNK(found->st_mode)) return kSymbolicLink;
   if (S_ISDIR(found->st_mode)) return std::strerror(EISDIR);
   if (!S_ISREG(found->st_mode)) return "Not a regular file";
+  // The file is replaced, not written to; but a file that may not be
+  // written is not to be replaced either.
+  if (!PosixFile::Openat(folder_->fd(), name_,
+                         O_WRONLY | O_NOFOLLOW | O_NONBLOCK)) {
+    return std::strerror(errno);
+  }
   earlier_ = found;
   return "";
 }

@@ -21,6 +21,7 @@ namespace frostle {
 namespace {
 
 using Args = std::vector<std::string>;
+using Op = FaultEnv::Op;
 
 const std::string kFive = "A\nB\nC\nD\nE\n";
 
@@ -226,6 +227,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"DIR/no/pairs.txt\": No such file or directory"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST(PendingFileTest, RefusesAnEarlierFileThatMayNotBeWritten) {
+  TempDir dir;
+  const std::string path = dir / "frostled-party.txt";
+  WriteFileBytes(path, "last year's");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  FaultEnv env;
+  // As for anyone but root, who may write any file.
+  env.Inject(FaultEnv::Fail(Op::kOpenat, "frostled-party.txt", EACCES));
+  ScopedEnv scoped(env);
+  PendingFile results;
+  EXPECT_EQ(results.Check(path, false), std::strerror(EACCES));
+  EXPECT_EQ(env.CallsOf(Op::kOpenat, "frostled-party.txt").size(), 1u);
+  EXPECT_EQ(Changes(env), 0u);
+  EXPECT_EQ(ReadFileBytes(path), "last year's");
+}
+
 TEST(PendingFileTest, NeverReplacesAFileThatAppearsUnderNoClobber) {
   for (bool link_only : {false, true}) {
     SCOPED_TRACE(link_only ? "by link" : "by rename");
@@ -252,8 +269,6 @@ TEST(PendingFileTest, NeverReplacesAFileThatAppearsUnderNoClobber) {
                   {"frostled-party.txt", "written meanwhile"}}));
   }
 }
-
-using Op = FaultEnv::Op;
 
 TEST(PublishTest, WritesIntoAFolderThatMayNotBeRead) {
   TempDir dir;
