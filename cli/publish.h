@@ -32,7 +32,8 @@ class PendingFile {
 
   // Looks at path, without following a link at its end: "" when the results
   // may go there, else why not. Refused: a symbolic link, a folder or
-  // anything but a regular file, and with no_clobber anything at all.
+  // anything but a regular file, a file that may not be written, and with
+  // no_clobber anything at all.
   std::string Check(const std::string& path, bool no_clobber);
 
   // Which file is at the path now, if any.
