@@ -20,13 +20,15 @@ const std::string_view kCliVersion =
 const std::string_view kCliHelp =
     "Usage: frostle-draw [OPTION]... NAMES_FILE\n"
     "Pairs every name in NAMES_FILE (one per line) with another and writes\n"
-    "the pairs to frostled-NAMES_FILE beside it.\n"
+    "the pairs to frostled-NAMES_FILE beside it; all is written, or nothing.\n"
     "\n"
     "  -s, --seed=N      draw with seed N (0 to 4294967295), as a draw with\n"
     "                    --show-seed said; else the seed is random\n"
     "      --show-seed   print the seed of the draw on standard error\n"
-    "      --slips=DIR   also write into DIR one file per giver that names\n"
-    "                    only whom they give to\n"
+    "  -o, --output=FILE write the pairs to FILE instead\n"
+    "      --slips=DIR   also write into DIR, new or empty, a slip per giver:\n"
+    "                    \"Hello GIVER, you are the Secret Santa of "
+    "RECEIVER!\"\n"
     "      --avoid=FILE  never pair a giver with the receiver on the same\n"
     "                    line of FILE (GIVER<TAB>RECEIVER, as in last\n"
     "                    year's results file); may be given again\n"
@@ -55,6 +57,7 @@ enum LongOnly {
 constexpr option kOptions[] = {
     {"seed", required_argument, nullptr, 's'},
     {"show-seed", no_argument, nullptr, kShowSeed},
+    {"output", required_argument, nullptr, 'o'},
     {"slips", required_argument, nullptr, kSlips},
     {"avoid", required_argument, nullptr, kAvoid},
     {"no-mutual", no_argument, nullptr, kNoMutual},
@@ -110,7 +113,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
   optind = 0;  // starts getopt afresh
   opterr = 0;  // errors are worded here
   int long_index = -1;
-  for (int found; (found = getopt_long(argc, argv.data(), ":hs:", kOptions,
+  for (int found; (found = getopt_long(argc, argv.data(), ":ho:s:", kOptions,
                                        &long_index)) != -1;
        long_index = -1) {
     if (optarg != nullptr && *optarg == '\0') {
@@ -127,6 +130,9 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         break;
       case kShowSeed:
         options.show_seed = true;
+        break;
+      case 'o':
+        options.output_path = optarg;
         break;
       case kSlips:
         options.slips_folder = optarg;

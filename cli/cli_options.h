@@ -15,6 +15,7 @@ struct CliOptions {
   enum class Action { kDraw, kHelp, kVersion };
   Action action = Action::kDraw;
   std::string names_path;
+  std::optional<std::string> output_path;
   std::optional<uint32_t> seed;
   bool show_seed = false;
   std::optional<std::string> slips_folder;

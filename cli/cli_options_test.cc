@@ -43,6 +43,16 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   EXPECT_EQ(all.options->avoid_files, (Args{"a", "b"}));
   EXPECT_TRUE(all.options->no_mutual);
   EXPECT_TRUE(all.options->no_clobber);
+  EXPECT_FALSE(all.options->output_path);
+  for (const Args& args :
+       {Args{"-o", "r.tsv", "n"}, Args{"-or.tsv", "n"},
+        Args{"--output", "r.tsv", "n"}, Args{"n", "--output=r.tsv"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const ParsedArgs parsed = ParseArgs(args);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->output_path, "r.tsv");
+    EXPECT_EQ(parsed.options->names_path, "n");
+  }
 }
 
 TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {

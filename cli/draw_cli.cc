@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/draw_cli.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "cli/name_census.h"
 #include "cli/name_checks.h"
 #include "cli/people.h"
+#include "cli/publish.h"
 #include "cli/quote.h"
 #include "cli/slips.h"
 #include "draw/draw_pairs.h"
@@ -59,7 +61,7 @@ class DrawCommand {
     int status = Prepare();
     if (status == kGoOn) status = ReadTheNames();
     if (status == kGoOn) status = ReadTheExclusions();
-    if (status == kGoOn) status = PrepareTheSlips();
+    if (status == kGoOn) status = PrepareTheOutput();
     if (status == kGoOn) status = DrawAndWrite();
     return status;
   }
@@ -67,18 +69,13 @@ class DrawCommand {
  private:
   static constexpr int kGoOn = -1;
 
-  // Checks the path and the results file, and seeds the draw.
+  // Checks the path, names the results file, and seeds the draw.
   int Prepare() {
     if (options_.names_path.empty()) {
       return Fail(kUsage, "the names file's path is empty");
     }
-    results_path_ = ResultsPathFor(options_.names_path);
-    struct stat info;
-    if (options_.no_clobber && ::lstat(results_path_.c_str(), &info) == 0) {
-      return Fail(kCannotSave, results_path_ +
-                                   ": Exists already; not replaced "
-                                   "(--no-clobber)");
-    }
+    results_path_ = options_.output_path ? *options_.output_path
+                                         : ResultsPathFor(options_.names_path);
     const uint32_t seed = options_.seed ? *options_.seed : RandomSeed();
     SeedRandomSource(seed);
     if (options_.show_seed) Say("seed " + std::to_string(seed));
@@ -137,14 +134,43 @@ class DrawCommand {
     return *people_;
   }
 
-  // Names the slips and makes sure the folder can take them, before
-  // anything is written.
-  int PrepareTheSlips() {
+  // Makes sure that the results and the slips can go where they should,
+  // before anything is written.
+  int PrepareTheOutput() {
+    std::string reason = results_.Check(results_path_, options_.no_clobber);
+    if (reason.empty() && results_.earlier() == names_id_) {
+      reason = "It is the names file";
+    }
+    if (!reason.empty()) return CannotSave(results_path_, reason);
+    if (IsAnAvoidFile(results_.earlier())) {
+      return Fail(kCannotSave, Quoted(results_path_) +
+                                   " is also an --avoid file; write this "
+                                   "year's results elsewhere with --output");
+    }
     if (!options_.slips_folder) return kGoOn;
-    slips_ = SlipFileNames(senders_);
-    const std::string reason =
-        PrepareSlipsFolder(*options_.slips_folder, slips_);
-    return reason.empty() ? kGoOn : Fail(kCannotSave, reason);
+    slips_.emplace();
+    reason = slips_->Check(*options_.slips_folder);
+    if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+    if (slips_->earlier() == results_.folder()) {
+      return CannotSave(results_path_,
+                        "In the slips folder; write the results elsewhere");
+    }
+    MemoryBudget budget(senders_.MappedBytes() + receivers_.MappedBytes());
+    slip_names_ = SlipFileNames(senders_, budget);
+    return kGoOn;
+  }
+
+  // True when file is one of the --avoid files, by whatever name.
+  bool IsAnAvoidFile(std::optional<FileId> file) const {
+    for (const std::string& path : options_.avoid_files) {
+      struct stat info;
+      if (file &&
+          Env::Current().Fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 &&
+          *file == FileId{info.st_dev, info.st_ino}) {
+        return true;
+      }
+    }
+    return false;
   }
 
   int DrawAndWrite() {
@@ -153,18 +179,41 @@ class DrawCommand {
     if (DrawPairs(senders_, receivers_, rule) >= MaxDrawAttempts) {
       return Fail(kNoPairing, NoPairing());
     }
-    std::string reason;
-    std::optional<ResultsFile> file =
-        CreateResultsFile(results_path_, names_id_, &reason);
-    if (!file) return Fail(kCannotSave, results_path_ + ": " + reason);
-    WriteResults(*file, senders_, receivers_);
+    return WriteTheOutput();
+  }
+
+  // Writes the results and the slips under temporary names, then publishes
+  // the slips and the results last. Until the results are renamed into
+  // place the earlier results have not moved, so any failure up to and
+  // including that last step leaves them byte for byte; and the slips
+  // folder, made by this run alone, is then taken back by slips_'s
+  // destructor (renamed away and removed, an earlier empty folder put
+  // back). Publishing the results first would instead need the earlier
+  // results put back after a failing second step.
+  int WriteTheOutput() {
+    std::string reason = results_.Create();
+    if (!reason.empty()) return CannotSave(results_path_, reason);
+    WriteResults(results_.file(), senders_, receivers_);
+    if (slips_) {
+      reason = slips_->Create();
+      if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+      WriteSlips(*slips_, slip_names_, senders_, receivers_);
+      reason = slips_->Publish();
+      if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+    }
+    reason = results_.Publish();
+    if (!reason.empty()) return CannotSave(results_path_, reason);
+    if (slips_) slips_->Commit();
     out_ << "Wrote the pairs to " << results_path_ << '\n';
-    if (options_.slips_folder) {
-      WriteSlips(*options_.slips_folder, slips_, senders_, receivers_);
-      out_ << "Wrote " << slips_.size() << " slips to "
+    if (slips_) {
+      out_ << "Wrote " << slip_names_.size() << " slips to "
            << *options_.slips_folder << '\n';
     }
     return kDrawn;
+  }
+
+  int CannotSave(const std::string& path, const std::string& reason) {
+    return Fail(kCannotSave, Quoted(path) + ": " + reason);
   }
 
   void Say(const std::string& text) {
@@ -214,7 +263,9 @@ class DrawCommand {
   ReceiverList receivers_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
-  std::vector<std::string> slips_;
+  PendingFile results_;
+  std::optional<PendingFolder> slips_;
+  std::vector<std::string> slip_names_;
 };
 
 }  // namespace

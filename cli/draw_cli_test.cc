@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_test_util.h"
 #include "draw/fault_env.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
@@ -26,18 +27,6 @@ namespace frostle {
 namespace {
 
 using Args = std::vector<std::string>;
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunCli(const Args& args) {
-  std::ostringstream out, err;
-  const int status = RunDrawCli(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // The results that the window's draw writes for names with seed.
 std::string WindowResults(const std::string& names, uint32_t seed) {
@@ -189,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"NAMES"},
                     6,
-                    "frostle-draw: RESULTS: Is a directory\n"},
+                    "frostle-draw: \"RESULTS\": Is a directory\n"},
         MessageCase{"results_path_a_link",
                     [](const TempDir& d) {
                       Names(d, "Anna\nBert\n");
@@ -199,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"NAMES"},
                     6,
-                    "frostle-draw: RESULTS: A symbolic link, which is not "
-                    "followed\n"},
+                    "frostle-draw: \"RESULTS\": A symbolic link, which is "
+                    "not followed\n"},
         MessageCase{"no_clobber",
                     [](const TempDir& d) {
                       Names(d, "Anna\nBert\n");
@@ -208,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {"--no-clobber", "NAMES"},
                     6,
-                    "frostle-draw: RESULTS: Exists already; not replaced "
-                    "(--no-clobber)\n"},
+                    "frostle-draw: \"RESULTS\": Exists already; not "
+                    "replaced (--no-clobber)\n"},
         MessageCase{"avoid_file_missing",
                     [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
                     {"--avoid", "DIR/old.txt", "NAMES"},
@@ -219,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
                     {"--slips", "NAMES", "NAMES"},
                     6,
-                    "frostle-draw: NAMES: Not a directory\n"}),
+                    "frostle-draw: \"NAMES\": Not a directory\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(DrawCliTest, KeepsTheResultsFileWithNoClobberAndReplacesItWithout) {
@@ -384,7 +373,8 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
   struct stat info;
   ASSERT_EQ(::stat(slips.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
-  // Each slip names its giver and the receiver the results file gives.
+  // Each slip names its giver and the receiver the results file gives,
+  // padded to the longest slip.
   std::istringstream results(ReadFileBytes(dir / "frostled-party.txt"));
   std::string line;
   std::getline(results, line);
@@ -393,9 +383,11 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
     ASSERT_TRUE(std::getline(results, line));
     const std::string giver = line.substr(0, line.find('\t'));
     const std::string receiver = line.substr(line.find('\t') + 1);
-    EXPECT_EQ(
-        ReadFileBytes(slips + "/" + file),
-        "Hello " + giver + ", you are the Secret Santa of " + receiver + "!\n");
+    std::string text = ReadFileBytes(slips + "/" + file);
+    EXPECT_EQ(text.size(), 38u + 5 + 4) << "not as long as the longest";
+    text.erase(text.find_last_not_of(" \n") + 1);
+    EXPECT_EQ(text, "Hello " + giver + ", you are the Secret Santa of " +
+                        receiver + "!");
     ASSERT_EQ(::stat((slips + "/" + file).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
   }
@@ -406,9 +398,9 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
   EXPECT_EQ(again.status, 6);
   EXPECT_EQ(again.err,
             "frostle-draw: warning: \"Anna\" is on lines 1 and 3: gives and "
-            "receives once for each line, never to \"Anna\"\nfrostle-draw: " +
+            "receives once for each line, never to \"Anna\"\nfrostle-draw: \"" +
                 slips +
-                "/Anna: A slip of an earlier draw is there; give another "
+                "\": Holds files already; the slips need a new or empty "
                 "folder\n");
   EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), first_results);
   EXPECT_EQ(ReadFileBytes(slips + "/Anna"), anna);
@@ -418,15 +410,17 @@ TEST(DrawCliTest, ASlipThatCannotBeWrittenIsAnIoError) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", kFive);
   FaultEnv full_disk;
-  full_disk.Inject(FaultEnv::Fail(FaultEnv::Op::kWrite, "slips/C", ENOSPC));
+  // The slips are written in a temporary folder first.
+  full_disk.Inject(FaultEnv::Fail(FaultEnv::Op::kWrite, "C", ENOSPC));
   ScopedEnv scoped(full_disk);
   const CliRun run =
       RunCli({"-s1", "--slips", dir / "slips", dir / "party.txt"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "frostle-draw: Cannot write \"" + (dir / "slips/C") +
                          "\": No space left on device\n");
-  EXPECT_EQ(ReadFileBytes(dir / "slips/B"),
-            "Hello B, you are the Secret Santa of C!\n");
+  // Neither the results nor any slip is left.
+  EXPECT_EQ(Tree(dir.path()),
+            (std::map<std::string, std::string>{{"party.txt", kFive}}));
 }
 
 TEST(DrawCliTest, RunningOutOfMemoryIsAnIoError) {

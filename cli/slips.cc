@@ -1,33 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "cli/slips.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
 #include <unordered_set>
-
-#include "draw/io_error.h"
-#include "draw/posix_file.h"
 
 namespace frostle {
 namespace {
 
 constexpr size_t kMaxFileName = 255;
 
-// Writes text to a new file at path. Throws IoError.
-void WriteNewFile(const std::string& path, std::string_view text) {
-  std::optional<PosixFile> file =
-      PosixFile::Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-  if (!file) throw IoError("create", path, errno);
-  while (!text.empty()) {
-    const ssize_t put = file->Write(text.data(), text.size());
-    if (put <= 0) throw IoError("write", path, put < 0 ? errno : ENOSPC);
-    text.remove_prefix(static_cast<size_t>(put));
-  }
-  if (const int error = file->Close()) throw IoError("close", path, error);
-}
+// Bytes that a name's entry takes in the table beyond its own, roughly.
+constexpr size_t kPerName = sizeof(std::string) + 48;
 
 }  // namespace
 
@@ -39,54 +22,53 @@ std::string SlipFileName(std::string_view giver, std::string_view suffix) {
   return name += suffix;
 }
 
-std::vector<std::string> SlipFileNames(const SenderList& senders) {
+std::vector<std::string> SlipFileNames(const SenderList& senders,
+                                       MemoryBudget& budget) {
+  budget.Charge(static_cast<size_t>(senders.size()) * kPerName);
   std::vector<std::string> names;
-  std::unordered_set<std::string> taken;
+  names.reserve(static_cast<size_t>(senders.size()));
+  // Views of the names, which stay where they are: names never grows.
+  std::unordered_set<std::string_view> taken;
   for (NameRef sender : senders) {
     const std::string_view giver = senders.Name(sender);
+    budget.Charge(giver.size() + 2);
     std::string name = SlipFileName(giver);
     for (int copy = 2; taken.contains(name); ++copy) {
       name = SlipFileName(giver, " (" + std::to_string(copy) + ")");
     }
-    taken.insert(name);
-    names.push_back(std::move(name));
+    taken.insert(names.emplace_back(std::move(name)));
   }
   return names;
 }
 
-std::string SlipText(std::string_view giver, std::string_view receiver) {
-  return "Hello " + std::string(giver) + ", you are the Secret Santa of " +
-         std::string(receiver) + "!\n";
+std::string SlipText(std::string_view giver, std::string_view receiver,
+                     size_t size) {
+  std::string text = "Hello " + std::string(giver) +
+                     ", you are the Secret Santa of " + std::string(receiver) +
+                     "!\n";
+  if (text.size() < size) text.insert(text.size() - 1, size - text.size(), ' ');
+  return text;
 }
 
-std::string PrepareSlipsFolder(const std::string& folder,
-                               const std::vector<std::string>& names) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return folder + ": " + std::strerror(errno);
-  }
-  struct stat info;
-  if (::stat(folder.c_str(), &info) != 0) {
-    return folder + ": " + std::strerror(errno);
-  }
-  if (!S_ISDIR(info.st_mode)) return folder + ": Not a directory";
-  for (const std::string& name : names) {
-    const std::string path = folder + "/" + name;
-    if (::lstat(path.c_str(), &info) == 0) {
-      return path +
-             ": A slip of an earlier draw is there; give another "
-             "folder";
-    }
-  }
-  return "";
-}
-
-void WriteSlips(const std::string& folder,
-                const std::vector<std::string>& names,
-                const SenderList& senders, const ReceiverList& receivers) {
+size_t SlipSize(const SenderList& senders, const ReceiverList& receivers) {
+  const size_t words = SlipText("", "").size();
+  size_t longest = 0;
   int32_t i = 0;
   for (NameRef sender : senders) {
-    WriteNewFile(folder + "/" + names[i],
-                 SlipText(senders.Name(sender), senders.Name(receivers[i])));
+    longest = std::max(longest, words + senders.Name(sender).size() +
+                                    senders.Name(receivers[i]).size());
+    ++i;
+  }
+  return longest;
+}
+
+void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
+                const SenderList& senders, const ReceiverList& receivers) {
+  const size_t size = SlipSize(senders, receivers);
+  int32_t i = 0;
+  for (NameRef sender : senders) {
+    folder.Add(names[i], SlipText(senders.Name(sender),
+                                  senders.Name(receivers[i]), size));
     ++i;
   }
 }

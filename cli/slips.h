@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/memory_budget.h"
+#include "cli/publish.h"
 #include "draw/name_lists.h"
 
 namespace frostle {
@@ -16,21 +18,23 @@ namespace frostle {
 std::string SlipFileName(std::string_view giver, std::string_view suffix = "");
 
 // The file names of the slips of senders, one per position in order: a
-// name already taken gets " (2)", " (3)" and so on.
-std::vector<std::string> SlipFileNames(const SenderList& senders);
+// name already taken gets " (2)", " (3)" and so on. The table is charged to
+// budget first; throws std::bad_alloc when it does not fit.
+std::vector<std::string> SlipFileNames(const SenderList& senders,
+                                       MemoryBudget& budget);
 
-// What a slip says: whom giver gives to, in one line.
-std::string SlipText(std::string_view giver, std::string_view receiver);
+// What a slip says: "Hello GIVER, you are the Secret Santa of RECEIVER!",
+// then blanks up to size bytes in all, then a line feed.
+std::string SlipText(std::string_view giver, std::string_view receiver,
+                     size_t size = 0);
 
-// Makes folder (rwx------) unless it exists, and checks that none of names
-// is in it yet. "" when ready, else why not, naming the path at fault.
-std::string PrepareSlipsFolder(const std::string& folder,
-                               const std::vector<std::string>& names);
+// The size of the longest slip of a draw, to which every slip is padded, so
+// that no slip's size tells whom it names.
+size_t SlipSize(const SenderList& senders, const ReceiverList& receivers);
 
-// Writes the slip of every position into folder under names, each new
-// (rw-------), never through a symbolic link or over a file. Throws IoError.
-void WriteSlips(const std::string& folder,
-                const std::vector<std::string>& names,
+// Adds the slip of every position, all of one size, to folder under names,
+// in the order of the givers. Throws IoError.
+void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
                 const SenderList& senders, const ReceiverList& receivers);
 
 }  // namespace frostle

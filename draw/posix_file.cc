@@ -8,8 +8,9 @@
 
 namespace frostle {
 
-std::optional<PosixFile> PosixFile::Open(const std::string& path, int flags,
-                                         mode_t mode) {
+template <typename OpenCall>
+std::optional<PosixFile> PosixFile::OpenWith(const std::string& path,
+                                             OpenCall open) {
   if (path.find('\0') != std::string::npos) {
     errno = EINVAL;
     return std::nullopt;
@@ -17,10 +18,23 @@ std::optional<PosixFile> PosixFile::Open(const std::string& path, int flags,
   Env& env = Env::Current();
   int fd;
   do {
-    fd = env.Open(path.c_str(), flags, mode);
+    fd = open(env);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::nullopt;
   return PosixFile(env, fd);
+}
+
+std::optional<PosixFile> PosixFile::Open(const std::string& path, int flags,
+                                         mode_t mode) {
+  return OpenWith(
+      path, [&](Env& env) { return env.Open(path.c_str(), flags, mode); });
+}
+
+std::optional<PosixFile> PosixFile::Openat(int dir_fd, const std::string& path,
+                                           int flags, mode_t mode) {
+  return OpenWith(path, [&](Env& env) {
+    return env.Openat(dir_fd, path.c_str(), flags, mode);
+  });
 }
 
 PosixFile::PosixFile(PosixFile&& other) noexcept

@@ -24,6 +24,11 @@ class PosixFile {
   static std::optional<PosixFile> Open(const std::string& path, int flags,
                                        mode_t mode = 0);
 
+  // As Open, with path taken relative to the folder open as dir_fd, as
+  // openat(2) takes it.
+  static std::optional<PosixFile> Openat(int dir_fd, const std::string& path,
+                                         int flags, mode_t mode = 0);
+
   PosixFile(PosixFile&& other) noexcept;
   PosixFile& operator=(PosixFile&& other) noexcept;
   PosixFile(const PosixFile&) = delete;
@@ -54,8 +59,17 @@ class PosixFile {
   // errno set.
   bool Truncate();
 
+  // The descriptor, for calls that this class does not make itself.
+  int fd() const { return fd_; }
+
  private:
   PosixFile(Env& env, int fd) : env_(&env), fd_(fd) {}
+
+  // Opens with open(env), repeating an interrupted call; refuses a path
+  // holding a NUL byte as Open does.
+  template <typename OpenCall>
+  static std::optional<PosixFile> OpenWith(const std::string& path,
+                                           OpenCall open);
 
   // After a failed read or write: true when it should be made again, as it
   // was interrupted, or was not ready and poll(2) for events says it is

@@ -50,6 +50,7 @@ void ResultsFile::Close() {
   WriteBlocks();
   if (used_ > 0) WriteBlock(buffer_, used_);
   used_ = 0;
+  if (finish_) finish_(file_);
   const int error_number = file_.Close();
   if (error_number != 0) throw IoError("close", path_, error_number);
 }

@@ -2,6 +2,7 @@
 #ifndef FROSTLE_DRAW_RESULTS_FILE_H_
 #define FROSTLE_DRAW_RESULTS_FILE_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,13 @@ class ResultsFile {
   // when that write or the close fails.
   void Close();
 
+  // Makes Close() call finish with the open file once every byte is handed
+  // to the system, before it closes it: to sync the file and name it, say.
+  // What finish throws, Close() throws.
+  void BeforeClose(std::function<void(PosixFile&)> finish) {
+    finish_ = std::move(finish);
+  }
+
  private:
   // Bytes gathered before whole blocks of them are handed to the system.
   static constexpr size_t kGather = 16 * kBlockSize;
@@ -56,6 +64,7 @@ class ResultsFile {
 
   std::string path_;
   PosixFile file_;
+  std::function<void(PosixFile&)> finish_;
   char buffer_[kGather];
   size_t used_ = 0;
 };

@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: MIT
+// All or nothing: frostle-draw on a disk that fills up, and on one whose
+// calls fail where a real disk will not fail on demand.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/cli_test_util.h"
+#include "cli/draw_cli.h"
+#include "cli/slips.h"
+#include "draw/fault_env.h"
+#include "testing/test_util.h"
+
+namespace frostle {
+namespace {
+
+using Args = std::vector<std::string>;
+
+const std::string kFive = "A\nB\nC\nD\nE\n";
+
+using Op = FaultEnv::Op;
+
+struct FaultCase {
+  const char* what;
+  std::vector<FaultEnv::Fault> faults;
+  // Before the run, beside dir/party.txt: an earlier results file, and an
+  // empty slips folder.
+  bool earlier_results;
+  bool empty_slips_folder;
+  Args args;
+  int status;
+  // After "frostle-draw: "; DIR stands for dir. "" for a run that works.
+  std::string message;
+};
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
+  return out << c.what;
+}
+
+class PublishFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+// Faults that a real disk does not make on demand: a run that meets one
+// leaves every file as it was; one that can go round it writes everything.
+TEST_P(PublishFaultTest, LeavesEveryFileAsItWasOrWritesEverything) {
+  const FaultCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  if (c.earlier_results) {
+    WriteFileBytes(dir / "frostled-party.txt", "Sender\tReceiver\nA\tB\n");
+  }
+  if (c.empty_slips_folder) {
+    ASSERT_EQ(::mkdir((dir / "slips").c_str(), 0750), 0);
+  }
+  std::map<std::string, std::string> expected = Tree(dir.path());
+  if (c.message.empty()) {
+    expected["frostled-party.txt"] =
+        "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n";
+    expected["slips"] = "<folder>";
+    for (const char* pair : {"AE", "BC", "CB", "DA", "ED"}) {
+      expected["slips/" + std::string(1, pair[0])] =
+          SlipText({pair, 1}, {pair + 1, 1});
+    }
+  }
+  FaultEnv env;
+  for (const FaultEnv::Fault& fault : c.faults) env.Inject(fault);
+  Args args = c.args;
+  args.insert(args.end(), {"-s1", "--slips", dir / "slips", dir / "party.txt"});
+  CliRun run;
+  {
+    ScopedEnv scoped(env);
+    run = RunCli(args);
+  }
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(run.err, c.message.empty()
+                         ? ""
+                         : "frostle-draw: " + InDir(c.message, dir) + "\n");
+  EXPECT_EQ(Tree(dir.path()), expected);
+  for (const FaultEnv::Fault& fault : c.faults) {
+    int met = 0;
+    for (const FaultEnv::Record& call : env.CallsOf(fault.op, fault.file)) {
+      met += call.error == fault.error;
+    }
+    EXPECT_EQ(met, fault.times) << "the fault on " << fault.op << " of \""
+                                << fault.file << "\" was not met";
+  }
+  if (c.empty_slips_folder && !c.message.empty()) {
+    struct stat info;
+    ASSERT_EQ(::stat((dir / "slips").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u) << "the earlier folder is gone";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PublishFaultTest,
+    ::testing::Values(
+        FaultCase{"slips_not_renamed",
+                  {FaultEnv::Fail(Op::kRenameat2, "slips", EIO)},
+                  true,
+                  false,
+                  {},
+                  6,
+                  "\"DIR/slips\": Input/output error"},
+        FaultCase{"results_not_renamed_after_the_slips",
+                  {FaultEnv::Fail(Op::kRenameat2, "frostled-party.txt", EIO)},
+                  true,
+                  false,
+                  {},
+                  6,
+                  "\"DIR/frostled-party.txt\": Input/output error"},
+        FaultCase{"results_not_renamed_after_the_slips_took_a_folder",
+                  {FaultEnv::Fail(Op::kRenameat2, "frostled-party.txt", EIO)},
+                  true,
+                  true,
+                  {},
+                  6,
+                  "\"DIR/frostled-party.txt\": Input/output error"},
+        FaultCase{"results_not_renamed_and_folders_not_swapped",
+                  {FaultEnv::Fail(Op::kRenameat2, "slips", EINVAL),
+                   FaultEnv::Fail(Op::kRenameat2, "frostled-party.txt", EIO)},
+                  true,
+                  true,
+                  {},
+                  6,
+                  "\"DIR/frostled-party.txt\": Input/output error"},
+        FaultCase{"results_not_synced",
+                  {FaultEnv::Fail(Op::kFsync, ".", EIO)},
+                  true,
+                  false,
+                  {},
+                  1,
+                  "Cannot write \"DIR/frostled-party.txt\": Input/output "
+                  "error"},
+        FaultCase{"a_slip_not_synced",
+                  {FaultEnv::Fail(Op::kFsync, "C", EIO)},
+                  true,
+                  true,
+                  {},
+                  1,
+                  "Cannot write \"DIR/slips/C\": Input/output error"},
+        FaultCase{"results_not_named",
+                  {FaultEnv::Fail(Op::kLinkat, "", EIO, 1, 2)},
+                  true,
+                  false,
+                  {},
+                  1,
+                  "Cannot write \"DIR/frostled-party.txt\": Input/output "
+                  "error"},
+        FaultCase{"no_unnamed_files_and_a_full_disk",
+                  {FaultEnv::Fail(Op::kOpenat, ".", EOPNOTSUPP),
+                   FaultEnv::Fail(Op::kWrite, "", ENOSPC)},
+                  true,
+                  false,
+                  {},
+                  1,
+                  "Cannot write \"DIR/frostled-party.txt\": No space left "
+                  "on device"},
+        FaultCase{"no_unnamed_files",
+                  {FaultEnv::Fail(Op::kOpenat, ".", EOPNOTSUPP)},
+                  true,
+                  false,
+                  {},
+                  0,
+                  ""},
+        FaultCase{"no_link_by_descriptor",
+                  {FaultEnv::Fail(Op::kLinkat, "", ENOENT)},
+                  true,
+                  false,
+                  {},
+                  0,
+                  ""},
+        FaultCase{
+            "no_rename_noreplace_for_the_results",
+            {FaultEnv::Fail(Op::kRenameat2, "frostled-party.txt", EINVAL)},
+            false,
+            false,
+            {"--no-clobber"},
+            0,
+            ""},
+        FaultCase{"no_rename_noreplace_for_the_slips",
+                  {FaultEnv::Fail(Op::kRenameat2, "slips", EINVAL)},
+                  false,
+                  false,
+                  {},
+                  0,
+                  ""},
+        FaultCase{"no_rename_exchange_for_the_slips",
+                  {FaultEnv::Fail(Op::kRenameat2, "slips", EINVAL)},
+                  false,
+                  true,
+                  {},
+                  0,
+                  ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A tmpfs of 64 KiB of the test's own, mounted over a temporary folder, so
+// that a real file system runs out of space where the test wants it to.
+class SmallDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) {
+      GTEST_SKIP() << "mounting a tmpfs needs root, which CI has";
+    }
+    ASSERT_EQ(::mount("tmpfs", disk_.path().c_str(), "tmpfs", 0, "size=64k"), 0)
+        << std::strerror(errno);
+    mounted_ = true;
+  }
+
+  ~SmallDiskTest() override {
+    if (mounted_) ::umount(disk_.path().c_str());
+  }
+
+  // Fills the disk up to all but pages pages of 4 KiB, each of which takes
+  // one small file.
+  void LeaveFree(size_t pages) {
+    struct statvfs info;
+    ASSERT_EQ(::statvfs(disk_.path().c_str(), &info), 0);
+    ASSERT_EQ(info.f_frsize, 4096u);
+    ASSERT_GE(info.f_bavail, pages);
+    WriteFileBytes(disk_ / "filler",
+                   std::string((info.f_bavail - pages) * 4096, 'x'));
+  }
+
+  TempDir disk_;
+  bool mounted_ = false;
+};
+
+struct FullDiskCase {
+  const char* what;
+  size_t free_pages;
+  bool empty_slips_folder;
+  // After "frostle-draw: "; DIR stands for the disk.
+  std::string message;
+};
+
+std::ostream& operator<<(std::ostream& out, const FullDiskCase& c) {
+  return out << c.what;
+}
+
+class FullDiskTest : public SmallDiskTest,
+                     public ::testing::WithParamInterface<FullDiskCase> {};
+
+// A disk that fills up part-way leaves every file as it was: the earlier
+// results and slips byte for byte, and no temporary file or folder.
+TEST_P(FullDiskTest, LeavesEveryFileAsItWas) {
+  const FullDiskCase& c = GetParam();
+  WriteFileBytes(disk_ / "party.txt", kFive);
+  WriteFileBytes(disk_ / "frostled-party.txt", "Sender\tReceiver\nA\tB\n");
+  ASSERT_EQ(::mkdir((disk_ / "slips-2025").c_str(), 0700), 0);
+  WriteFileBytes(disk_ / "slips-2025/A",
+                 "Hello A, you are the Secret Santa of B!\n");
+  if (c.empty_slips_folder) {
+    ASSERT_EQ(::mkdir((disk_ / "slips").c_str(), 0700), 0);
+  }
+  LeaveFree(c.free_pages);
+  const std::map<std::string, std::string> before = Tree(disk_.path());
+  const CliRun run =
+      RunCli({"-s1", "--slips", disk_ / "slips", disk_ / "party.txt"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "frostle-draw: " + InDir(c.message, disk_) + "\n");
+  EXPECT_EQ(Tree(disk_.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullDiskTest,
+    ::testing::Values(
+        FullDiskCase{"results", 0, false,
+                     "Cannot write \"DIR/frostled-party.txt\": No space left "
+                     "on device"},
+        FullDiskCase{"first_slip", 1, false,
+                     "Cannot write \"DIR/slips/A\": No space left on device"},
+        FullDiskCase{"third_slip", 3, false,
+                     "Cannot write \"DIR/slips/C\": No space left on device"},
+        FullDiskCase{"last_slip_into_an_empty_folder", 5, true,
+                     "Cannot write \"DIR/slips/E\": No space left on "
+                     "device"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(SmallDiskTest, TakesJustTheRoomOfTheResultsAndTheSlips) {
+  WriteFileBytes(disk_ / "party.txt", kFive);
+  LeaveFree(6);
+  const CliRun run =
+      RunCli({"-s1", "--slips", disk_ / "slips", disk_ / "party.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::map<std::string, std::string> tree = Tree(disk_.path());
+  EXPECT_EQ(tree.size(), 9u) << ::testing::PrintToString(tree);
+  EXPECT_EQ(tree.at("slips/C"), "Hello C, you are the Secret Santa of B!\n");
+}
+
+}  // namespace
+}  // namespace frostle

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#ifndef FROSTLE_CLI_CLI_TEST_UTIL_H_
+#define FROSTLE_CLI_CLI_TEST_UTIL_H_
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/draw_cli.h"
+#include "draw/fault_env.h"
+#include "testing/test_util.h"
+
+namespace frostle {
+
+// What a run of frostle-draw's command gave.
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs frostle-draw's command in this process with args.
+inline CliRun RunCli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = RunDrawCli(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// text with each "DIR" made dir's path.
+inline std::string InDir(std::string text, const TempDir& dir) {
+  for (size_t at; (at = text.find("DIR")) != std::string::npos;) {
+    text.replace(at, 3, dir.path());
+  }
+  return text;
+}
+
+// How many calls env saw that change a file or folder: writes, and every
+// call that makes, names, removes or changes the mode of one.
+inline size_t Changes(const FaultEnv& env) {
+  using Op = FaultEnv::Op;
+  size_t changes = 0;
+  for (Op op : {Op::kWrite, Op::kMkdirat, Op::kLinkat, Op::kRenameat2,
+                Op::kUnlinkat, Op::kFchmod, Op::kFchown}) {
+    changes += env.CallsOf(op).size();
+  }
+  return changes;
+}
+
+// Every file and folder under folder, by path relative to it, with the
+// bytes of each file ("<folder>" for a folder, "-> target" for a link).
+inline std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path();
+    const std::string name = path.substr(folder.size() + 1);
+    if (entry.is_symlink()) {
+      tree[name] = "-> " + std::filesystem::read_symlink(path).string();
+    } else if (entry.is_directory()) {
+      tree[name] = "<folder>";
+    } else {
+      tree[name] = entry.is_regular_file() ? ReadFileBytes(path) : "<other>";
+    }
+  }
+  return tree;
+}
+
+}  // namespace frostle
+
+#endif  // FROSTLE_CLI_CLI_TEST_UTIL_H_
