@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <optional>
 
 #include "cli/cli_options.h"
 #include "cli/exclusions.h"
+#include "cli/memory_budget.h"
+#include "cli/pairing.h"
 #include "cli/people.h"
 #include "cli/quote.h"
 #include "cli/slips.h"
@@ -99,13 +100,20 @@ class DrawCommand {
     names_id_ = names->id();
     ReadNames(*names, senders_, receivers_, &lines_);
     if (senders_.size() < 2) return TooFewNames();
-    people_.emplace(senders_, lines_);
+    budget_.emplace(senders_.MappedBytes() + receivers_.MappedBytes());
+    // Only the options need people; a plain draw compares names.
+    if (!options_.avoid_files.empty() || options_.no_mutual) {
+      people_.emplace(senders_, *budget_);
+    }
     WarnOfRepeatedNames();
     return kGoOn;
   }
 
+  // Reads the avoid files and ends the run when the exclusions leave no
+  // pairing, before any pass.
   int ReadTheExclusions() {
-    exclusions_.emplace(*people_, options_.no_mutual);
+    if (!people_) return kGoOn;
+    exclusions_.emplace(*people_, options_.no_mutual, *budget_);
     for (const std::string& path : options_.avoid_files) {
       std::string reason;
       std::optional<NamesFile> avoid = OpenNamesFile(path, &reason);
@@ -113,7 +121,25 @@ class DrawCommand {
       exclusions_->ReadAvoidFile(
           *avoid, [this](const std::string& text) { Say("warning: " + text); });
     }
-    return kGoOn;
+    exclusions_->Seal();
+    const std::string why = Pairing(*exclusions_, *budget_).WhyImpossible();
+    if (why.empty()) return kGoOn;
+    return Fail(kNoPairing,
+                options_.names_path + ": No pairing is possible: " + why);
+  }
+
+  // The draw of the window, or with exclusions the same passes for longer
+  // and then a search, which finds the pairing that exists.
+  bool Draw() {
+    if (!exclusions_) {
+      return DrawPairs(senders_, receivers_) < MaxDrawAttempts;
+    }
+    const int32_t last_pass = LastPassFor(senders_.size());
+    if (DrawPairs(senders_, receivers_, &*exclusions_, last_pass) ==
+        last_pass) {
+      Pairing(*exclusions_, *budget_).Find(senders_, receivers_);
+    }
+    return true;
   }
 
   // Names the slips and makes sure the folder can take them, before
@@ -127,10 +153,7 @@ class DrawCommand {
   }
 
   int DrawAndWrite() {
-    const PairRule* rule = exclusions_->any() ? &*exclusions_ : nullptr;
-    if (DrawPairs(senders_, receivers_, rule) >= MaxDrawAttempts) {
-      return Fail(kNoPairing, NoPairing());
-    }
+    if (!Draw()) return Fail(kNoPairing, NoPairing());
     std::string reason;
     std::optional<ResultsFile> file =
         CreateResultsFile(results_path_, names_id_, &reason);
@@ -163,16 +186,20 @@ class DrawCommand {
   }
 
   void WarnOfRepeatedNames() {
-    const People& people = *people_;
+    std::optional<People> own;
+    const People& people = people_ ? *people_ : own.emplace(senders_, *budget_);
     for (int32_t person = 0; person < people.size(); ++person) {
       if (people.Count(person) < 2) continue;
+      std::vector<int64_t> lines;
+      for (int32_t at : people.Positions(person)) lines.push_back(lines_[at]);
       Say("warning: " + Quoted(people.Name(person)) + " is on lines " +
-          Enumerated(people.Lines(person)) + "; they count as one person");
+          Enumerated(lines) + "; they count as one person");
     }
   }
 
-  std::string NoPairing() const {
-    const People& people = *people_;
+  // Why the window's draw found no pairing.
+  std::string NoPairing() {
+    const People people(senders_, *budget_);
     int32_t most = 0;
     for (int32_t person = 1; person < people.size(); ++person) {
       if (people.Count(person) > people.Count(most)) most = person;
@@ -183,13 +210,8 @@ class DrawCommand {
              std::to_string(people.Count(most)) + " of the " +
              std::to_string(senders_.size()) + " names";
     }
-    const std::string tries =
-        std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
-    return exclusions_->any()
-               ? "No pairing that keeps the exclusions apart turned "
-                 "up in " +
-                     tries + "; try fewer exclusions"
-               : "No acceptable pairing turned up in " + tries;
+    return "No acceptable pairing turned up in " +
+           std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
   }
 
   const CliOptions& options_;
@@ -200,6 +222,7 @@ class DrawCommand {
   SenderList senders_;
   ReceiverList receivers_;
   std::vector<int64_t> lines_;
+  std::optional<MemoryBudget> budget_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
   std::vector<std::string> slips_;
@@ -232,8 +255,9 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
     return kIoError;
   } catch (const std::bad_alloc&) {
     // Reading names reports this as an I/O error naming the file; this is
-    // for the tables that the warnings and exclusions need.
-    err << "frostle-draw: " << std::strerror(ENOMEM) << '\n';
+    // for frostle-draw's own tables, which are all made for the names.
+    err << "frostle-draw: "
+        << IoError("read", parsed.options->names_path, ENOMEM).what() << '\n';
     return kIoError;
   }
 }

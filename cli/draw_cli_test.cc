@@ -17,8 +17,8 @@
 #include "draw/fault_env.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
-#include "testing/test_util.h"
 #include "draw/version.h"
+#include "testing/test_util.h"
 
 namespace frostle {
 namespace {
@@ -183,8 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
                     {"--no-mutual", "NAMES"},
                     5,
-                    "frostle-draw: No pairing that keeps the exclusions apart "
-                    "turned up in 48 tries; try fewer exclusions\n"},
+                    "frostle-draw: NAMES: No pairing is possible: \"Anna\" "
+                    "and \"Bert\" could only give to each other "
+                    "(--no-mutual)\n"},
         MessageCase{"results_path_a_folder",
                     [](const TempDir& d) {
                       Names(d, "Anna\nBert\n");

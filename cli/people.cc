@@ -1,87 +1,74 @@
 // SPDX-License-Identifier: MIT
 #include "cli/people.h"
 
-#include <algorithm>
+#include <bit>
+#include <functional>
 
 namespace frostle {
 namespace {
 
-// Orders a name by fingerprint first, which is cheap, then by its bytes.
-bool Before(uint32_t fingerprint, std::string_view name,
-            uint32_t other_fingerprint, std::string_view other_name) {
-  return fingerprint != other_fingerprint ? fingerprint < other_fingerprint
-                                          : name < other_name;
+size_t HashOf(std::string_view name) {
+  return std::hash<std::string_view>()(name);
 }
+
+// The table's size for n names: a power of two, at most half full.
+size_t TableSize(size_t n) { return std::bit_ceil(2 * n + 2); }
 
 }  // namespace
 
-People::People(const SenderList& senders,
-               const std::vector<int64_t>& line_numbers)
-    : senders_(senders), line_numbers_(line_numbers) {
-  refs_.assign(senders.begin(), senders.end());
-  const int32_t n = static_cast<int32_t>(refs_.size());
-  by_name_.resize(n);
-  for (int32_t i = 0; i < n; ++i) by_name_[i] = i;
-  std::stable_sort(by_name_.begin(), by_name_.end(), [&](int32_t a, int32_t b) {
-    return Before(refs_[a].fingerprint(), senders.Name(refs_[a]),
-                  refs_[b].fingerprint(), senders.Name(refs_[b]));
-  });
-  // Each run of equal names is one person; the first position of the run
-  // is its first line.
-  std::vector<int32_t> run_at(n);
-  std::vector<Run> runs;
-  for (int32_t k = 0; k < n; ++k) {
-    if (k == 0 ||
-        !senders.SameName(refs_[by_name_[k - 1]], refs_[by_name_[k]])) {
-      runs.push_back({k, 0});
+People::People(const SenderList& senders, MemoryBudget& budget)
+    : senders_(senders), budget_(budget) {
+  const size_t n = static_cast<size_t>(senders.size());
+  // There are at most n people: charge for that many.
+  charged_ = sizeof(int32_t) * (3 * n + 1) + sizeof(NameRef) * n +
+             sizeof(uint32_t) * TableSize(n);
+  budget_.Charge(charged_);
+  person_at_.reserve(n);
+  table_.assign(TableSize(n), 0);
+  std::vector<int32_t>& count = start_;  // counts first, then starts
+  for (const NameRef ref : senders) {
+    const std::string_view name = senders.Name(ref);
+    uint32_t& slot = SlotFor(name, ref.fingerprint(), HashOf(name));
+    if (slot == 0) {
+      first_.push_back(ref);
+      count.push_back(0);
+      slot = static_cast<uint32_t>(first_.size());
     }
-    ++runs.back().size;
-    run_at[by_name_[k]] = static_cast<int32_t>(runs.size()) - 1;
+    person_at_.push_back(static_cast<int32_t>(slot) - 1);
+    ++count[slot - 1];
   }
-  // Numbering people by first line keeps the file's order.
-  std::vector<int32_t> person_of_run(runs.size(), -1);
-  person_at_.resize(n);
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t& person = person_of_run[run_at[i]];
-    if (person < 0) {
-      person = static_cast<int32_t>(runs_.size());
-      runs_.push_back(runs[run_at[i]]);
-    }
-    person_at_[i] = person;
+  // Counts to starts, then each position into its person's range.
+  int32_t sum = 0;
+  for (int32_t& entry : count) sum += std::exchange(entry, sum);
+  start_.push_back(sum);
+  positions_.resize(n);
+  for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
+    positions_[start_[person_at_[i]]++] = i;
   }
+  for (size_t person = start_.size() - 1; person > 0; --person) {
+    start_[person] = start_[person - 1];
+  }
+  start_[0] = 0;
 }
 
-int32_t People::Of(NameRef ref) const {
-  const auto at = std::lower_bound(
-      refs_.begin(), refs_.end(), ref,
-      [](NameRef a, NameRef b) { return a.begin() < b.begin(); });
-  return person_at_[at - refs_.begin()];
+uint32_t& People::SlotFor(std::string_view name, uint32_t fingerprint,
+                          size_t hash) {
+  const size_t mask = table_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    uint32_t& slot = table_[at];
+    if (slot == 0) return slot;
+    const NameRef other = first_[slot - 1];
+    if (other.fingerprint() == NameRef(0, fingerprint).fingerprint() &&
+        senders_.Name(other) == name) {
+      return slot;
+    }
+  }
 }
 
 std::optional<int32_t> People::Find(std::string_view name) const {
-  const uint32_t fingerprint = NameRef(0, FingerprintOf(name)).fingerprint();
-  const auto at = std::lower_bound(
-      by_name_.begin(), by_name_.end(), name, [&](int32_t i, std::string_view) {
-        return Before(refs_[i].fingerprint(), senders_.Name(refs_[i]),
-                      fingerprint, name);
-      });
-  if (at == by_name_.end() || senders_.Name(refs_[*at]) != name) {
-    return std::nullopt;
-  }
-  return person_at_[*at];
-}
-
-std::string_view People::Name(int32_t person) const {
-  return senders_.Name(refs_[by_name_[runs_[person].start]]);
-}
-
-std::vector<int64_t> People::Lines(int32_t person) const {
-  const Run& run = runs_[person];
-  std::vector<int64_t> lines;
-  for (int32_t k = run.start; k < run.start + run.size; ++k) {
-    lines.push_back(line_numbers_[by_name_[k]]);
-  }
-  return lines;
+  const uint32_t slot = SlotFor(name, FingerprintOf(name), HashOf(name));
+  if (slot == 0) return std::nullopt;
+  return static_cast<int32_t>(slot) - 1;
 }
 
 }  // namespace frostle

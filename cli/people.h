@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "cli/memory_budget.h"
 #include "draw/name_lists.h"
 
 namespace frostle {
@@ -15,45 +17,57 @@ namespace frostle {
 // Persons are numbered from 0 in the order of their first lines.
 class People {
  public:
-  // Groups the names of senders; line_numbers holds the line of each. Both
-  // must outlive this.
-  People(const SenderList& senders, const std::vector<int64_t>& line_numbers);
+  // Numbers the people of senders, which must outlive this, in one pass
+  // with a hash of the names; charges budget for the tables first (throws
+  // std::bad_alloc when it is short) and gives it back when destroyed.
+  People(const SenderList& senders, MemoryBudget& budget);
+  People(const People&) = delete;
+  People& operator=(const People&) = delete;
+  ~People() { budget_.Release(charged_); }
 
   // Number of people.
-  int32_t size() const { return static_cast<int32_t>(runs_.size()); }
+  int32_t size() const { return static_cast<int32_t>(first_.size()); }
 
   // The person at sender position i.
   int32_t At(int32_t i) const { return person_at_[i]; }
-
-  // The person whose name ref, a name of the senders, points to.
-  int32_t Of(NameRef ref) const;
 
   // The person named name, if any.
   std::optional<int32_t> Find(std::string_view name) const;
 
   // The name of person.
-  std::string_view Name(int32_t person) const;
+  std::string_view Name(int32_t person) const {
+    return senders_.Name(first_[person]);
+  }
 
   // The number of lines person stands on.
-  int32_t Count(int32_t person) const { return runs_[person].size; }
+  int32_t Count(int32_t person) const {
+    return start_[person + 1] - start_[person];
+  }
 
-  // The lines person stands on, in order.
-  std::vector<int64_t> Lines(int32_t person) const;
+  // The sender positions of person, in order.
+  std::span<const int32_t> Positions(int32_t person) const {
+    return {positions_.data() + start_[person],
+            positions_.data() + start_[person + 1]};
+  }
 
  private:
-  struct Run {
-    int32_t start;  // in by_name_
-    int32_t size;
-  };
+  // The slot of table_ for name, whose hash is hash: a person's or an
+  // empty one (0).
+  uint32_t& SlotFor(std::string_view name, uint32_t fingerprint, size_t hash);
+  const uint32_t& SlotFor(std::string_view name, uint32_t fingerprint,
+                          size_t hash) const {
+    return const_cast<People*>(this)->SlotFor(name, fingerprint, hash);
+  }
 
   const SenderList& senders_;
-  const std::vector<int64_t>& line_numbers_;
-  std::vector<NameRef> refs_;       // by position, so by increasing begin
+  MemoryBudget& budget_;
+  size_t charged_ = 0;
   std::vector<int32_t> person_at_;  // by position
-  // Positions in order of fingerprint and name, then position: the lines
-  // of each person lie side by side.
-  std::vector<int32_t> by_name_;
-  std::vector<Run> runs_;  // by person
+  std::vector<NameRef> first_;      // by person: the first line's name
+  // Open addressing on a hash of the name: 1 + a person, or 0 for none.
+  std::vector<uint32_t> table_;
+  std::vector<int32_t> start_;      // by person, into positions_; one more
+  std::vector<int32_t> positions_;  // of each person in turn, in order
 };
 
 }  // namespace frostle
