@@ -26,9 +26,13 @@ size_t PairCounts::BytesFor(size_t pairs) {
   return std::bit_ceil(2 * pairs + 2) * (sizeof(uint64_t) + sizeof(int32_t));
 }
 
+size_t PairCounts::Home(uint64_t pair) const {
+  return (pair * 0x9E3779B97F4A7C15u) >> 20 & (keys_.size() - 1);
+}
+
 size_t PairCounts::SlotOf(uint64_t pair) const {
   const size_t mask = keys_.size() - 1;
-  size_t at = (pair * 0x9E3779B97F4A7C15u) >> 20 & mask;
+  size_t at = Home(pair);
   while (keys_[at] != pair && keys_[at] != kEmpty) at = (at + 1) & mask;
   return at;
 }
@@ -39,9 +43,22 @@ int32_t PairCounts::Get(int32_t giver, int32_t receiver) const {
 }
 
 void PairCounts::Add(int32_t giver, int32_t receiver, int32_t delta) {
-  const size_t at = SlotOf(Pair(giver, receiver));
-  keys_[at] = Pair(giver, receiver);  // a pair once counted keeps its slot
-  counts_[at] += delta;
+  size_t hole = SlotOf(Pair(giver, receiver));
+  keys_[hole] = Pair(giver, receiver);
+  if ((counts_[hole] += delta) != 0) return;
+  // A pair no longer drawn leaves the table, so that it never fills: each
+  // later pair of its run that may, moves back into the hole.
+  const size_t mask = keys_.size() - 1;
+  for (size_t at = (hole + 1) & mask; keys_[at] != kEmpty;
+       at = (at + 1) & mask) {
+    if (((at - Home(keys_[at])) & mask) >= ((at - hole) & mask)) {
+      keys_[hole] = keys_[at];
+      counts_[hole] = counts_[at];
+      hole = at;
+    }
+  }
+  keys_[hole] = kEmpty;
+  counts_[hole] = 0;
 }
 
 size_t Matching::BytesFor(size_t n, size_t people) {

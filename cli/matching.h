@@ -26,10 +26,10 @@ class Charged {
 };
 
 // How many times each giver gives to each receiver (two people): a flat
-// open-addressing table.
+// open-addressing table of the pairs drawn at least once.
 class PairCounts {
  public:
-  // Room for up to pairs different pairs.
+  // Room for up to pairs pairs drawn at once.
   explicit PairCounts(size_t pairs);
 
   // Bytes that room for pairs takes.
@@ -39,6 +39,7 @@ class PairCounts {
   void Add(int32_t giver, int32_t receiver, int32_t delta);
 
  private:
+  size_t Home(uint64_t pair) const;
   size_t SlotOf(uint64_t pair) const;
 
   std::vector<uint64_t> keys_;

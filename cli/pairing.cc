@@ -146,13 +146,14 @@ void Pairing::Find(const SenderList& senders, ReceiverList& receivers) {
   Matching matching(exclusions_, Shuffled(senders.size()));
   std::vector<int32_t> unused;
   matching.MatchAll(&unused, &unused);
-  std::vector<int32_t> receiver_of = matching.receiver_of();
   PairCounts drawn(lines);
+  std::optional<MutualFreeSearch> search;
   if (exclusions_.no_mutual() && !matching.Repair(drawn)) {
-    MutualFreeSearch search(exclusions_, Shuffled(people.size()));
-    search.Run();
-    receiver_of = search.receiver_of();
+    search.emplace(exclusions_, Shuffled(people.size()));
+    search->Run();
   }
+  const std::vector<int32_t>& receiver_of =
+      search ? search->receiver_of() : matching.receiver_of();
   const std::vector<NameRef> refs(senders.begin(), senders.end());
   NameRef* entries = receivers.data();
   for (size_t giver = 0; giver < lines; ++giver) {
