@@ -78,8 +78,8 @@ void WriteNamesFile(const std::string& path, int names) {
   }
 }
 
-void ReportProcesses(const std::vector<int>& sizes, int rounds) {
-  const std::string draw = FROSTLE_DRAW_PATH;
+void ReportProcesses(const std::string& draw, const std::vector<int>& sizes,
+                     int rounds) {
   for (int size : sizes) {
     TempDir dir;
     const std::string names = dir / "party.txt";

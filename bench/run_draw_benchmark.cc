@@ -139,14 +139,17 @@ class RatioReporter : public MedianReporter {
   }
 };
 
-// Takes --process_rounds=N and --process_sizes=N,M (0 for none) out of
-// argv, for ReportProcesses.
+// Takes --process_rounds=N, --process_sizes=N,M (0 for none) and
+// --process_draw=PATH (another frostle-draw, to compare) out of argv, for
+// ReportProcesses.
 void TakeProcessFlags(int& argc, char** argv, std::vector<int>& sizes,
-                      int& rounds) {
+                      int& rounds, std::string& draw) {
   int kept = 1;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
-    if (arg.starts_with("--process_rounds=")) {
+    if (arg.starts_with("--process_draw=")) {
+      draw = arg.substr(15);
+    } else if (arg.starts_with("--process_rounds=")) {
       rounds = std::stoi(arg.substr(17));
     } else if (arg.starts_with("--process_sizes=")) {
       sizes.clear();
@@ -169,9 +172,10 @@ void TakeProcessFlags(int& argc, char** argv, std::vector<int>& sizes,
 int main(int argc, char** argv) {
   std::vector<int> sizes = {1'000'000, 10'000'000};
   int rounds = 5;
-  frostle::TakeProcessFlags(argc, argv, sizes, rounds);
+  std::string draw = FROSTLE_DRAW_PATH;
+  frostle::TakeProcessFlags(argc, argv, sizes, rounds, draw);
   benchmark::Initialize(&argc, argv);
-  frostle::ReportProcesses(sizes, rounds);
+  frostle::ReportProcesses(draw, sizes, rounds);
   for (int names : {1'000'000, 10'000'000}) frostle::ReportMemory(names);
   frostle::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
