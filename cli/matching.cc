@@ -163,7 +163,21 @@ bool Matching::Augment(int32_t root, std::vector<int32_t>* group,
   return false;
 }
 
-bool Matching::Repair(PairCounts& counts) {
+// True when everyone stands on one line and nobody's receiver gives back
+// to them: then there is nothing to count.
+bool Matching::NoneGivesBack() const {
+  const People& people = exclusions_.people();
+  if (people.size() != n_) return false;
+  for (int32_t giver = 0; giver < n_; ++giver) {
+    if (receiver_of_[receiver_of_[giver]] == giver) return false;
+  }
+  return true;
+}
+
+bool Matching::Repair(MemoryBudget& budget) {
+  if (NoneGivesBack()) return true;
+  const Charged table(budget, PairCounts::BytesFor(n_));
+  PairCounts counts(n_);
   for (int32_t giver = 0; giver < n_; ++giver) {
     counts.Add(Person(giver), Person(receiver_of_[giver]), 1);
   }

@@ -65,8 +65,8 @@ class Matching {
   bool MatchAll(std::vector<int32_t>* group, std::vector<int32_t>* reach);
 
   // With --no-mutual: exchanges receivers until no two people give to
-  // each other; false when that sticks.
-  bool Repair(PairCounts& counts);
+  // each other; false when that sticks. Charges its table to budget.
+  bool Repair(MemoryBudget& budget);
 
   // The receiver of each giver.
   const std::vector<int32_t>& receiver_of() const { return receiver_of_; }
@@ -75,6 +75,7 @@ class Matching {
   void MatchGreedily();
   bool Augment(int32_t root, std::vector<int32_t>* group,
                std::vector<int32_t>* reach);
+  bool NoneGivesBack() const;
   bool RepairOne(int32_t label, PairCounts& counts);
   int32_t NextFree(int32_t label);
   int32_t Person(int32_t position) const {

@@ -128,9 +128,7 @@ std::string Pairing::WhyImpossible() {
   }
   if (!exclusions_.no_mutual()) return "";
   if (std::string why = OnlyEachOther(exclusions_); !why.empty()) return why;
-  const Charged counts(budget_, PairCounts::BytesFor(lines));
-  PairCounts drawn(lines);
-  if (matching.Repair(drawn)) return "";
+  if (matching.Repair(budget_)) return "";
   std::vector<int32_t> ranks(people.size());
   std::iota(ranks.begin(), ranks.end(), 0);
   if (MutualFreeSearch(exclusions_, std::move(ranks)).Run()) return "";
@@ -141,14 +139,12 @@ void Pairing::Find(const SenderList& senders, ReceiverList& receivers) {
   const People& people = exclusions_.people();
   const size_t lines = static_cast<size_t>(senders.size());
   const Charged tables(budget_, Matching::BytesFor(lines, people.size()) +
-                                    PairCounts::BytesFor(lines) +
                                     sizeof(NameRef) * lines);
   Matching matching(exclusions_, Shuffled(senders.size()));
   std::vector<int32_t> unused;
   matching.MatchAll(&unused, &unused);
-  PairCounts drawn(lines);
   std::optional<MutualFreeSearch> search;
-  if (exclusions_.no_mutual() && !matching.Repair(drawn)) {
+  if (exclusions_.no_mutual() && !matching.Repair(budget_)) {
     search.emplace(exclusions_, Shuffled(people.size()));
     search->Run();
   }

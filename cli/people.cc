@@ -21,25 +21,29 @@ People::People(const SenderList& senders, MemoryBudget& budget)
   const size_t n = static_cast<size_t>(senders.size());
   // There are at most n people: charge for that many.
   charged_ = sizeof(int32_t) * (3 * n + 1) + sizeof(NameRef) * n +
-             sizeof(uint32_t) * TableSize(n);
+             sizeof(uint64_t) * TableSize(n);
   budget_.Charge(charged_);
   person_at_.reserve(n);
   table_.assign(TableSize(n), 0);
-  std::vector<int32_t>& count = start_;  // counts first, then starts
+  // The table is read at random: each name's entry is asked for kAhead
+  // names before it is needed.
+  constexpr size_t kAhead = 16;
+  NameRef refs[kAhead];
+  size_t hashes[kAhead];
+  size_t at = 0;
   for (const NameRef ref : senders) {
-    const std::string_view name = senders.Name(ref);
-    uint32_t& slot = SlotFor(name, ref.fingerprint(), HashOf(name));
-    if (slot == 0) {
-      first_.push_back(ref);
-      count.push_back(0);
-      slot = static_cast<uint32_t>(first_.size());
-    }
-    person_at_.push_back(static_cast<int32_t>(slot) - 1);
-    ++count[slot - 1];
+    if (at >= kAhead) Add(refs[at % kAhead], hashes[at % kAhead]);
+    refs[at % kAhead] = ref;
+    hashes[at % kAhead] = HashOf(senders.Name(ref));
+    __builtin_prefetch(&table_[hashes[at % kAhead] & (table_.size() - 1)]);
+    ++at;
+  }
+  for (size_t k = at > kAhead ? at - kAhead : 0; k < at; ++k) {
+    Add(refs[k % kAhead], hashes[k % kAhead]);
   }
   // Counts to starts, then each position into its person's range.
   int32_t sum = 0;
-  for (int32_t& entry : count) sum += std::exchange(entry, sum);
+  for (int32_t& entry : start_) sum += std::exchange(entry, sum);
   start_.push_back(sum);
   positions_.resize(n);
   for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
@@ -51,24 +55,37 @@ People::People(const SenderList& senders, MemoryBudget& budget)
   start_[0] = 0;
 }
 
-uint32_t& People::SlotFor(std::string_view name, uint32_t fingerprint,
-                          size_t hash) {
+void People::Add(NameRef ref, size_t hash) {
+  uint64_t& entry = EntryFor(senders_.Name(ref), ref.fingerprint(), hash);
+  if (entry == 0) {
+    first_.push_back(ref);
+    start_.push_back(0);  // counts lines until the end
+    entry = uint64_t{ref.fingerprint()} << 32 | first_.size();
+  }
+  const int32_t person = static_cast<int32_t>(uint32_t(entry)) - 1;
+  person_at_.push_back(person);
+  ++start_[person];
+}
+
+uint64_t& People::EntryFor(std::string_view name, uint32_t fingerprint,
+                           size_t hash) {
   const size_t mask = table_.size() - 1;
   for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    uint32_t& slot = table_[at];
-    if (slot == 0) return slot;
-    const NameRef other = first_[slot - 1];
-    if (other.fingerprint() == NameRef(0, fingerprint).fingerprint() &&
-        senders_.Name(other) == name) {
-      return slot;
+    uint64_t& entry = table_[at];
+    if (entry == 0) return entry;
+    if (entry >> 32 == fingerprint &&
+        senders_.Name(first_[uint32_t(entry) - 1]) == name) {
+      return entry;
     }
   }
 }
 
 std::optional<int32_t> People::Find(std::string_view name) const {
-  const uint32_t slot = SlotFor(name, FingerprintOf(name), HashOf(name));
-  if (slot == 0) return std::nullopt;
-  return static_cast<int32_t>(slot) - 1;
+  const uint32_t fingerprint = NameRef(0, FingerprintOf(name)).fingerprint();
+  const uint64_t entry =
+      const_cast<People*>(this)->EntryFor(name, fingerprint, HashOf(name));
+  if (entry == 0) return std::nullopt;
+  return static_cast<int32_t>(uint32_t(entry)) - 1;
 }
 
 }  // namespace frostle

@@ -51,21 +51,20 @@ class People {
   }
 
  private:
-  // The slot of table_ for name, whose hash is hash: a person's or an
-  // empty one (0).
-  uint32_t& SlotFor(std::string_view name, uint32_t fingerprint, size_t hash);
-  const uint32_t& SlotFor(std::string_view name, uint32_t fingerprint,
-                          size_t hash) const {
-    return const_cast<People*>(this)->SlotFor(name, fingerprint, hash);
-  }
+  // The entry of table_ for name, whose NameRef fingerprint and hash are
+  // given: a person's, or an empty one (0).
+  uint64_t& EntryFor(std::string_view name, uint32_t fingerprint, size_t hash);
+  // Makes ref, the name at position, a new person's or its person's.
+  void Add(NameRef ref, size_t hash);
 
   const SenderList& senders_;
   MemoryBudget& budget_;
   size_t charged_ = 0;
   std::vector<int32_t> person_at_;  // by position
   std::vector<NameRef> first_;      // by person: the first line's name
-  // Open addressing on a hash of the name: 1 + a person, or 0 for none.
-  std::vector<uint32_t> table_;
+  // Open addressing on a hash of the name: the name's fingerprint << 32 |
+  // 1 + its person, or 0 for none.
+  std::vector<uint64_t> table_;
   std::vector<int32_t> start_;      // by person, into positions_; one more
   std::vector<int32_t> positions_;  // of each person in turn, in order
 };
