@@ -20,6 +20,7 @@ namespace {
 
 struct Child {
   double seconds;
+  double cpu_seconds;  // user and system: what a busy machine does not add
   double peak_mib;
 };
 
@@ -52,7 +53,9 @@ Child RunProcess(const std::vector<std::string>& argv) {
     std::fprintf(stderr, "%s failed\n", args[0]);
     std::exit(1);
   }
-  return {took.count(), usage.ru_maxrss / 1024.0};
+  const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return {took.count(), cpu, usage.ru_maxrss / 1024.0};
 }
 
 double Median(std::vector<double> values) {
@@ -94,17 +97,20 @@ void ReportProcesses(const std::string& draw, const std::vector<int>& sizes,
         {draw, "--seed", "1", names},
         {draw, "--seed", "1", "--no-mutual", names},
         {draw, "--seed", "1", "--avoid", last_year, names}};
-    std::vector<std::vector<double>> times(runs.size()), peaks(runs.size());
+    std::vector<std::vector<double>> times(runs.size()), cpus(runs.size()),
+        peaks(runs.size());
     for (int round = 0; round < rounds; ++round) {
       for (size_t k = 0; k < runs.size(); ++k) {
         const Child child = RunProcess(runs[k]);
         times[k].push_back(child.seconds);
+        cpus[k].push_back(child.cpu_seconds);
         peaks[k].push_back(child.peak_mib);
       }
     }
-    double time[4], peak[4];
+    double time[4], cpu[4], peak[4];
     for (size_t k = 0; k < runs.size(); ++k) {
       time[k] = Median(times[k]);
+      cpu[k] = Median(cpus[k]);
       peak[k] = *std::max_element(peaks[k].begin(), peaks[k].end());
     }
     const double file_mib = std::filesystem::file_size(names) / 1048576.0;
@@ -113,11 +119,16 @@ void ReportProcesses(const std::string& draw, const std::vector<int>& sizes,
         "plain %.0f ms, --no-mutual %.0f ms, --avoid last year %.0f ms\n"
         "  plain / floor %.2f (target <= 1.30); no-mutual / plain %.2f "
         "(target <= 1.50); avoid / plain %.2f (target <= 2.00)\n"
+        "  CPU time: floor %.0f ms, plain %.0f ms, --no-mutual %.0f ms, "
+        "--avoid %.0f ms: plain / floor %.2f, no-mutual / plain %.2f, avoid "
+        "/ plain %.2f\n"
         "  peak memory: plain %.1f MiB, --no-mutual %.1f MiB, --avoid %.1f "
         "MiB; target for plain <= 3 x file + 16 MiB = %.1f MiB\n",
         size, file_mib, rounds, 1e3 * time[0], 1e3 * time[1], 1e3 * time[2],
         1e3 * time[3], time[1] / time[0], time[2] / time[1], time[3] / time[1],
-        peak[1], peak[2], peak[3], 3 * file_mib + 16);
+        1e3 * cpu[0], 1e3 * cpu[1], 1e3 * cpu[2], 1e3 * cpu[3], cpu[1] / cpu[0],
+        cpu[2] / cpu[1], cpu[3] / cpu[1], peak[1], peak[2], peak[3],
+        3 * file_mib + 16);
     std::fflush(stdout);
   }
 }

@@ -71,10 +71,14 @@ void Exclusions::Seal() {
   std::sort(pairs_.begin(), pairs_.end());
   pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
   if (!pairs_.empty()) {
-    const size_t size = std::bit_ceil(2 * pairs_.size() + 2);
-    Charge(sizeof(uint64_t) * size);
-    avoided_.assign(size, kEmpty);
-    for (uint64_t pair : pairs_) avoided_[SlotOf(avoided_, pair)] = pair;
+    // Where each giver's pairs begin: a pass, which meets the givers in
+    // order, then reads them in order too.
+    Charge(sizeof(uint32_t) * (people_.size() + 1));
+    avoid_start_.assign(people_.size() + 1, 0);
+    for (uint64_t pair : pairs_) ++avoid_start_[(pair >> 32) + 1];
+    for (int32_t person = 0; person < people_.size(); ++person) {
+      avoid_start_[person + 1] += avoid_start_[person];
+    }
   }
   size_t positions = 0, shared = 0;
   for (int32_t person = 0; person < people_.size(); ++person) {
@@ -94,17 +98,13 @@ void Exclusions::Seal() {
   }
 }
 
-size_t Exclusions::SlotOf(const std::vector<uint64_t>& table, uint64_t pair) {
-  const size_t mask = table.size() - 1;
-  size_t at = Home(pair, mask);
-  while (table[at] != pair && table[at] != kEmpty) at = (at + 1) & mask;
-  return at;
-}
-
 bool Exclusions::Avoided(int32_t giver, int32_t receiver) const {
-  if (avoided_.empty()) return false;
+  if (pairs_.empty()) return false;
   const uint64_t pair = Pair(giver, receiver);
-  return avoided_[SlotOf(avoided_, pair)] == pair;
+  const uint64_t* begin = pairs_.data() + avoid_start_[giver];
+  const uint64_t* end = pairs_.data() + avoid_start_[giver + 1];
+  if (end - begin > 8) return std::binary_search(begin, end, pair);
+  return std::find(begin, end, pair) != end;
 }
 
 bool Exclusions::Allows(const SenderList&, const ReceiverList&) const {

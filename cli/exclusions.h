@@ -65,10 +65,6 @@ class Exclusions : public PairRule {
               const ReceiverList& receivers) const override;
 
  private:
-  // A flat open-addressing set of pairs in table, of a power-of-two size:
-  // the slot of pair, holding it or kEmpty.
-  static constexpr uint64_t kEmpty = ~uint64_t{0};
-  static size_t SlotOf(const std::vector<uint64_t>& table, uint64_t pair);
   void Charge(size_t bytes);
 
   const People& people_;
@@ -76,7 +72,7 @@ class Exclusions : public PairRule {
   MemoryBudget& budget_;
   size_t charged_ = 0;
   std::vector<uint64_t> pairs_;
-  std::vector<uint64_t> avoided_;  // set of pairs_
+  std::vector<uint32_t> avoid_start_;  // by giver, into pairs_; one more
   std::vector<int32_t> first_positions_;
   // With no_mutual: the pairs of people on several lines drawn so far in
   // one pass, valid where drawn_pass_ is pass_.
