@@ -214,6 +214,18 @@ TEST(ExclusionsDrawTest, AThousandPeopleWithLastYearAlwaysDraw) {
   }
 }
 
+// Each side of an avoid line's tab is trimmed as names are.
+TEST(ExclusionsDrawTest, AvoidLinesAreTrimmedAroundTheirTab) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  WriteFileBytes(dir / "avoid.txt", "Anna \t Bert\n");
+  const auto [status, err] =
+      RunCli({"--avoid", dir / "avoid.txt", dir / "party.txt"});
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(err, "frostle-draw: " + (dir / "party.txt") +
+                     ": No pairing is possible: \"Anna\" may give to nobody\n");
+}
+
 TEST(ExclusionsDrawTest, AnImpossibleDrawEndsBeforeAnyPass) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Anna\nBert\nCora\n");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/draw_cli.h"
+#include "draw/fault_env.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -91,6 +92,20 @@ TEST(PeopleTest, ANameOnSeveralLinesIsOnePerson) {
   EXPECT_EQ(people.Find("Bert"), 1);
   EXPECT_EQ(people.Find("Ber"), std::nullopt);
   EXPECT_EQ(people.Find(""), std::nullopt);
+}
+
+// People's tables count against the memory limit, and are given back.
+TEST(PeopleTest, ChargesItsTablesToTheBudget) {
+  const SenderList senders = ListOf({"Anna", "Bert", "Anna", "Cora"});
+  FaultEnv small_memory;
+  small_memory.LimitMemory(1000);
+  ScopedEnv scoped(small_memory);
+  MemoryBudget short_budget(900);
+  EXPECT_THROW(People(senders, short_budget), std::bad_alloc);
+  MemoryBudget budget(0);
+  { const People people(senders, budget); }
+  budget.Charge(1000);  // all of it is left again
+  EXPECT_THROW(budget.Charge(1), std::bad_alloc);
 }
 
 // The three names drawn, plainly and with options: each is a person of
