@@ -95,14 +95,33 @@ bool Keeps(const Party& party, const Names& receivers) {
          });
 }
 
-// Whether any arrangement of the party keeps its exclusions, trying all.
-bool AnyKeeps(const Party& party) {
-  Names receivers = party.names;
-  std::sort(receivers.begin(), receivers.end());
-  do {
-    if (Keeps(party, receivers)) return true;
-  } while (std::next_permutation(receivers.begin(), receivers.end()));
+// Whether some arrangement of left (sorted) against the party's names from
+// position at on, after receivers, keeps the exclusions: every arrangement
+// is tried, leaving out only those that pair someone with themselves or an
+// avoided receiver before their end.
+bool AnyKeepsFrom(const Party& party, Names& receivers, Names& left,
+                  size_t at) {
+  if (at == party.names.size()) return Keeps(party, receivers);
+  for (size_t k = 0; k < left.size(); ++k) {
+    if (k > 0 && left[k] == left[k - 1]) continue;
+    const std::string& giver = party.names[at];
+    if (left[k] == giver || party.avoid.contains({giver, left[k]})) continue;
+    const std::string taken = left[k];
+    receivers.push_back(taken);
+    left.erase(left.begin() + k);
+    const bool found = AnyKeepsFrom(party, receivers, left, at + 1);
+    left.insert(left.begin() + k, taken);
+    receivers.pop_back();
+    if (found) return true;
+  }
   return false;
+}
+
+// Whether any arrangement of the party keeps its exclusions.
+bool AnyKeeps(const Party& party) {
+  Names receivers, left = party.names;
+  std::sort(left.begin(), left.end());
+  return AnyKeepsFrom(party, receivers, left, 0);
 }
 
 // Small random parties, with names on several lines, against a search of
