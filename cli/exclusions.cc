@@ -42,29 +42,47 @@ void Exclusions::ReadAvoidFile(
   Charge(sizeof(uint64_t) * lines.size());
   pairs_.reserve(pairs_.size() + lines.size());
   const std::string where = file.path() + ", line ";
-  size_t k = 0;
+  // Lines are taken kChunk at a time, so that People can look up all
+  // their names together, asking for their memory ahead.
+  constexpr size_t kChunk = 64;
+  std::string_view names[2 * kChunk];
+  std::optional<int32_t> persons[2 * kChunk];
+  int64_t chunk_numbers[kChunk];
+  size_t k = 0, taken = 0;
+  const auto take_chunk = [&] {
+    people_.FindAll({names, 2 * taken}, persons);
+    for (size_t j = 0; j < taken; ++j) {
+      const int64_t number = chunk_numbers[j];
+      const std::optional<int32_t> giver = persons[2 * j];
+      const std::optional<int32_t> receiver = persons[2 * j + 1];
+      if (names[2 * j].data() == nullptr) {
+        warn(where + std::to_string(number) +
+             ": no tab between a giver and a receiver; ignored");
+      } else if (!giver || !receiver) {
+        warn(where + std::to_string(number) + ": " +
+             Quoted(names[2 * j + (giver ? 1 : 0)]) +
+             " is not in the names file; ignored");
+      } else {
+        pairs_.push_back(Pair(*giver, *receiver));
+      }
+    }
+    taken = 0;
+  };
   for (NameRef ref : lines) {
-    const int64_t number = numbers[k++];
     const std::string_view line = lines.Name(ref);
     const size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) {
-      warn(where + std::to_string(number) +
-           ": no tab between a giver and a receiver; ignored");
-      continue;
+    std::string_view giver, receiver;  // null without a tab
+    if (tab != std::string_view::npos) {
+      giver = TrimBlanks(line.substr(0, tab));
+      receiver = TrimBlanks(line.substr(tab + 1));
     }
-    const std::string_view giver = TrimBlanks(line.substr(0, tab));
-    const std::string_view receiver = TrimBlanks(line.substr(tab + 1));
-    if (k == 1 && giver == "Sender" && receiver == "Receiver") continue;
-    const std::optional<int32_t> giver_id = people_.Find(giver);
-    const std::optional<int32_t> receiver_id = people_.Find(receiver);
-    if (!giver_id || !receiver_id) {
-      warn(where + std::to_string(number) + ": " +
-           Quoted(giver_id ? receiver : giver) +
-           " is not in the names file; ignored");
-      continue;
-    }
-    pairs_.push_back(Pair(*giver_id, *receiver_id));
+    if (k++ == 0 && giver == "Sender" && receiver == "Receiver") continue;
+    chunk_numbers[taken] = numbers[k - 1];
+    names[2 * taken] = giver;
+    names[2 * taken + 1] = receiver;
+    if (++taken == kChunk) take_chunk();
   }
+  take_chunk();
 }
 
 void Exclusions::Seal() {

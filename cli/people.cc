@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/people.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 
@@ -86,6 +87,39 @@ std::optional<int32_t> People::Find(std::string_view name) const {
       const_cast<People*>(this)->EntryFor(name, fingerprint, HashOf(name));
   if (entry == 0) return std::nullopt;
   return static_cast<int32_t>(uint32_t(entry)) - 1;
+}
+
+void People::FindAll(std::span<const std::string_view> names,
+                     std::optional<int32_t>* persons) const {
+  constexpr size_t kMost = 256;
+  size_t hashes[kMost];
+  const size_t mask = table_.size() - 1;
+  for (size_t start = 0; start < names.size(); start += kMost) {
+    const size_t end = std::min(names.size(), start + kMost);
+    // The table entries first, then the first names they point to, then
+    // those names' bytes: each read waits for the one before.
+    for (size_t k = start; k < end; ++k) {
+      hashes[k - start] = HashOf(names[k]);
+      __builtin_prefetch(&table_[hashes[k - start] & mask]);
+    }
+    for (size_t k = start; k < end; ++k) {
+      const uint64_t entry = table_[hashes[k - start] & mask];
+      if (entry != 0) __builtin_prefetch(&first_[uint32_t(entry) - 1]);
+    }
+    for (size_t k = start; k < end; ++k) {
+      const uint64_t entry = table_[hashes[k - start] & mask];
+      if (entry != 0)
+        __builtin_prefetch(senders_.Bytes(first_[uint32_t(entry) - 1]));
+    }
+    for (size_t k = start; k < end; ++k) {
+      const uint32_t fingerprint =
+          NameRef(0, FingerprintOf(names[k])).fingerprint();
+      const uint64_t entry = const_cast<People*>(this)->EntryFor(
+          names[k], fingerprint, hashes[k - start]);
+      persons[k] = entry == 0 ? std::nullopt
+                              : std::optional<int32_t>(uint32_t(entry) - 1);
+    }
+  }
 }
 
 }  // namespace frostle

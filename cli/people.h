@@ -34,6 +34,11 @@ class People {
   // The person named name, if any.
   std::optional<int32_t> Find(std::string_view name) const;
 
+  // Find() of each of names, into persons (as many), asking for the memory
+  // of all ahead: much faster than one by one.
+  void FindAll(std::span<const std::string_view> names,
+               std::optional<int32_t>* persons) const;
+
   // The name of person.
   std::string_view Name(int32_t person) const {
     return senders_.Name(first_[person]);
