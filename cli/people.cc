@@ -12,8 +12,9 @@ size_t HashOf(std::string_view name) {
   return std::hash<std::string_view>()(name);
 }
 
-// The table's size for n names: a power of two, at most half full.
-size_t TableSize(size_t n) { return std::bit_ceil(2 * n + 2); }
+// The table's size for n names: a power of two, at most three quarters
+// full, which keeps searches short (one or two entries on average).
+size_t TableSize(size_t n) { return std::bit_ceil(n + n / 3 + 2); }
 
 }  // namespace
 
