@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Times the whole draw command on a million and on ten million names next
-// to the floor that 256-byte blocks set, and measures its peak memory.
+// Times whole frostle-draw processes next to the floor that their reads and
+// writes set, and the draw command in process on a million and on ten
+// million names next to the floor of its 256-byte blocks; measures peak
+// memory.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -12,8 +14,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/median_reporter.h"
+#include "bench/process_benchmark.h"
 #include "draw/names_file.h"
 #include "draw/random_source.h"
 #include "draw/run_draw.h"
@@ -23,22 +27,6 @@
 namespace frostle {
 namespace {
 
-constexpr int kFirstNames = 400;
-
-// A few hundred first names, numbered: "Kalina 123456".
-void WriteNamesFile(const std::string& path, int names) {
-  const char* syllables[] = {"ka", "li", "na", "mo", "re", "tu",
-                             "si", "an", "el", "da", "vi", "or"};
-  std::ofstream out(path, std::ios::binary);
-  for (int i = 0; i < names; ++i) {
-    std::string name;
-    for (int k = i % kFirstNames; name.size() < 6; k = k / 12 + 7) {
-      name += syllables[k % 12];
-    }
-    name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    out << name << ' ' << i << '\n';
-  }
-}
 
 // A names file of a given number of names, made once.
 struct Fixture {
@@ -146,11 +134,43 @@ class RatioReporter : public MedianReporter {
   }
 };
 
+// Takes --process_rounds=N, --process_sizes=N,M (0 for none) and
+// --process_draw=PATH (another frostle-draw, to compare) out of argv, for
+// ReportProcesses.
+void TakeProcessFlags(int& argc, char** argv, std::vector<int>& sizes,
+                      int& rounds, std::string& draw) {
+  int kept = 1;
+  for (int k = 1; k < argc; ++k) {
+    const std::string arg = argv[k];
+    if (arg.starts_with("--process_draw=")) {
+      draw = arg.substr(15);
+    } else if (arg.starts_with("--process_rounds=")) {
+      rounds = std::stoi(arg.substr(17));
+    } else if (arg.starts_with("--process_sizes=")) {
+      sizes.clear();
+      for (size_t at = 16; at < arg.size(); at = arg.find(',', at) + 1) {
+        if (const int size = std::stoi(arg.substr(at)); size > 0) {
+          sizes.push_back(size);
+        }
+        if (arg.find(',', at) == std::string::npos) break;
+      }
+    } else {
+      argv[kept++] = argv[k];
+    }
+  }
+  argc = kept;
+}
+
 }  // namespace
 }  // namespace frostle
 
 int main(int argc, char** argv) {
+  std::vector<int> sizes = {1'000'000, 10'000'000};
+  int rounds = 5;
+  std::string draw = FROSTLE_DRAW_PATH;
+  frostle::TakeProcessFlags(argc, argv, sizes, rounds, draw);
   benchmark::Initialize(&argc, argv);
+  frostle::ReportProcesses(draw, sizes, rounds);
   for (int names : {1'000'000, 10'000'000}) frostle::ReportMemory(names);
   frostle::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "cli/memory_budget.h"
 #include "cli/name_census.h"
 #include "cli/name_checks.h"
+#include "cli/pairing.h"
 #include "cli/people.h"
 #include "cli/publish.h"
 #include "cli/quote.h"
@@ -94,27 +94,32 @@ class DrawCommand {
     const std::string refusal = RefusalOf(senders_, path);
     if (!refusal.empty()) return Fail(kTooFewNames, refusal);
     if (senders_.size() < 2) return TooFewNames();
-    MemoryBudget budget(senders_.MappedBytes() + receivers_.MappedBytes());
+    budget_.emplace(senders_.MappedBytes() + receivers_.MappedBytes());
     try {
-      const NameCensus census = TakeNameCensus(senders_, budget);
+      const NameCensus census = TakeNameCensus(senders_, *budget_);
       const std::vector<int64_t> lines =
-          FindLines(path, names_id_, senders_, census.Offsets(), budget);
+          FindLines(path, names_id_, senders_, census.Offsets(), *budget_);
       WarnOfNames(senders_, census, lines, path,
                   [this](const std::string& text) { Say("warning: " + text); });
     } catch (const std::bad_alloc&) {
       throw IoError("read", path, ENOMEM);
     }
+    // Only the options need people; a plain draw compares names.
+    if (!options_.avoid_files.empty() || options_.no_mutual) {
+      people_.emplace(senders_, *budget_);
+    }
     return kGoOn;
   }
 
-  // Options cost nothing when not given: a plain draw numbers no people.
+  // Reads the avoid files and ends the run when the exclusions leave no
+  // pairing, before any pass.
   int ReadTheExclusions() {
-    if (!options_.no_mutual && options_.avoid_files.empty()) return kGoOn;
-    exclusions_.emplace(ThePeople(), options_.no_mutual);
+    if (!people_) return kGoOn;
+    exclusions_.emplace(*people_, options_.no_mutual, *budget_);
     for (const std::string& path : options_.avoid_files) {
       std::string reason;
       std::optional<NamesFile> avoid = OpenNamesFile(path, &reason);
-      if (!avoid) return Fail(kCannotOpen, path + ": " + reason);
+      if (!avoid) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
       // The first few warnings of a file, then how many more there were.
       int64_t warnings = 0;
       exclusions_->ReadAvoidFile(*avoid, [&](const std::string& text) {
@@ -125,13 +130,25 @@ class DrawCommand {
             MoreLikeThese(warnings - NameCensus::kShown, "lines", path));
       }
     }
-    return kGoOn;
+    exclusions_->Seal();
+    const std::string why = Pairing(*exclusions_, *budget_).WhyImpossible();
+    if (why.empty()) return kGoOn;
+    return Fail(kNoPairing, Quoted(options_.names_path) +
+                                ": No pairing is possible: " + why);
   }
 
-  // The people of the draw, made when first asked for.
-  const People& ThePeople() {
-    if (!people_) people_.emplace(senders_);
-    return *people_;
+  // The draw of the window, or with exclusions the same passes for longer
+  // and then a search, which finds the pairing that exists.
+  bool Draw() {
+    if (!exclusions_) {
+      return DrawPairs(senders_, receivers_) < MaxDrawAttempts;
+    }
+    const int32_t last_pass = LastPassFor(senders_.size());
+    if (DrawPairs(senders_, receivers_, &*exclusions_, last_pass) ==
+        last_pass) {
+      Pairing(*exclusions_, *budget_).Find(senders_, receivers_);
+    }
+    return true;
   }
 
   // Makes sure that the results and the slips can go where they should,
@@ -155,8 +172,7 @@ class DrawCommand {
       return CannotSave(results_path_,
                         "In the slips folder; write the results elsewhere");
     }
-    MemoryBudget budget(senders_.MappedBytes() + receivers_.MappedBytes());
-    slip_names_ = SlipFileNames(senders_, budget);
+    slip_names_ = SlipFileNames(senders_, *budget_);
     return kGoOn;
   }
 
@@ -174,11 +190,7 @@ class DrawCommand {
   }
 
   int DrawAndWrite() {
-    const PairRule* rule =
-        exclusions_ && exclusions_->any() ? &*exclusions_ : nullptr;
-    if (DrawPairs(senders_, receivers_, rule) >= MaxDrawAttempts) {
-      return Fail(kNoPairing, NoPairing());
-    }
+    if (!Draw()) return Fail(kNoPairing, NoPairing());
     return WriteTheOutput();
   }
 
@@ -233,25 +245,21 @@ class DrawCommand {
                                   "; a draw needs two");
   }
 
+  // Why the window's draw found no pairing.
   std::string NoPairing() {
-    const People& people = ThePeople();
+    const People people(senders_, *budget_);
     int32_t most = 0;
     for (int32_t person = 1; person < people.size(); ++person) {
       if (people.Count(person) > people.Count(most)) most = person;
     }
     if (2 * people.Count(most) > senders_.size()) {
-      return options_.names_path +
+      return Quoted(options_.names_path) +
              ": No pairing is possible: " + Quoted(people.Name(most)) + " is " +
              std::to_string(people.Count(most)) + " of the " +
              std::to_string(senders_.size()) + " names";
     }
-    const std::string tries =
-        std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
-    return exclusions_ && exclusions_->any()
-               ? "No pairing that keeps the exclusions apart turned "
-                 "up in " +
-                     tries + "; try fewer exclusions"
-               : "No acceptable pairing turned up in " + tries;
+    return "No acceptable pairing turned up in " +
+           std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
   }
 
   const CliOptions& options_;
@@ -261,6 +269,7 @@ class DrawCommand {
   FileId names_id_{};
   SenderList senders_;
   ReceiverList receivers_;
+  std::optional<MemoryBudget> budget_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
   PendingFile results_;
@@ -297,8 +306,9 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
     return kIoError;
   } catch (const std::bad_alloc&) {
     // Reading names reports this as an I/O error naming the file; this is
-    // for the tables that the warnings and exclusions need.
-    err << "frostle-draw: " << std::strerror(ENOMEM) << '\n';
+    // for frostle-draw's own tables, which are all made for the names.
+    err << "frostle-draw: "
+        << IoError("read", parsed.options->names_path, ENOMEM).what() << '\n';
     return kIoError;
   }
 }

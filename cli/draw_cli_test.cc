@@ -155,21 +155,23 @@ INSTANTIATE_TEST_SUITE_P(
                     4,
                     "frostle-draw: \"NAMES\": Only one name, \"Anna\"; a "
                     "draw needs two\n"},
-        MessageCase{"one_name_on_most_lines",
-                    [](const TempDir& d) { Names(d, "Anna\nBert\nAnna\n"); },
-                    {"NAMES"},
-                    5,
-                    "frostle-draw: warning: \"Anna\" is on lines 1 and 3: "
-                    "gives and receives once for each line, never to "
-                    "\"Anna\"\n"
-                    "frostle-draw: NAMES: No pairing is possible: \"Anna\" is "
-                    "2 of the 3 names\n"},
+        MessageCase{
+            "one_name_on_most_lines",
+            [](const TempDir& d) { Names(d, "Anna\nBert\nAnna\n"); },
+            {"NAMES"},
+            5,
+            "frostle-draw: warning: \"Anna\" is on lines 1 and 3: "
+            "gives and receives once for each line, never to "
+            "\"Anna\"\n"
+            "frostle-draw: \"NAMES\": No pairing is possible: \"Anna\" is "
+            "2 of the 3 names\n"},
         MessageCase{"exclusions_too_tight",
                     [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
                     {"--no-mutual", "NAMES"},
                     5,
-                    "frostle-draw: No pairing that keeps the exclusions apart "
-                    "turned up in 48 tries; try fewer exclusions\n"},
+                    "frostle-draw: \"NAMES\": No pairing is possible: \"Anna\" "
+                    "and \"Bert\" could only give to each other "
+                    "(--no-mutual)\n"},
         MessageCase{"results_path_a_folder",
                     [](const TempDir& d) {
                       Names(d, "Anna\nBert\n");
@@ -199,11 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
                     6,
                     "frostle-draw: \"RESULTS\": Exists already; not "
                     "replaced (--no-clobber)\n"},
-        MessageCase{"avoid_file_missing",
-                    [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
-                    {"--avoid", "DIR/old.txt", "NAMES"},
-                    3,
-                    "frostle-draw: DIR/old.txt: No such file or directory\n"},
+        MessageCase{
+            "avoid_file_missing",
+            [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
+            {"--avoid", "DIR/old.txt", "NAMES"},
+            3,
+            "frostle-draw: \"DIR/old.txt\": No such file or directory\n"},
         MessageCase{"slips_folder_a_file",
                     [](const TempDir& d) { Names(d, "Anna\nBert\n"); },
                     {"--slips", "NAMES", "NAMES"},

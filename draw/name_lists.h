@@ -2,6 +2,7 @@
 #ifndef FROSTLE_DRAW_NAME_LISTS_H_
 #define FROSTLE_DRAW_NAME_LISTS_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -12,25 +13,54 @@
 
 namespace frostle {
 
+// The eight bytes at bytes as one word, the first byte lowest: the words
+// are read as little-endian, the byte order of x86-64, on which the mask of
+// short names in Fingerprint() relies.
+constexpr uint64_t LoadWord(const char* bytes) {
+  if (std::is_constant_evaluated()) {
+    uint64_t word = 0;
+    for (int k = 7; k >= 0; --k) word = word << 8 | uint8_t(bytes[k]);
+    return word;
+  }
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
 // A quick hash of a name's length and its first and last eight bytes:
 // names that differ there, as most do, are told apart without reading
-// their bytes. Reads at least 8 bytes from name, whatever its size.
-inline uint32_t Fingerprint(const char* name, size_t size) {
-  uint64_t head = 0, tail = 0;
-  std::memcpy(&head, name, 8);
+// their bytes. Every bit of the result depends on every bit of those bytes,
+// so any part of it makes a fingerprint. Reads at least 8 bytes from name,
+// whatever its size.
+constexpr uint32_t Fingerprint(const char* name, size_t size) {
+  uint64_t head = LoadWord(name);
   if (size < 8) head &= (uint64_t{1} << (8 * size)) - 1;
-  if (size > 8) std::memcpy(&tail, name + size - 8, 8);
-  uint64_t h = (head ^ size) * 0x9E3779B97F4A7C15u;
-  h = (h ^ (h >> 29) ^ tail) * 0xBF58476D1CE4E5B9u;
-  return static_cast<uint32_t>(h >> 32);
+  const uint64_t tail = size > 8 ? LoadWord(name + size - 8) : 0;
+  // The multiplication spreads the head upwards; the two rounds of
+  // SplitMix64's finalizer spread every bit both ways.
+  uint64_t h = ((head ^ size) * 0x9E3779B97F4A7C15u) ^ tail;
+  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
+  h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
+  return static_cast<uint32_t>(h ^ (h >> 31));
 }
 
 // Fingerprint() of any name, however little can be read past it.
-inline uint32_t FingerprintOf(std::string_view name) {
-  char padded[8] = {};
+constexpr uint32_t FingerprintOf(std::string_view name) {
   if (name.size() >= 8) return Fingerprint(name.data(), name.size());
-  std::memcpy(padded, name.data(), name.size());
+  char padded[8] = {};
+  std::copy(name.begin(), name.end(), padded);
   return Fingerprint(padded, name.size());
+}
+
+// True for the bytes that are trimmed from both ends of every line of a
+// names file, and so never begin or end a name: blanks and control bytes.
+constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) < 0x21; }
+
+// text without the blanks (IsBlank) at either end.
+constexpr std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 // The length of the name at name, which a line feed ends, with
@@ -49,11 +79,11 @@ inline size_t NameLength(const char* name) {
 class NameRef {
  public:
   NameRef() = default;
-  NameRef(uint64_t begin, uint32_t fingerprint)
+  constexpr NameRef(uint64_t begin, uint32_t fingerprint)
       : bits_(begin << kFingerprintBits | (fingerprint & kFingerprintMask)) {}
 
-  uint64_t begin() const { return bits_ >> kFingerprintBits; }
-  uint32_t fingerprint() const { return bits_ & kFingerprintMask; }
+  constexpr uint64_t begin() const { return bits_ >> kFingerprintBits; }
+  constexpr uint32_t fingerprint() const { return bits_ & kFingerprintMask; }
 
   // True for the same stored name, not merely an equal one.
   bool operator==(const NameRef&) const = default;

@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) < 0x21; }
-
 // Reads a names file straight into the text of its SenderList, block by
 // block, and moves each trimmed, non-empty line down to the end of the names
 // before it: in a file of names and line feeds, where it already is. A line

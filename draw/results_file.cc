@@ -117,7 +117,7 @@ void WriteResults(ResultsFile& file, const SenderList& senders,
   // The senders follow one another in the list's text.
   const char* sender = senders.FirstName();
   for (int32_t i = 0; i < n; ++i) {
-    if (i + kAhead < n)
+    if (i < n - kAhead)  // i + kAhead could overflow
       __builtin_prefetch(senders.Bytes(receivers[i + kAhead]));
     sender = file.PutPair(sender, senders.Bytes(receivers[i]));
   }

@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: MIT
+// Draws with --avoid and --no-mutual, run as frostle-draw runs them.
+#include "cli/exclusions.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/draw_cli.h"
+#include "draw/fault_env.h"
+#include "draw/random_source.h"
+#include "testing/test_util.h"
+
+namespace frostle {
+namespace {
+
+using Args = std::vector<std::string>;
+using NamePairs = std::set<std::pair<std::string, std::string>>;
+
+// Runs frostle-draw; its status, and what it said on standard error.
+std::pair<int, std::string> RunCli(const Args& args) {
+  std::ostringstream out, err;
+  const int status = RunDrawCli(args, out, err);
+  return {status, err.str()};
+}
+
+// The pairs of results, without the header.
+NamePairs PairsOf(const std::string& results) {
+  NamePairs pairs;
+  std::istringstream lines(results);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    const size_t tab = line.find('\t');
+    pairs.insert({line.substr(0, tab), line.substr(tab + 1)});
+  }
+  return pairs;
+}
+
+// Lines "giver<TAB>receiver" of pairs.
+std::string AvoidLines(const NamePairs& pairs) {
+  std::string text;
+  for (const auto& [giver, receiver] : pairs) {
+    text += giver + '\t' + receiver + '\n';
+  }
+  return text;
+}
+
+// The rule of the 50-pass draw that draws with exclusions had before they
+// went on past it: the same checks, made on names.
+class FiftyPassRule : public PairRule {
+ public:
+  FiftyPassRule(const NamePairs& avoid, bool no_mutual)
+      : avoid_(avoid), no_mutual_(no_mutual) {}
+
+  bool Allows(const SenderList& senders,
+              const ReceiverList& receivers) const override {
+    NamePairs drawn;
+    int32_t i = 0;
+    for (NameRef sender : senders) {
+      const std::pair<std::string, std::string> pair{
+          std::string(senders.Name(sender)),
+          std::string(senders.Name(receivers[i++]))};
+      if (avoid_.contains(pair)) return false;
+      drawn.insert(pair);
+    }
+    for (const auto& [giver, receiver] : drawn) {
+      if (no_mutual_ && drawn.contains({receiver, giver})) return false;
+    }
+    return true;
+  }
+
+ private:
+  const NamePairs& avoid_;
+  bool no_mutual_;
+};
+
+// The results the 50-pass draw wrote for seed, or nullopt when it found
+// no pairing.
+std::optional<std::string> FiftyPassResults(
+    const std::vector<std::string>& names, const NamePairs& avoid,
+    bool no_mutual, uint32_t seed) {
+  SenderList senders;
+  ReceiverList receivers;
+  for (const std::string& name : names) receivers.Append(senders.Append(name));
+  FiftyPassRule rule(avoid, no_mutual);
+  SeedRandomSource(seed);
+  if (DrawPairs(senders, receivers, &rule) == MaxDrawAttempts) {
+    return std::nullopt;
+  }
+  std::string results = "Sender\tReceiver\n";
+  for (int32_t i = 0; i < senders.size(); ++i) {
+    results += names[i] + '\t' + std::string(senders.Name(receivers[i])) + '\n';
+  }
+  return results;
+}
+
+// Every pair of results keeps avoid, and with no_mutual no two people give
+// to each other.
+void ExpectKept(const std::string& results, const NamePairs& avoid,
+                bool no_mutual) {
+  const NamePairs pairs = PairsOf(results);
+  for (const auto& pair : pairs) {
+    EXPECT_NE(pair.first, pair.second);
+    EXPECT_FALSE(avoid.contains(pair)) << pair.first << '>' << pair.second;
+    if (no_mutual) {
+      EXPECT_FALSE(pairs.contains({pair.second, pair.first}))
+          << pair.first << '>' << pair.second;
+    }
+  }
+}
+
+// A family of six, three couples kept apart, and last year's results: a few
+// pairings in hundreds of arrangements, which 48 passes often miss.
+TEST(ExclusionsDrawTest, TheFamilyAlwaysDrawsAndAsBeforeWhenFiftyPassesDid) {
+  const std::vector<std::string> names = {"Alma", "Bert", "Cora",
+                                          "Dirk", "Emma", "Finn"};
+  const NamePairs couples = {{"Alma", "Bert"}, {"Bert", "Alma"},
+                             {"Cora", "Dirk"}, {"Dirk", "Cora"},
+                             {"Emma", "Finn"}, {"Finn", "Emma"}};
+  const NamePairs last_year = {{"Alma", "Cora"}, {"Bert", "Emma"},
+                               {"Cora", "Finn"}, {"Dirk", "Alma"},
+                               {"Emma", "Dirk"}, {"Finn", "Bert"}};
+  NamePairs avoid = couples;
+  avoid.insert(last_year.begin(), last_year.end());
+  TempDir dir;
+  WriteFileBytes(dir / "family.txt", "Alma\nBert\nCora\nDirk\nEmma\nFinn\n");
+  WriteFileBytes(dir / "couples.txt", AvoidLines(couples));
+  WriteFileBytes(dir / "last-year.txt",
+                 "Sender\tReceiver\n" + AvoidLines(last_year));
+  for (const bool no_mutual : {false, true}) {
+    int beyond_fifty = 0;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+      SCOPED_TRACE(std::to_string(seed) + (no_mutual ? " --no-mutual" : ""));
+      Args args = {"-s",      std::to_string(seed),
+                   "--avoid", dir / "couples.txt",
+                   "--avoid", dir / "last-year.txt"};
+      if (no_mutual) args.push_back("--no-mutual");
+      args.push_back(dir / "family.txt");
+      std::string results[2];
+      for (std::string& result : results) {
+        const auto [status, err] = RunCli(args);
+        ASSERT_EQ(status, 0) << err;
+        EXPECT_EQ(err, "");
+        result = ReadFileBytes(dir / "frostled-family.txt");
+      }
+      EXPECT_EQ(results[0], results[1]);
+      ExpectKept(results[0], avoid, no_mutual);
+      const std::optional<std::string> before =
+          FiftyPassResults(names, avoid, no_mutual, seed);
+      if (before) {
+        EXPECT_EQ(results[0], *before);
+      } else {
+        ++beyond_fifty;
+      }
+    }
+    // The 50 passes alone fail often enough to matter.
+    EXPECT_GT(beyond_fifty, 30);
+  }
+}
+
+// Twelve people, each of whom may only give to the next: one pairing in
+// 479,001,600 arrangements, found by the search past the passes.
+TEST(ExclusionsDrawTest, TheOnePairingOfARingIsFound) {
+  TempDir dir;
+  std::string names, ring = "Sender\tReceiver\n";
+  NamePairs avoid;
+  for (int giver = 0; giver < 12; ++giver) {
+    const std::string name = "P" + std::to_string(giver + 1);
+    names += name + '\n';
+    ring += name + "\tP" + std::to_string((giver + 1) % 12 + 1) + '\n';
+    for (int receiver = 0; receiver < 12; ++receiver) {
+      if (receiver != giver && receiver != (giver + 1) % 12) {
+        avoid.insert({name, "P" + std::to_string(receiver + 1)});
+      }
+    }
+  }
+  WriteFileBytes(dir / "ring.txt", names);
+  WriteFileBytes(dir / "avoid.txt", AvoidLines(avoid));
+  for (const char* option : {"--avoid-only", "--no-mutual"}) {
+    SCOPED_TRACE(option);
+    Args args = {"-s1", "--avoid", dir / "avoid.txt", dir / "ring.txt"};
+    if (std::string(option) == "--no-mutual") args.insert(args.begin(), option);
+    const auto [status, err] = RunCli(args);
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(ReadFileBytes(dir / "frostled-ring.txt"), ring);
+  }
+}
+
+// A thousand people, last year's results and --no-mutual, over seeds; some
+// names stand on two lines.
+TEST(ExclusionsDrawTest, AThousandPeopleWithLastYearAlwaysDraw) {
+  TempDir dir;
+  std::string names;
+  for (int k = 1; k <= 1000; ++k) {
+    names += "Guest " + std::to_string(k % 990 + 1) + '\n';
+  }
+  WriteFileBytes(dir / "party.txt", names);
+  ASSERT_EQ(RunCli({"-s", "7", dir / "party.txt"}).first, 0);
+  const std::string last_year = ReadFileBytes(dir / "frostled-party.txt");
+  WriteFileBytes(dir / "last-year.txt", last_year);
+  const NamePairs avoid = PairsOf(last_year);
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    const auto [status, err] =
+        RunCli({"-s", std::to_string(seed), "--no-mutual", "--avoid",
+                dir / "last-year.txt", dir / "party.txt"});
+    ASSERT_EQ(status, 0) << err;
+    ExpectKept(ReadFileBytes(dir / "frostled-party.txt"), avoid, true);
+  }
+}
+
+// Each side of an avoid line's tab is trimmed as names are.
+TEST(ExclusionsDrawTest, AvoidLinesAreTrimmedAroundTheirTab) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  WriteFileBytes(dir / "avoid.txt", "Anna \t Bert\n");
+  const auto [status, err] =
+      RunCli({"--avoid", dir / "avoid.txt", dir / "party.txt"});
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(err,
+            "frostle-draw: \"" + (dir / "party.txt") +
+                "\": No pairing is possible: \"Anna\" may give to nobody\n");
+}
+
+TEST(ExclusionsDrawTest, AnImpossibleDrawEndsBeforeAnyPass) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\nCora\n");
+  WriteFileBytes(dir / "avoid.txt", "Anna\tBert\nAnna\tCora\n");
+  SeedRandomSource(5);
+  const uint32_t first_number = RandomSource()();
+  const auto [status, err] =
+      RunCli({"-s5", "--avoid", dir / "avoid.txt", dir / "party.txt"});
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(err,
+            "frostle-draw: \"" + (dir / "party.txt") +
+                "\": No pairing is possible: \"Anna\" may give to nobody\n");
+  EXPECT_EQ(RandomSource()(), first_number) << "a pass drew numbers";
+}
+
+// People, exclusions and the search are charged to the memory limit.
+TEST(ExclusionsDrawTest, RunningOutOfMemoryForTheTablesIsAnIoError) {
+  TempDir dir;
+  std::string names;
+  for (int k = 0; k < 20000; ++k) names += "Guest " + std::to_string(k) + '\n';
+  WriteFileBytes(dir / "party.txt", names);
+  SenderList senders;
+  ReceiverList receivers;
+  std::optional<NamesFile> file = OpenNamesFile(dir / "party.txt");
+  ReadNames(*file, senders, receivers);
+  FaultEnv small_memory;
+  small_memory.LimitMemory(senders.MappedBytes() + receivers.MappedBytes() +
+                           4096);
+  ScopedEnv scoped(small_memory);
+  for (const char* option : {"--no-mutual", "--avoid=/dev/null"}) {
+    SCOPED_TRACE(option);
+    const auto [status, err] = RunCli({option, "-s1", dir / "party.txt"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "frostle-draw: Cannot read \"" + (dir / "party.txt") +
+                       "\": Cannot allocate memory\n");
+  }
+}
+
+}  // namespace
+}  // namespace frostle
