@@ -216,10 +216,10 @@ class DrawCommand {
     reason = results_.Publish();
     if (!reason.empty()) return CannotSave(results_path_, reason);
     if (slips_) slips_->Commit();
-    out_ << "Wrote the pairs to " << results_path_ << '\n';
+    out_ << "Wrote the pairs to " << Quoted(results_path_) << '\n';
     if (slips_) {
       out_ << "Wrote " << slip_names_.size() << " slips to "
-           << *options_.slips_folder << '\n';
+           << Quoted(*options_.slips_folder) << '\n';
     }
     return kDrawn;
   }

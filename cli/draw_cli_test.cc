@@ -60,7 +60,7 @@ TEST(DrawCliTest, WritesTheWindowsDrawForTheSameSeed) {
         RunCli({"--seed", std::to_string(seed), dir / "party.txt"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "Wrote the pairs to " + (dir / "frostled-party.txt") + "\n");
+              "Wrote the pairs to \"" + (dir / "frostled-party.txt") + "\"\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
               WindowResults(kFive, seed));
@@ -329,7 +329,8 @@ TEST(DrawCliTest, WarnsOfAvoidLinesOfNoUse) {
   const CliRun run =
       RunCli({"-s1", "--avoid", dir / "avoid.txt", dir / "party.txt"});
   EXPECT_EQ(run.status, 0);
-  const std::string where = "frostle-draw: warning: " + (dir / "avoid.txt");
+  const std::string where =
+      "frostle-draw: warning: \"" + (dir / "avoid.txt") + "\"";
   EXPECT_EQ(run.err, where +
                          ", line 2: no tab between a giver and a "
                          "receiver; ignored\n" +
@@ -371,8 +372,8 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
   const CliRun run = RunCli({"-s", "2", "--slips=" + slips, dir / "party.txt"});
   ::umask(old_mask);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Wrote the pairs to " + (dir / "frostled-party.txt") +
-                         "\nWrote 4 slips to " + slips + "\n");
+  EXPECT_EQ(run.out, "Wrote the pairs to \"" + (dir / "frostled-party.txt") +
+                         "\"\nWrote 4 slips to \"" + slips + "\"\n");
   struct stat info;
   ASSERT_EQ(::stat(slips.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);

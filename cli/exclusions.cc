@@ -41,7 +41,7 @@ void Exclusions::ReadAvoidFile(
   ReadNames(file, lines, unused, &numbers);
   Charge(sizeof(uint64_t) * lines.size());
   pairs_.reserve(pairs_.size() + lines.size());
-  const std::string where = file.path() + ", line ";
+  const std::string where = Quoted(file.path()) + ", line ";
   // Lines are taken kChunk at a time, so that People can look up all
   // their names together, asking for their memory ahead.
   constexpr size_t kChunk = 64;

@@ -70,7 +70,7 @@ std::string ManyRepeatsSaid() {
 std::string ManyAvoidLinesSaid() {
   std::string err;
   for (int line = 1; line <= 10; ++line) {
-    err += Lines({"warning: AVOID, line " + std::to_string(line) +
+    err += Lines({"warning: \"AVOID\", line " + std::to_string(line) +
                   ": \"Zed\" is not in the names file; ignored"});
   }
   return err + Lines({"warning: ... and 2 more lines like these in \"AVOID\""});

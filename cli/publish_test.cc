@@ -76,7 +76,8 @@ TEST(PublishTest, WritesToTheFileThatOutputNames) {
     const CliRun run =
         RunCli({option, dir / "2026/pairs.tsv", "-s1", dir / "party.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Wrote the pairs to " + (dir / "2026/pairs.tsv") + "\n");
+    EXPECT_EQ(run.out,
+              "Wrote the pairs to \"" + (dir / "2026/pairs.tsv") + "\"\n");
     EXPECT_EQ(Tree(dir.path()),
               (std::map<std::string, std::string>{
                   {"party.txt", kFive},

@@ -119,8 +119,8 @@ TEST(WriteSlipsTest, GivesEveryGiverASlipOfOneSizeNamingTheirReceiver) {
       RunCli({"-s", "2", "--slips", dir / "slips", dir / "party.txt"});
   ::umask(old_mask);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Wrote the pairs to " + (dir / "frostled-party.txt") +
-                         "\nWrote 5 slips to " + (dir / "slips") + "\n");
+  EXPECT_EQ(run.out, "Wrote the pairs to \"" + (dir / "frostled-party.txt") +
+                         "\"\nWrote 5 slips to \"" + (dir / "slips") + "\"\n");
   struct stat info;
   ASSERT_EQ(::stat((dir / "slips").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
