@@ -13,6 +13,7 @@
 #include "cli/draw_cli.h"
 #include "draw/fault_env.h"
 #include "draw/random_source.h"
+#include "testing/small_memory.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -245,16 +246,8 @@ TEST(ExclusionsDrawTest, AnImpossibleDrawEndsBeforeAnyPass) {
 // People, exclusions and the search are charged to the memory limit.
 TEST(ExclusionsDrawTest, RunningOutOfMemoryForTheTablesIsAnIoError) {
   TempDir dir;
-  std::string names;
-  for (int k = 0; k < 20000; ++k) names += "Guest " + std::to_string(k) + '\n';
-  WriteFileBytes(dir / "party.txt", names);
-  SenderList senders;
-  ReceiverList receivers;
-  std::optional<NamesFile> file = OpenNamesFile(dir / "party.txt");
-  ReadNames(*file, senders, receivers);
-  FaultEnv small_memory;
-  small_memory.LimitMemory(senders.MappedBytes() + receivers.MappedBytes() +
-                           4096);
+  WriteNumberedNames(dir / "party.txt", 20000);
+  RoomForTheNamesEnv small_memory(dir / "party.txt");
   ScopedEnv scoped(small_memory);
   for (const char* option : {"--no-mutual", "--avoid=/dev/null"}) {
     SCOPED_TRACE(option);

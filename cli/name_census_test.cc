@@ -12,6 +12,7 @@
 #include "cli/look_alike.h"
 #include "draw/fault_env.h"
 #include "draw/names_file.h"
+#include "testing/small_memory.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -144,16 +145,9 @@ CliRun RunOn(const TempDir& dir) {
 
 TEST(NameCensusTest, RunningOutOfMemoryNamesTheFile) {
   TempDir dir;
-  std::string names;
-  for (int k = 0; k < 20000; ++k) names += "Name " + std::to_string(k) + "\n";
-  WriteFileBytes(dir / "names.txt", names);
+  WriteNumberedNames(dir / "names.txt", 20000);
   // Room for the names, not for the census.
-  SenderList senders;
-  ReceiverList receivers;
-  std::optional<NamesFile> file = OpenNamesFile(dir / "names.txt");
-  ReadNames(*file, senders, receivers);
-  FaultEnv env;
-  env.LimitMemory(senders.MappedBytes() + receivers.MappedBytes() + 4096);
+  RoomForTheNamesEnv env(dir / "names.txt");
   ScopedEnv scoped(env);
   const CliRun run = RunOn(dir);
   EXPECT_EQ(run.status, 1);

@@ -15,6 +15,16 @@ class SmallMemoryEnv : public FaultEnv {
   SmallMemoryEnv() { LimitMemory(64 << 10); }
 };
 
+// A FaultEnv that leaves a draw of the names file at path the memory its
+// names take and one page more: room to read them, none for tables on top.
+class RoomForTheNamesEnv : public FaultEnv {
+ public:
+  explicit RoomForTheNamesEnv(const std::string& path);
+};
+
+// Writes at path `count` names, "Guest 0", "Guest 1" and so on, one a line.
+void WriteNumberedNames(const std::string& path, int count);
+
 // Writes at path a names file of 1 MiB, "Anna" and "Bert" over and over:
 // more than a SmallMemoryEnv lets a draw take.
 void WriteTooManyNames(const std::string& path);
