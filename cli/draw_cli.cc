@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/draw_cli.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <optional>
@@ -120,6 +119,7 @@ class DrawCommand {
       std::string reason;
       std::optional<NamesFile> avoid = OpenNamesFile(path, &reason);
       if (!avoid) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
+      avoid_ids_.push_back(avoid->id());
       // The first few warnings of a file, then how many more there were.
       int64_t warnings = 0;
       exclusions_->ReadAvoidFile(*avoid, [&](const std::string& text) {
@@ -178,15 +178,8 @@ class DrawCommand {
 
   // True when file is one of the --avoid files, by whatever name.
   bool IsAnAvoidFile(std::optional<FileId> file) const {
-    for (const std::string& path : options_.avoid_files) {
-      struct stat info;
-      if (file &&
-          Env::Current().Fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 &&
-          *file == FileId{info.st_dev, info.st_ino}) {
-        return true;
-      }
-    }
-    return false;
+    return file && std::find(avoid_ids_.begin(), avoid_ids_.end(), *file) !=
+                       avoid_ids_.end();
   }
 
   int DrawAndWrite() {
@@ -272,6 +265,7 @@ class DrawCommand {
   std::optional<MemoryBudget> budget_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
+  std::vector<FileId> avoid_ids_;  // of the avoid files read
   PendingFile results_;
   std::optional<PendingFolder> slips_;
   std::vector<std::string> slip_names_;
