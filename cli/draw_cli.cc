@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/draw_cli.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <new>
