@@ -27,7 +27,6 @@
 namespace frostle {
 namespace {
 
-
 // A names file of a given number of names, made once.
 struct Fixture {
   TempDir dir;
