@@ -19,10 +19,10 @@ finished=no
 trap 'rm -rf "$folder"; [ $finished = yes ] ||
   { echo "FAILED: the test ended early" >&2; exit 1; }' EXIT
 
-read -ra spec <<<"$(complete -p frostle-draw)"
+read -ra registration <<<"$(complete -p frostle-draw)"
 function=
-for ((i = 0; i + 1 < ${#spec[@]}; i++)); do
-  [ "${spec[i]}" = -F ] && function=${spec[i + 1]}
+for ((i = 0; i + 1 < ${#registration[@]}; i++)); do
+  [ "${registration[i]}" = -F ] && function=${registration[i + 1]}
 done
 [ -n "$function" ] || { echo "FAILED: nothing completes frostle-draw" >&2; exit 1; }
 
