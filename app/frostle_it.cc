@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/error_handler.h"
+#include "app/main_window.h"
 #include "ui/application.h"
-#include "ui/main_window.h"
 #include "ui/resource_list.h"
 
 namespace frostle {

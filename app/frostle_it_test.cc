@@ -14,12 +14,12 @@
 #include <string>
 
 #include "app/error_handler.h"
+#include "app/main_window.h"
 #include "draw/random_source.h"
 #include "testing/gui_test_util.h"
 #include "testing/small_memory.h"
 #include "testing/test_util.h"
 #include "ui/application.h"
-#include "ui/main_window.h"
 #include "ui/resource_list.h"
 
 namespace frostle {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "app/run_draw.h"
 #include "bench/median_reporter.h"
 #include "bench/process_benchmark.h"
 #include "draw/names_file.h"
 #include "draw/random_source.h"
-#include "draw/run_draw.h"
 #include "testing/silent_reporter.h"
 #include "testing/test_util.h"
 

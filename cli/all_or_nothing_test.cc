@@ -15,8 +15,8 @@
 
 #include "cli/cli_test_util.h"
 #include "cli/draw_cli.h"
-#include "cli/slips.h"
-#include "draw/fault_env.h"
+#include "party/slips.h"
+#include "testing/fault_env.h"
 #include "testing/test_util.h"
 
 namespace frostle {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/draw_cli.h"
-#include "draw/fault_env.h"
+#include "testing/fault_env.h"
 #include "testing/test_util.h"
 
 namespace frostle {

@@ -7,21 +7,21 @@
 #include <optional>
 
 #include "cli/cli_options.h"
-#include "cli/exclusions.h"
-#include "cli/memory_budget.h"
-#include "cli/name_census.h"
-#include "cli/name_checks.h"
-#include "cli/pairing.h"
-#include "cli/people.h"
-#include "cli/publish.h"
-#include "cli/quote.h"
-#include "cli/slips.h"
 #include "draw/draw_pairs.h"
 #include "draw/env.h"
 #include "draw/io_error.h"
 #include "draw/names_file.h"
+#include "draw/publish.h"
 #include "draw/random_source.h"
 #include "draw/results_file.h"
+#include "party/exclusions.h"
+#include "party/memory_budget.h"
+#include "party/name_census.h"
+#include "party/name_checks.h"
+#include "party/pairing.h"
+#include "party/people.h"
+#include "party/quote.h"
+#include "party/slips.h"
 
 namespace frostle {
 namespace {

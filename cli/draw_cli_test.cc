@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "app/run_draw.h"
 #include "cli/cli_test_util.h"
-#include "draw/fault_env.h"
 #include "draw/random_source.h"
-#include "draw/run_draw.h"
 #include "draw/version.h"
+#include "testing/fault_env.h"
 #include "testing/silent_reporter.h"
 #include "testing/small_memory.h"
 #include "testing/test_util.h"

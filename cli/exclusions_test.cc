@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Draws with --avoid and --no-mutual, run as frostle-draw runs them.
-#include "cli/exclusions.h"
+#include "party/exclusions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/draw_cli.h"
-#include "draw/fault_env.h"
 #include "draw/random_source.h"
+#include "testing/fault_env.h"
 #include "testing/small_memory.h"
 #include "testing/test_util.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/name_census.h"
+#include "party/name_census.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli/draw_cli.h"
-#include "cli/look_alike.h"
-#include "draw/fault_env.h"
 #include "draw/names_file.h"
+#include "party/look_alike.h"
+#include "testing/fault_env.h"
 #include "testing/small_memory.h"
 #include "testing/test_util.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/name_checks.h"
+#include "party/name_checks.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/draw_cli.h"
-#include "cli/look_alike.h"
-#include "draw/fault_env.h"
+#include "party/look_alike.h"
+#include "testing/fault_env.h"
 #include "testing/test_util.h"
 
 namespace frostle {

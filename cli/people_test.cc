@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/people.h"
+#include "party/people.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/draw_cli.h"
-#include "draw/fault_env.h"
+#include "testing/fault_env.h"
 #include "testing/test_util.h"
 
 namespace frostle {

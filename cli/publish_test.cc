@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/publish.h"
+#include "draw/publish.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cli/cli_test_util.h"
-#include "cli/slips.h"
-#include "draw/fault_env.h"
+#include "party/slips.h"
+#include "testing/fault_env.h"
 #include "testing/test_util.h"
 
 namespace frostle {

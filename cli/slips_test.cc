@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/slips.h"
+#include "party/slips.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/cli_test_util.h"
-#include "draw/fault_env.h"
+#include "testing/fault_env.h"
 #include "testing/test_util.h"
 
 namespace frostle {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/fault_env.h"
 #include "draw/io_error.h"
+#include "testing/fault_env.h"
 #include "testing/small_memory.h"
 #include "testing/test_util.h"
 

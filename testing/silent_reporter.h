@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "draw/run_draw.h"
+#include "app/run_draw.h"
 
 namespace frostle {
 

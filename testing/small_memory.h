@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "draw/fault_env.h"
+#include "testing/fault_env.h"
 
 namespace frostle {
 

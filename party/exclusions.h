@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#ifndef FROSTLE_PARTY_EXCLUSIONS_H_
+#define FROSTLE_PARTY_EXCLUSIONS_H_
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "draw/draw_pairs.h"
+#include "draw/names_file.h"
+#include "party/memory_budget.h"
+#include "party/people.h"
+
+namespace frostle {
+
+// The pairs a draw must not make, between people: a giver kept from a
+// receiver named in avoid files, anyone from themselves, and, with
+// no_mutual, any two people from giving to each other. As the draw's rule
+// it checks a pass in one loop, without allocating: the passes exchange
+// the receivers' first positions alongside the receivers.
+class Exclusions : public PairRule {
+ public:
+  // Charges budget for every table (throws std::bad_alloc when it is
+  // short) and gives it back when destroyed. people and budget must
+  // outlive this.
+  Exclusions(const People& people, bool no_mutual, MemoryBudget& budget);
+  Exclusions(const Exclusions&) = delete;
+  Exclusions& operator=(const Exclusions&) = delete;
+  ~Exclusions() override { budget_.Release(charged_); }
+
+  // Reads the pairs of an open avoid file: one "giver<TAB>receiver" per
+  // line, each trimmed as names are, such as a results file (whose header
+  // is skipped). Says in warn why a line is of no use, naming its number.
+  // Throws IoError as ReadNames.
+  void ReadAvoidFile(NamesFile& file,
+                     const std::function<void(const std::string&)>& warn);
+
+  // Makes the tables for the draw; called once, after the last avoid file.
+  void Seal();
+
+  // True when there is anything to keep apart beyond names themselves.
+  bool any() const { return no_mutual_ || !pairs_.empty(); }
+
+  // True with --no-mutual.
+  bool no_mutual() const { return no_mutual_; }
+
+  // The people the pairs are between.
+  const People& people() const { return people_; }
+
+  // True when an avoid file keeps giver from receiver (two people).
+  bool Avoided(int32_t giver, int32_t receiver) const;
+
+  // True when giver may give to receiver, leaving --no-mutual aside.
+  bool Allowed(int32_t giver, int32_t receiver) const {
+    return giver != receiver && !Avoided(giver, receiver);
+  }
+
+  // The avoided pairs, giver << 32 | receiver, in order, each once.
+  std::span<const uint64_t> pairs() const { return pairs_; }
+
+  int32_t* Companions() override { return first_positions_.data(); }
+  bool Allows(const SenderList& senders,
+              const ReceiverList& receivers) const override;
+
+ private:
+  void Charge(size_t bytes);
+
+  const People& people_;
+  const bool no_mutual_;
+  MemoryBudget& budget_;
+  size_t charged_ = 0;
+  std::vector<uint64_t> pairs_;
+  std::vector<uint32_t> avoid_start_;  // by giver, into pairs_; one more
+  std::vector<int32_t> first_positions_;
+  // With no_mutual: the pairs of people on several lines drawn so far in
+  // one pass, valid where drawn_pass_ is pass_.
+  mutable std::vector<uint64_t> drawn_;
+  mutable std::vector<uint32_t> drawn_pass_;
+  mutable uint32_t pass_ = 0;
+};
+
+}  // namespace frostle
+
+#endif  // FROSTLE_PARTY_EXCLUSIONS_H_
