@@ -16,7 +16,9 @@ namespace frostle {
 // in one slot per line, and each move is drawn some moves ahead so that the
 // memory of its slots is asked for before it is needed. Two lines swap
 // receivers, or three pass theirs on in turn, when every new pair may be
-// made and, with --no-mutual, none gives back. Numbers from RandomSource.
+// made; with --no-mutual a move that makes k more pairs of people giving to
+// each other is kept with chance 1/4^k, as in the sparse parts' chain.
+// Numbers from RandomSource.
 class DenseChain {
  public:
   // Bytes that a chain of lines lines takes.
@@ -31,7 +33,8 @@ class DenseChain {
   // (and the receivers as they were) when that fails.
   bool Scramble();
 
-  // Makes moves moves.
+  // Makes moves moves, again while people give to each other (at most a
+  // few times), and keeps the last pairing if none do, else the one before.
   void Run(uint64_t moves);
 
   // Puts the receivers into pairing.
@@ -44,7 +47,11 @@ class DenseChain {
     int32_t receiver;  // that line's person
   };
 
-  bool Rotate(const int32_t* at, int count);
+  bool Rotate(const int32_t* at, int count, bool strict);
+  void Turn(const int32_t* at, int count, int steps);
+  void Move(const int32_t* at, int count);
+  void RunOnce(uint64_t moves);
+  void Tally();
   bool Breaks(int32_t at) const;
   void Count(const int32_t* at, int count, int32_t delta);
   bool Repair();
@@ -53,6 +60,7 @@ class DenseChain {
   std::span<const int32_t> lines_;
   std::vector<Slot> slots_;
   std::vector<PairCounts> counts_;  // with --no-mutual: people's pairs
+  int64_t mutual_pairs_ = 0;        // pairs of people giving to each other
 };
 
 }  // namespace frostle

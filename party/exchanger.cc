@@ -8,20 +8,29 @@ size_t Exchanger::BytesFor(size_t lines) {
 }
 
 Exchanger::Exchanger(const Exclusions& exclusions, LinePairing& pairing,
-                     std::span<const int32_t> lines)
+                     std::span<const int32_t> lines, bool tally)
     : exclusions_(exclusions), people_(exclusions.people()), pairing_(pairing) {
   if (!exclusions.no_mutual() ||
-      size_t(people_.size()) == pairing.receiver_of.size()) {
+      (!tally && size_t(people_.size()) == pairing.receiver_of.size())) {
     return;
   }
   counts_.emplace_back(lines.size());
   Count(lines, 1);
 }
 
+// Adds delta to the count of each giver's pair, and keeps count of the
+// pairs of people that give to each other.
 void Exchanger::Count(std::span<const int32_t> givers, int32_t delta) {
+  PairCounts& counts = counts_[0];
   for (int32_t giver : givers) {
-    counts_[0].Add(PersonOf(giver), PersonOf(pairing_.receiver_of[giver]),
-                   delta);
+    const int32_t from = PersonOf(giver);
+    const int32_t to = PersonOf(pairing_.receiver_of[giver]);
+    const int32_t before = counts.Get(from, to);
+    counts.Add(from, to, delta);
+    if (from != to && (before == 0) != (before + delta == 0) &&
+        counts.Get(to, from) > 0) {
+      mutual_pairs_ += before == 0 ? 1 : -1;
+    }
   }
 }
 
@@ -45,6 +54,13 @@ bool Exchanger::Breaks(int32_t giver) const {
 }
 
 bool Exchanger::Rotate(std::span<const int32_t> givers) {
+  if (!Turn(givers)) return false;
+  if (!exclusions_.no_mutual() || !AnyGivesBack(givers)) return true;
+  TurnBack(givers);
+  return false;
+}
+
+bool Exchanger::Turn(std::span<const int32_t> givers) {
   const size_t k = givers.size();
   for (size_t i = 0; i < k; ++i) {
     const int32_t taken = pairing_.receiver_of[givers[(i + 1) % k]];
@@ -58,11 +74,18 @@ bool Exchanger::Rotate(std::span<const int32_t> givers) {
   if (counted) Count(givers, -1);
   for (size_t i = 0; i < k; ++i) pairing_.Pair(givers[i], held_[(i + 1) % k]);
   if (counted) Count(givers, 1);
-  if (!exclusions_.no_mutual() || !AnyGivesBack(givers)) return true;
+  return true;
+}
+
+void Exchanger::TurnBack(std::span<const int32_t> givers) {
+  const size_t k = givers.size();
+  held_.clear();
+  for (int32_t giver : givers) held_.push_back(pairing_.receiver_of[giver]);
+  const bool counted = !counts_.empty();
   if (counted) Count(givers, -1);
-  for (size_t i = 0; i < k; ++i) pairing_.Pair(givers[i], held_[i]);
+  for (size_t i = 0; i < k; ++i)
+    pairing_.Pair(givers[i], held_[(i + k - 1) % k]);
   if (counted) Count(givers, 1);
-  return false;
 }
 
 std::vector<int32_t> Untangle(Exchanger& exchanger,

@@ -22,15 +22,26 @@ class Exchanger {
   static size_t BytesFor(size_t lines);
 
   // Takes in the pairs of people that lines give to: the lines that will be
-  // exchanged, each given a receiver in pairing. exclusions and pairing
-  // must outlive this.
+  // exchanged, each given a receiver in pairing. With --no-mutual and
+  // tally, keeps count of the pairs of people giving to each other.
+  // exclusions and pairing must outlive this.
   Exchanger(const Exclusions& exclusions, LinePairing& pairing,
-            std::span<const int32_t> lines);
+            std::span<const int32_t> lines, bool tally = false);
 
   // Gives each of givers (different lines) the receiver of the next, and
   // the last the first's, if that keeps the pairing; else changes nothing.
   // True when done.
   bool Rotate(std::span<const int32_t> givers);
+
+  // Rotate() when each new pair may be made, whoever gives back; false
+  // (and nothing changed) when one may not.
+  bool Turn(std::span<const int32_t> givers);
+
+  // Takes back Turn(givers).
+  void TurnBack(std::span<const int32_t> givers);
+
+  // With tally: how many pairs of people give to each other.
+  int64_t mutual_pairs() const { return mutual_pairs_; }
 
   // True when giver gives to a line it may not, or, with --no-mutual, to a
   // person who gives back to its person.
@@ -48,6 +59,7 @@ class Exchanger {
   // With --no-mutual and a name on several lines: how often each person
   // gives to each; with one line each, the pairing tells.
   std::vector<PairCounts> counts_;
+  int64_t mutual_pairs_ = 0;
   std::vector<int32_t> held_;  // scratch: the receivers before
 };
 

@@ -15,15 +15,16 @@ namespace {
 // The most lines of a part whose pairings are listed.
 constexpr size_t kMostListedLines = 32;
 
-// A part with at most this many usable pairs a person is sparse: walks
-// close often enough there to be worth their numbers.
-constexpr int32_t kSparseDegree = 8;
-
 // Moves per line and doubling of a sparse part's lines, moves per line of
 // a dense part, and the fewest moves of any part.
 constexpr uint64_t kSparseRounds = 32;
 constexpr uint64_t kDenseRounds = 8;
-constexpr uint64_t kLeastMoves = 20'000;
+constexpr uint64_t kLeastMoves = 256;
+
+// The most pairs giving to each other that a move may add; and the most
+// times a sparse part runs its moves again to end with none.
+constexpr int64_t kMostWeighed = 15;
+constexpr int kMostRounds = 32;
 
 // The longest cycle a walk closes.
 constexpr size_t kLongestWalk = 64;
@@ -110,7 +111,7 @@ class Chain {
         pairing_(pairing),
         lines_(lines),
         graph_(graph),
-        exchanger_(exclusions, pairing, lines) {
+        exchanger_(exclusions, pairing, lines, /*tally=*/true) {
     // By edge: the lines its giver may give to up to it, inclusive.
     for (int32_t giver = 0; giver < graph_->size(); ++giver) {
       int32_t sum = 0;
@@ -126,20 +127,38 @@ class Chain {
     const int32_t kind = RandomBelow(4);
     if (kind < 2) {
       const int32_t two[] = {AnyLine(), AnyLine()};
-      if (two[0] != two[1]) exchanger_.Rotate(two);
+      if (two[0] != two[1]) Try(two);
     } else if (kind == 2) {
       const int32_t three[] = {AnyLine(), AnyLine(), AnyLine()};
       if (three[0] != three[1] && three[1] != three[2] &&
           three[0] != three[2]) {
-        exchanger_.Rotate(three);
+        Try(three);
       }
     } else {
       Walk();
     }
   }
 
+  // True when no two people give to each other.
+  bool settled() const { return exchanger_.mutual_pairs() == 0; }
+
  private:
   int32_t AnyLine() { return lines_[RandomBelow(int32_t(lines_.size()))]; }
+
+  // Passes the receivers of givers on when each new pair may be made. With
+  // --no-mutual the chain walks all pairings, those with people giving to
+  // each other too, each weighed down by a quarter for each such pair
+  // (Metropolis): keeps a turn that makes k more such pairs with chance
+  // 1/4^k. Among pairings without any, each is then as likely as the
+  // other, and the moves between them need not avoid the others.
+  void Try(std::span<const int32_t> givers) {
+    const int64_t before = exchanger_.mutual_pairs();
+    if (!exchanger_.Turn(givers)) return;
+    const int64_t more = exchanger_.mutual_pairs() - before;
+    if (more <= 0) return;
+    if (more <= kMostWeighed && RandomBelow(1 << (2 * more)) == 0) return;
+    exchanger_.TurnBack(givers);
+  }
 
   // From a random line, a random line that each giver may give to, on to
   // that line's giver, until the walk comes back to its first giver: then
@@ -163,7 +182,7 @@ class Chain {
           people_.Positions(graph_->Person(graph_->To(edge)))[pick - before];
       const int32_t holder = pairing_.giver_of[line];
       if (holder == path[0]) {
-        if (length > 1) exchanger_.Rotate(std::span(path, length));
+        if (length > 1) Try(std::span(path, length));
         return;
       }
       if (length == kLongestWalk ||
@@ -186,12 +205,12 @@ class Chain {
 
 FairChoice::FairChoice(const Exclusions& exclusions, const Parts& parts,
                        LinePairing& pairing, MemoryBudget& budget,
-                       int64_t most_listed)
+                       ChoiceLimits limits)
     : exclusions_(exclusions),
       parts_(parts),
       pairing_(pairing),
       budget_(budget),
-      most_listed_(most_listed) {}
+      limits_(limits) {}
 
 void FairChoice::Draw() {
   for (int32_t part = 0; part < parts_.count(); ++part) {
@@ -201,13 +220,14 @@ void FairChoice::Draw() {
 
 // Lists the part's pairings and takes one at random, when there are few.
 bool FairChoice::DrawListed(int32_t part) {
-  if (most_listed_ == 0 || parts_.Lines(part) > int64_t(kMostListedLines)) {
+  if (limits_.most_listed == 0 ||
+      parts_.Lines(part) > int64_t(kMostListedLines)) {
     return false;
   }
   const PartGraph graph(exclusions_, parts_, part);
   Lister lister(graph, exclusions_.people(), exclusions_.no_mutual());
   const std::optional<int64_t> count =
-      lister.Count(most_listed_, 64 * most_listed_ + 100'000);
+      lister.Count(limits_.most_listed, 64 * limits_.most_listed + 100'000);
   if (!count) return false;
   lister.Take(RandomBelow(static_cast<int32_t>(*count)), exclusions_.people(),
               pairing_);
@@ -226,16 +246,12 @@ void FairChoice::Walk(int32_t part) {
   if (PartGraph::Fits(parts_, part)) {
     const int64_t edges = PartGraph::Edges(parts_, part);
     const size_t people = parts_.Members(part).size();
-    if (edges <= kSparseDegree * int64_t(people)) {
+    if (edges <= limits_.sparse_degree * int64_t(people)) {
       const Charged bytes(budget_, PartGraph::BytesFor(people, edges) +
                                        sizeof(int32_t) * edges +
                                        Exchanger::BytesFor(count));
       const PartGraph graph(exclusions_, parts_, part);
-      Chain chain(exclusions_, pairing_, lines, &graph);
-      const uint64_t moves = count * std::bit_width(count) * kSparseRounds;
-      for (uint64_t move = 0; move < std::max(kLeastMoves, moves); ++move) {
-        chain.Move();
-      }
+      WalkSparse(graph, lines);
       return;
     }
   }
@@ -248,6 +264,25 @@ void FairChoice::Walk(int32_t part) {
   chain.Scramble();
   chain.Run(std::max(kLeastMoves, count * kDenseRounds));
   chain.WriteTo(pairing_);
+}
+
+// Runs the chain of a sparse part from the pairing found, then, with
+// --no-mutual, again as long as people give to each other, each run long
+// enough to forget the one before: the first pairing without any is as
+// likely as any other. Should none turn up, the pairing found stays.
+void FairChoice::WalkSparse(const PartGraph& graph,
+                            std::span<const int32_t> lines) {
+  std::vector<int32_t> found;
+  for (int32_t line : lines) found.push_back(pairing_.receiver_of[line]);
+  Chain chain(exclusions_, pairing_, lines, &graph);
+  const uint64_t moves = std::max(
+      kLeastMoves, lines.size() * std::bit_width(lines.size()) * kSparseRounds);
+  for (int round = 0; round == 0 || (!chain.settled() && round < kMostRounds);
+       ++round) {
+    for (uint64_t move = 0; move < moves; ++move) chain.Move();
+  }
+  if (chain.settled()) return;
+  for (size_t k = 0; k < lines.size(); ++k) pairing_.Pair(lines[k], found[k]);
 }
 
 }  // namespace frostle

@@ -3,6 +3,7 @@
 #define FROSTLE_PARTY_FAIR_CHOICE_H_
 
 #include <cstdint>
+#include <span>
 
 #include "party/exclusions.h"
 #include "party/matching.h"
@@ -10,6 +11,15 @@
 #include "party/parts.h"
 
 namespace frostle {
+
+// How FairChoice draws a part: it lists the pairings of a part of at most
+// 32 lines when there are at most most_listed, and walks the pairs of a
+// part with at most sparse_degree of them a person (a sparse one). Tests
+// lower them to reach each way.
+struct ChoiceLimits {
+  int64_t most_listed = 10'000;
+  int32_t sparse_degree = 8;
+};
 
 // Draws one of the pairings that keep the exclusions, each about equally
 // likely, with numbers from RandomSource, part by part (what one part does
@@ -26,14 +36,10 @@ namespace frostle {
 // part of m lines takes about m log m moves times a constant.
 class FairChoice {
  public:
-  // The most pairings of a part that are listed.
-  static constexpr int64_t kMostListed = 10'000;
-
   // pairing: one that keeps the exclusions, with parts made from it.
   // Charges its tables to budget while it draws. All must outlive this.
   FairChoice(const Exclusions& exclusions, const Parts& parts,
-             LinePairing& pairing, MemoryBudget& budget,
-             int64_t most_listed = kMostListed);
+             LinePairing& pairing, MemoryBudget& budget, ChoiceLimits limits);
 
   // Replaces the pairing of every part by one drawn.
   void Draw();
@@ -41,12 +47,13 @@ class FairChoice {
  private:
   bool DrawListed(int32_t part);
   void Walk(int32_t part);
+  void WalkSparse(const PartGraph& graph, std::span<const int32_t> lines);
 
   const Exclusions& exclusions_;
   const Parts& parts_;
   LinePairing& pairing_;
   MemoryBudget& budget_;
-  const int64_t most_listed_;
+  const ChoiceLimits limits_;
 };
 
 }  // namespace frostle

@@ -18,10 +18,7 @@ namespace frostle {
 // decision always ends, and ends the same way on every machine.
 class SearchBudget {
  public:
-  // About ten seconds of searching on a machine of 2025.
-  static constexpr uint64_t kDefaultSteps = uint64_t{1} << 30;
-
-  explicit SearchBudget(uint64_t steps = kDefaultSteps) : left_(steps) {}
+  explicit SearchBudget(uint64_t steps) : left_(steps) {}
 
   // Takes steps from what is left; false once that is all spent.
   bool Spend(uint64_t steps) {

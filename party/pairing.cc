@@ -168,7 +168,7 @@ void Pairing::Find(const SenderList& senders, ReceiverList& receivers) {
     parts_bytes_.emplace(budget_, Parts::BytesFor(exclusions_.people().size()));
     parts_.emplace(exclusions_, pairing_);
   }
-  FairChoice(exclusions_, *parts_, pairing_, budget_).Draw();
+  FairChoice(exclusions_, *parts_, pairing_, budget_, choice_).Draw();
   const Charged refs_bytes(budget_, sizeof(NameRef) * lines);
   const std::vector<NameRef> refs(senders.begin(), senders.end());
   NameRef* entries = receivers.data();

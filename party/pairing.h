@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "draw/env.h"
 #include "draw/name_lists.h"
 #include "party/exclusions.h"
+#include "party/fair_choice.h"
 #include "party/matching.h"
 #include "party/memory_budget.h"
 #include "party/mutual_search.h"
@@ -33,6 +35,12 @@ struct Verdict {
   std::string why;
 };
 
+// What a Pairing may spend: the steps of its searches, and how it draws.
+struct PairingLimits {
+  uint64_t search_steps = Env::Current().SearchSteps();
+  ChoiceLimits choice;
+};
+
 // Whether exclusions leave a pairing, why not, and one drawn fairly.
 //
 // Lines, not people, give and receive: a name on k lines gives k times and
@@ -56,11 +64,13 @@ struct Verdict {
 class Pairing {
  public:
   // exclusions (sealed) and budget must outlive this. Every table is
-  // charged to budget first (std::bad_alloc when it is short); the searches
-  // take at most search_steps steps.
+  // charged to budget first (std::bad_alloc when it is short).
   Pairing(const Exclusions& exclusions, MemoryBudget& budget,
-          uint64_t search_steps = SearchBudget::kDefaultSteps)
-      : exclusions_(exclusions), budget_(budget), search_(search_steps) {}
+          PairingLimits limits = {})
+      : exclusions_(exclusions),
+        budget_(budget),
+        search_(limits.search_steps),
+        choice_(limits.choice) {}
 
   // Decides, once: whether a pairing keeps the exclusions. Draws no random
   // numbers.
@@ -89,6 +99,7 @@ class Pairing {
   const Exclusions& exclusions_;
   MemoryBudget& budget_;
   SearchBudget search_;
+  const ChoiceLimits choice_;
   std::optional<std::string> why_;  // once decided
   bool undecided_ = false;
   // A pairing that keeps the exclusions, once decided possible, and the
