@@ -151,16 +151,17 @@ bool DenseChain::Repair() {
   return broken.empty();
 }
 
-void DenseChain::Run(uint64_t moves) {
+bool DenseChain::Run(uint64_t moves) {
   const std::vector<Slot> start =
       counts_.empty() ? std::vector<Slot>() : slots_;
   for (int round = 0; round == 0 || (mutual_pairs_ > 0 && round < kMostRounds);
        ++round) {
     RunOnce(moves);
   }
-  if (mutual_pairs_ == 0) return;
+  if (mutual_pairs_ == 0) return true;
   slots_ = start;
   Tally();
+  return false;
 }
 
 // Makes moves moves, each drawn kAhead moves before it is made.

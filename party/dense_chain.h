@@ -34,8 +34,9 @@ class DenseChain {
   bool Scramble();
 
   // Makes moves moves, again while people give to each other (at most a
-  // few times), and keeps the last pairing if none do, else the one before.
-  void Run(uint64_t moves);
+  // few times), and keeps the last pairing if none do, else the one before
+  // (false).
+  bool Run(uint64_t moves);
 
   // Puts the receivers into pairing.
   void WriteTo(LinePairing& pairing) const;

@@ -27,8 +27,7 @@ void Exchanger::Count(std::span<const int32_t> givers, int32_t delta) {
     const int32_t to = PersonOf(pairing_.receiver_of[giver]);
     const int32_t before = counts.Get(from, to);
     counts.Add(from, to, delta);
-    if (from != to && (before == 0) != (before + delta == 0) &&
-        counts.Get(to, from) > 0) {
+    if ((before == 0) != (before + delta == 0) && counts.Get(to, from) > 0) {
       mutual_pairs_ += before == 0 ? 1 : -1;
     }
   }

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "draw/random_source.h"
+#include "party/dense_chain.h"
+#include "party/matching.h"
 #include "party/party_test_util.h"
 
 namespace frostle {
@@ -119,6 +121,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return info.param.party.what + "_" + info.param.way;
     });
+
+// From a random start, repaired where it can be, the dense chain walks
+// pairings with people giving to each other too, and ends on one without
+// any within its rounds.
+TEST(DenseChainTest, EndsOnAPairingItsMovesReached) {
+  const PartyShape party = FiveAround();
+  Tables tables(party);
+  Matching matching(tables.exclusions());
+  ASSERT_TRUE(matching.MatchAll());
+  LinePairing& pairing = matching.pairing();
+  for (int32_t line = 0; line < 5; ++line) pairing.Pair(line, (line + 1) % 5);
+  const std::vector<int32_t> lines = {0, 1, 2, 3, 4};
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    SeedRandomSource(seed);
+    DenseChain chain(tables.exclusions(), pairing, lines);
+    chain.Scramble();
+    ASSERT_TRUE(chain.Run(256)) << seed;
+    chain.WriteTo(pairing);
+    Names receivers;
+    for (int32_t line : lines) {
+      receivers.push_back(party.names[pairing.receiver_of[line]]);
+    }
+    EXPECT_TRUE(Keeps(party, receivers)) << ::testing::PrintToString(receivers);
+  }
+}
 
 }  // namespace
 }  // namespace frostle
