@@ -7,6 +7,23 @@
 
 namespace frostle {
 
+// What a whole process took.
+struct ProcessCost {
+  double seconds;
+  double cpu_seconds;  // user and system: what a busy machine does not add
+  double peak_mib;
+};
+
+// A status for RunProcess: drawn (0) or refused (5), either.
+inline constexpr int kDecided = -1;
+
+// Runs argv with its output thrown away; ends the benchmark when it does not
+// exit with status.
+ProcessCost RunProcess(const std::vector<std::string>& argv, int status = 0);
+
+// The median of values.
+double Median(std::vector<double> values);
+
 // Writes a names file of names numbered first names: "Kalina 123456".
 void WriteNamesFile(const std::string& path, int names);
 

@@ -82,10 +82,9 @@ TEST(PairingCliTest, APlainDrawNeverFailsAPossibleDraw) {
 // arrangements, which the passes never meet. Each pairing is drawn about
 // as often as any other.
 TEST(PairingCliTest, DrawsFairlyWhereThePassesGiveOut) {
-  std::vector<std::pair<int, int>> ties;
-  for (int k = 0; k < 12; ++k) ties.push_back({k, (k + 1) % 12});
-  ties.insert(ties.end(), {{0, 6}, {3, 9}});
-  const PartyShape party = Tied("circle_of_12", 12, ties, true, true);
+  const std::vector<PartyShape> parties = SmallTightParties();
+  const PartyShape& party = parties.back();
+  ASSERT_EQ(party.what, "circle_of_12");
   std::map<Names, int> drawn;
   EachPairing(party, [&](const Names& receivers) {
     drawn[receivers] = 0;

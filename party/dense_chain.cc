@@ -10,7 +10,7 @@ namespace frostle {
 namespace {
 
 // Moves drawn ahead of the one made.
-constexpr uint64_t kAhead = 16;
+constexpr uint64_t kAhead = 32;
 
 // Exchanges tried for each line of a random start that breaks the pairing,
 // and rounds over them.

@@ -18,7 +18,7 @@ constexpr size_t kMostListedLines = 32;
 // Moves per line and doubling of a sparse part's lines, moves per line of
 // a dense part, and the fewest moves of any part.
 constexpr uint64_t kSparseRounds = 32;
-constexpr uint64_t kDenseRounds = 8;
+constexpr uint64_t kDenseRounds = 4;
 constexpr uint64_t kLeastMoves = 256;
 
 // The most pairs giving to each other that a move may add; and the most

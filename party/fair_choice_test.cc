@@ -61,63 +61,30 @@ const ChoiceLimits kListed{};
 const ChoiceLimits kWalked{.most_listed = 0, .sparse_degree = 1 << 20};
 const ChoiceLimits kDense{.most_listed = 0, .sparse_degree = 0};
 
-// A circle of six, each tied both ways to its neighbours and across.
-PartyShape CircleWithChords() {
-  PartyShape party =
-      Tied("circle_with_chords", 6,
-           {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {0, 3}, {1, 4}},
-           true, true);
-  return party;
-}
-
-// Four people each of whom may give to the next two: two pairings, all
-// four giving one on or two on, which differ in a cycle of four.
-PartyShape OneOnOrTwoOn() {
-  return Tied("one_on_or_two_on", 4,
-              {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}, {2, 0}, {3, 0}, {3, 1}},
-              false, false);
-}
-
-// A name on two lines among four, with last year's pairs kept apart.
-PartyShape ANameOnTwoLines() {
-  return {"a_name_on_two_lines",
-          {"Alma", "Bert", "Alma", "Cora", "Dirk"},
-          {{"Alma", "Bert"}, {"Bert", "Cora"}, {"Cora", "Dirk"}},
-          false};
-}
-
-// Five people, none kept apart: 44 pairings.
-PartyShape FiveFree() {
-  return {"five_free", {"A", "B", "C", "D", "E"}, {}, false};
-}
-
-// Five people, no two of whom may give to each other: 24 pairings, all
-// around the five.
-PartyShape FiveAround() {
-  return {"five_around", {"A", "B", "C", "D", "E"}, {}, true};
-}
-
-// Two triangles, each around one way or the other, apart.
-PartyShape TwoTriangles() {
-  return Tied("two_triangles", 6,
-              {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5}, {5, 3}}, true, true);
+// The small tight party named what.
+PartyShape Named(const std::string& what) {
+  for (PartyShape& party : SmallTightParties()) {
+    if (party.what == what) return party;
+  }
+  return {what, {}, {}, false};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Parties, FairTest,
-    ::testing::Values(FairCase{"listed", CircleWithChords(), kListed},
-                      FairCase{"walked", CircleWithChords(), kWalked},
-                      FairCase{"listed", OneOnOrTwoOn(), kListed},
-                      FairCase{"walked", OneOnOrTwoOn(), kWalked},
-                      FairCase{"walked", ANameOnTwoLines(), kWalked},
-                      FairCase{"dense", ANameOnTwoLines(), kDense},
-                      FairCase{"walked", FiveFree(), kWalked},
-                      FairCase{"dense", FiveFree(), kDense},
-                      FairCase{"walked", FiveAround(), kWalked},
-                      FairCase{"dense", FiveAround(), kDense},
-                      FairCase{"dense", CircleWithChords(), kDense},
-                      FairCase{"walked", TrianglesInAString(3, true), kWalked},
-                      FairCase{"walked", TwoTriangles(), kWalked}),
+    ::testing::Values(FairCase{"listed", Named("circle_with_chords"), kListed},
+                      FairCase{"walked", Named("circle_with_chords"), kWalked},
+                      FairCase{"dense", Named("circle_with_chords"), kDense},
+                      FairCase{"listed", Named("one_on_or_two_on"), kListed},
+                      FairCase{"walked", Named("one_on_or_two_on"), kWalked},
+                      FairCase{"walked", Named("a_name_on_two_lines"), kWalked},
+                      FairCase{"dense", Named("a_name_on_two_lines"), kDense},
+                      FairCase{"walked", Named("five_free"), kWalked},
+                      FairCase{"dense", Named("five_free"), kDense},
+                      FairCase{"walked", Named("five_around"), kWalked},
+                      FairCase{"dense", Named("five_around"), kDense},
+                      FairCase{"walked", Named("3_triangles_in_a_string"),
+                               kWalked},
+                      FairCase{"walked", Named("two_triangles"), kWalked}),
     [](const auto& info) {
       return info.param.party.what + "_" + info.param.way;
     });
@@ -126,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
 // pairings with people giving to each other too, and ends on one without
 // any within its rounds.
 TEST(DenseChainTest, EndsOnAPairingItsMovesReached) {
-  const PartyShape party = FiveAround();
+  const PartyShape party = Named("five_around");
   Tables tables(party);
   Matching matching(tables.exclusions());
   ASSERT_TRUE(matching.MatchAll());

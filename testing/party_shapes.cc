@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "testing/party_shapes.h"
 
+#include <algorithm>
 #include <random>
 
 namespace frostle {
@@ -22,6 +23,51 @@ std::string PartyShape::AvoidText() const {
     text += giver + '\t' + receiver + '\n';
   }
   return text;
+}
+
+bool Keeps(const PartyShape& party, const Names& receivers) {
+  NamePairs drawn;
+  for (size_t i = 0; i < receivers.size(); ++i) {
+    const std::pair<std::string, std::string> pair{party.names[i],
+                                                   receivers[i]};
+    if (pair.first == pair.second || party.avoid.contains(pair)) return false;
+    drawn.insert(pair);
+  }
+  return !party.no_mutual ||
+         std::none_of(drawn.begin(), drawn.end(), [&](const auto& pair) {
+           return drawn.contains({pair.second, pair.first});
+         });
+}
+
+void EachPairing(const PartyShape& party,
+                 const std::function<bool(const Names&)>& found) {
+  Names receivers, left = party.names;
+  std::sort(left.begin(), left.end());
+  std::function<bool(size_t)> from = [&](size_t at) {
+    if (at == party.names.size()) {
+      return !Keeps(party, receivers) || found(receivers);
+    }
+    for (size_t k = 0; k < left.size(); ++k) {
+      if (k > 0 && left[k] == left[k - 1]) continue;
+      const std::string& giver = party.names[at];
+      if (left[k] == giver || party.avoid.contains({giver, left[k]})) continue;
+      const std::string taken = left[k];
+      receivers.push_back(taken);
+      left.erase(left.begin() + k);
+      const bool go_on = from(at + 1);
+      left.insert(left.begin() + k, taken);
+      receivers.pop_back();
+      if (!go_on) return false;
+    }
+    return true;
+  };
+  from(0);
+}
+
+bool AnyKeeps(const PartyShape& party) {
+  bool any = false;
+  EachPairing(party, [&](const Names&) { return !(any = true); });
+  return any;
 }
 
 std::ostream& operator<<(std::ostream& out, const PartyShape& party) {
@@ -130,9 +176,44 @@ PartyShape RandomSparse(int people, int least, int most, uint32_t seed,
       ++degree[other];
     }
   }
-  return Tied(
-      "random_" + std::to_string(people) + "_seed_" + std::to_string(seed),
-      people, {ties.begin(), ties.end()}, true, no_mutual);
+  return Tied("random_" + std::to_string(people) + "_ties_" +
+                  std::to_string(least) + "_to_" + std::to_string(most) +
+                  "_seed_" + std::to_string(seed),
+              people, {ties.begin(), ties.end()}, true, no_mutual);
+}
+
+std::vector<PartyShape> SmallTightParties() {
+  std::vector<std::pair<int, int>> twelve;
+  for (int k = 0; k < 12; ++k) twelve.push_back({k, (k + 1) % 12});
+  twelve.insert(twelve.end(), {{0, 6}, {3, 9}});
+  return {
+      // A circle of six, tied to the neighbours and across.
+      Tied("circle_with_chords", 6,
+           {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {0, 3}, {1, 4}},
+           true, true),
+      // Each may give to the next two: all one on, or all two on, which
+      // differ in a cycle of four.
+      Tied("one_on_or_two_on", 4,
+           {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}, {2, 0}, {3, 0}, {3, 1}},
+           false, false),
+      // A name on two lines, with last year's pairs kept apart.
+      {"a_name_on_two_lines",
+       {"Alma", "Bert", "Alma", "Cora", "Dirk"},
+       {{"Alma", "Bert"}, {"Bert", "Cora"}, {"Cora", "Dirk"}},
+       false},
+      // Five people, none kept apart: 44 pairings.
+      {"five_free", {"A", "B", "C", "D", "E"}, {}, false},
+      // Five people, no two giving to each other: 24 pairings.
+      {"five_around", {"A", "B", "C", "D", "E"}, {}, true},
+      // Three triangles in a string, each around one way or the other.
+      TrianglesInAString(3, true),
+      // Two triangles apart.
+      Tied("two_triangles", 6, {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5}, {5, 3}},
+           true, true),
+      // Twelve in a circle with two ties across: a few pairings in hundreds
+      // of millions of arrangements.
+      Tied("circle_of_12", 12, twelve, true, true),
+  };
 }
 
 PartyShape OnlyEachOther(int people, bool by_receivers) {

@@ -3,6 +3,7 @@
 #define FROSTLE_TESTING_PARTY_SHAPES_H_
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 namespace frostle {
 
+using Names = std::vector<std::string>;
 using NamePairs = std::set<std::pair<std::string, std::string>>;
 
 // A party to draw, for tests and benchmarks: names in file order (a name
@@ -27,6 +29,19 @@ struct PartyShape {
   // The avoid file: "giver<TAB>receiver" a line.
   std::string AvoidText() const;
 };
+
+// True when receivers, against the party's names, keep every exclusion.
+bool Keeps(const PartyShape& party, const Names& receivers);
+
+// Calls found with every arrangement of the party's names that keeps its
+// exclusions, each once, until found returns false. Every arrangement is
+// tried, leaving out only those that pair someone with themselves or an
+// avoided receiver before their end.
+void EachPairing(const PartyShape& party,
+                 const std::function<bool(const Names&)>& found);
+
+// Whether any arrangement of the party keeps its exclusions.
+bool AnyKeeps(const PartyShape& party);
 
 // The shape's name, its names and avoided pairs, for a failing test.
 std::ostream& operator<<(std::ostream& out, const PartyShape& party);
@@ -57,6 +72,11 @@ PartyShape OneBetweenTriangles(int triangles, bool no_mutual);
 // people each tied both ways to from least to most others at random (seed).
 PartyShape RandomSparse(int people, int least, int most, uint32_t seed,
                         bool no_mutual);
+
+// Small parties whose few pairings are rare among arrangements, so that
+// the passes of a draw seldom find one: each way of drawing a part must
+// draw them about equally often.
+std::vector<PartyShape> SmallTightParties();
 
 // With --no-mutual, people of whom two may only give to each other, or,
 // by_receivers, only get from each other; the others may give to anyone
