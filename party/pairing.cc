@@ -17,7 +17,7 @@ namespace {
 constexpr int kTries = 32;
 constexpr int kManyTries = 4096;
 
-// The most pairs of a part that is searched.
+// The most usable pairs of a part that is searched.
 constexpr int64_t kMostSearchedPairs = int64_t{1} << 21;
 
 }  // namespace
@@ -134,10 +134,11 @@ std::string Pairing::Search(std::vector<int32_t> tangled) {
 // graph is given many more exchanges instead, and left open when they fail.
 MutualSearch::Outcome Pairing::SearchPart(int32_t part) {
   const std::span<const int32_t> members = parts_->Members(part);
-  const int64_t people = static_cast<int64_t>(members.size());
-  if (PartGraph::Fits(*parts_, part) && people * people <= kMostSearchedPairs) {
+  const int64_t edges =
+      PartGraph::Fits(*parts_, part) ? PartGraph::Edges(*parts_, part) : -1;
+  if (edges >= 0 && edges <= kMostSearchedPairs) {
     const Charged graph_bytes(budget_,
-                              PartGraph::BytesFor(people, people * people));
+                              PartGraph::BytesFor(members.size(), edges));
     const PartGraph graph(exclusions_, *parts_, part);
     const Charged search_bytes(budget_, MutualSearch::BytesFor(graph));
     MutualSearch search(graph, search_);

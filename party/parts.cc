@@ -17,7 +17,7 @@ struct Frame {
 };
 
 // The most people a PartGraph holds.
-constexpr size_t kMostGraphPeople = 2048;
+constexpr size_t kMostGraphPeople = 4096;
 
 }  // namespace
 
