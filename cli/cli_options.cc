@@ -32,8 +32,7 @@ const std::string_view kCliHelp =
     "      --avoid=FILE  never pair a giver with the receiver on the same\n"
     "                    line of FILE (GIVER<TAB>RECEIVER, as in last\n"
     "                    year's results file); may be given again\n"
-    "      --no-mutual   let no two people give to each other; with either,\n"
-    "                    a draw goes on past 50 tries and then searches\n"
+    "      --no-mutual   let no two people give to each other\n"
     "      --no-clobber  refuse to replace an existing results file\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
@@ -41,8 +40,9 @@ const std::string_view kCliHelp =
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
     "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a\n"
-    "file cannot be opened; 4 not a names file, or fewer than two names;\n"
-    "5 no pairing found; 6 the results or slips cannot be saved.\n";
+    "file cannot be opened; 4 not a names file, or fewer than two names; 5 no\n"
+    "pairing possible, or it could not be decided (loosen the avoid lines of\n"
+    "those named, or drop --no-mutual); 6 the results or slips not saved.\n";
 
 namespace {
 
