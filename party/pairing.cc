@@ -109,6 +109,9 @@ std::string Pairing::Search(std::vector<int32_t> tangled) {
         Listed(people, std::vector<int32_t>(members.begin(), members.end()));
     const bool whole = int32_t(members.size()) == people.size();
     if (outcome == MutualSearch::Outcome::kNone) {
+      if (members.size() == 2) {
+        return who + " could only give to each other (--no-mutual)";
+      }
       return whole ? "every pairing of " + who +
                          " has two of them giving to each other (--no-mutual)"
                    : who +

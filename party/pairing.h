@@ -17,12 +17,11 @@
 
 namespace frostle {
 
-// The last pass of a draw with exclusions for names names: the passes of
-// every draw go on, on the same list with the same random numbers, until
-// 2^22 more numbers are drawn (at most 10,000 passes more). Past it the
-// draw searches (Pairing::Find). By then the passes have failed so often
-// that a pairing is rare among arrangements (a few in millions), and the
-// search ends at once: the seed still decides everything.
+// The last pass of a draw of names names: past the window's 50, the passes
+// of every draw go on, on the same list with the same random numbers,
+// until 2^22 more numbers are drawn (at most 10,000 passes more). Past it
+// the draw searches (Pairing::Find), which draws a pairing fairly with the
+// same random numbers: the seed still decides everything.
 int32_t LastPassFor(int32_t names);
 
 // What a decision found: a pairing exists, none does, or the search ran

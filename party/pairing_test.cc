@@ -282,6 +282,22 @@ INSTANTIATE_TEST_SUITE_P(
                        "\"P1\", \"P2\", \"P3\" and 5 others can only give "
                        "among themselves, and every way two of them give to "
                        "each other (--no-mutual)"},
+        // The three on a one-way circle take each other's receivers, so
+        // the two may give to them but never do.
+        ImpossibleCase{"two_who_can_only_give_to_each_other",
+                       Tied("", 5,
+                            {{0, 1},
+                             {0, 2},
+                             {1, 0},
+                             {1, 2},
+                             {2, 3},
+                             {2, 0},
+                             {2, 1},
+                             {3, 4},
+                             {4, 2}},
+                            false, true),
+                       "\"P1\" and \"P2\" could only give to each other "
+                       "(--no-mutual)"},
         ImpossibleCase{"the_whole_party", TrianglesJoinedByAPath(2, true),
                        "every pairing of \"P1\", \"P2\", \"P3\" and 5 others "
                        "has two of them giving to each other (--no-mutual)"},
