@@ -9,11 +9,95 @@
 namespace frostle {
 namespace {
 
-// A step of an iterative depth-first search: the node and where its next
-// neighbour is looked for.
-struct Frame {
-  int32_t node;
-  int32_t next;
+// One of Kosaraju's depth-first searches, over the residual graph of a
+// perfect matching or over its reverse. Nodes are the givers (0 to n - 1)
+// and the receivers (n to 2n - 1). Forward, a giver goes to each receiver
+// it may give to and a receiver to the givers of its lines; reversed, a
+// giver goes to the receivers of its lines and a receiver to each giver
+// who may give to it. The side that may go to anyone but a few exclusions
+// is searched through a Remaining of the people it has not reached, so
+// that the search costs the people, the lines and the exclusions.
+class Search {
+ public:
+  Search(const Exclusions& exclusions, const LinePairing& pairing,
+         bool reversed)
+      : exclusions_(exclusions),
+        people_(exclusions.people()),
+        pairing_(pairing),
+        reversed_(reversed),
+        size_(people_.size()),
+        unreached_(size_),
+        reached_(2 * size_t(size_), 0) {}
+
+  bool Reached(int32_t node) const { return reached_[node]; }
+
+  // Searches from start, not reached yet; calls done with each node once
+  // all it reaches are done.
+  template <typename Done>
+  void From(int32_t start, Done&& done) {
+    Reach(start);
+    stack_.push_back({start, 0});
+    while (!stack_.empty()) {
+      const int32_t next = NextNeighbour(stack_.back());
+      if (next >= 0) {
+        Reach(next);
+        stack_.push_back({next, 0});
+        continue;
+      }
+      done(stack_.back().node);
+      stack_.pop_back();
+    }
+  }
+
+ private:
+  // A step of the search: a node and where its next neighbour is looked
+  // for.
+  struct Frame {
+    int32_t node;
+    int32_t next;
+  };
+
+  void Reach(int32_t node) {
+    reached_[node] = 1;
+    if ((node < size_) == reversed_) unreached_.Remove(node % size_);
+  }
+
+  // The next neighbour of the frame's node not reached yet, or -1.
+  int32_t NextNeighbour(Frame& frame) {
+    const bool giver = frame.node < size_;
+    const int32_t person = frame.node % size_;
+    if (giver == reversed_) {
+      // To the other end of each of its lines.
+      const auto lines = people_.Positions(person);
+      while (frame.next < int32_t(lines.size())) {
+        const int32_t line = lines[frame.next++];
+        const int32_t other =
+            giver ? size_ + people_.At(pairing_.receiver_of[line])
+                  : people_.At(pairing_.giver_of[line]);
+        if (!reached_[other]) return other;
+      }
+      return -1;
+    }
+    // To anyone who may be given to, or may give, not reached yet.
+    for (int32_t other = unreached_.Next(frame.next); other < size_;
+         other = unreached_.Next(other + 1)) {
+      if (other != person && (giver ? exclusions_.Allowed(person, other)
+                                    : exclusions_.Allowed(other, person))) {
+        frame.next = other + 1;
+        return giver ? size_ + other : other;
+      }
+    }
+    return -1;
+  }
+
+  const Exclusions& exclusions_;
+  const People& people_;
+  const LinePairing& pairing_;
+  const bool reversed_;
+  const int32_t size_;
+  Remaining unreached_;  // of the side that goes to nearly everyone
+  std::vector<char> reached_;
+  std::vector<Frame> stack_;
 };
 
 // The most people a PartGraph holds.
@@ -22,129 +106,35 @@ constexpr size_t kMostGraphPeople = 4096;
 }  // namespace
 
 size_t Parts::BytesFor(size_t people) {
-  // Six tables by person, the searches' four, the finishing order and the
-  // joining of components (two each), and the lines of each part.
-  return sizeof(int32_t) * (16 * people + 4) + sizeof(int64_t) * people;
+  // Two tables by person and part, the finishing order (two a person), a
+  // search's four, and the joining of components.
+  return sizeof(int32_t) * (14 * people + 4) + sizeof(int64_t) * people;
 }
 
 Parts::Parts(const Exclusions& exclusions, const LinePairing& pairing)
     : exclusions_(exclusions), people_(exclusions.people()) {
+  const int32_t size = people_.size();
   std::vector<int32_t> order;
-  order.reserve(2 * size_t(people_.size()));
-  FinishingOrder(pairing, order);
-  Components(pairing, order);
-  Join();
-}
-
-// Kosaraju's first search, on the residual graph: a giver goes to each
-// receiver it may give to, a receiver to the givers of its lines. Puts the
-// givers (as themselves) and receivers (as people.size() + themselves) in
-// order, each after all it reaches.
-void Parts::FinishingOrder(const LinePairing& pairing,
-                           std::vector<int32_t>& order) {
-  const int32_t size = people_.size();
-  Remaining unreached(size);  // receivers
-  std::vector<char> seen(size, 0);
-  std::vector<Frame> stack;
-  const auto search = [&](int32_t start) {
-    stack.push_back({start, 0});
-    while (!stack.empty()) {
-      Frame& top = stack.back();
-      if (top.node < size) {
-        const int32_t giver = top.node;
-        int32_t receiver = unreached.Next(top.next);
-        while (receiver < size &&
-               (receiver == giver || !exclusions_.Allowed(giver, receiver))) {
-          receiver = unreached.Next(receiver + 1);
-        }
-        if (receiver < size) {
-          top.next = receiver + 1;
-          unreached.Remove(receiver);
-          stack.push_back({size + receiver, 0});
-          continue;
-        }
-      } else {
-        const auto lines = people_.Positions(top.node - size);
-        int32_t giver = -1;
-        while (giver < 0 && top.next < int32_t(lines.size())) {
-          giver = people_.At(pairing.giver_of[lines[top.next++]]);
-          if (seen[giver]) giver = -1;
-        }
-        if (giver >= 0) {
-          seen[giver] = 1;
-          stack.push_back({giver, 0});
-          continue;
-        }
-      }
-      order.push_back(top.node);
-      stack.pop_back();
-    }
-  };
-  for (int32_t giver = 0; giver < size; ++giver) {
-    if (!seen[giver]) {
-      seen[giver] = 1;
-      search(giver);
+  order.reserve(2 * size_t(size));
+  {
+    Search forward(exclusions, pairing, /*reversed=*/false);
+    for (int32_t node = 0; node < 2 * size; ++node) {
+      if (forward.Reached(node)) continue;
+      forward.From(node, [&](int32_t done) { order.push_back(done); });
     }
   }
-  for (int32_t receiver; (receiver = unreached.Next(0)) < size;) {
-    unreached.Remove(receiver);
-    search(size + receiver);
-  }
-}
-
-// Kosaraju's second search, on the reversed graph, in reverse finishing
-// order: a giver goes to the receivers of its lines, a receiver to each
-// giver who may give to it. Each search numbers one component.
-void Parts::Components(const LinePairing& pairing,
-                       const std::vector<int32_t>& order) {
-  const int32_t size = people_.size();
   giver_component_.assign(size, -1);
   receiver_component_.assign(size, -1);
-  Remaining unreached(size);  // givers
-  std::vector<Frame> stack;
+  Search backward(exclusions, pairing, /*reversed=*/true);
   for (size_t k = order.size(); k-- > 0;) {
-    const int32_t start = order[k];
-    int32_t& own = start < size ? giver_component_[start]
-                                : receiver_component_[start - size];
-    if (own >= 0) continue;
+    if (backward.Reached(order[k])) continue;
     const int32_t component = components_++;
-    own = component;
-    if (start < size) unreached.Remove(start);
-    stack.push_back({start, 0});
-    while (!stack.empty()) {
-      Frame& top = stack.back();
-      int32_t next = -1;
-      if (top.node < size) {
-        const auto lines = people_.Positions(top.node);
-        while (next < 0 && top.next < int32_t(lines.size())) {
-          next = people_.At(pairing.receiver_of[lines[top.next++]]);
-          if (receiver_component_[next] >= 0) next = -1;
-        }
-        if (next >= 0) {
-          receiver_component_[next] = component;
-          next += size;
-        }
-      } else {
-        const int32_t receiver = top.node - size;
-        int32_t giver = unreached.Next(top.next);
-        while (giver < size &&
-               (giver == receiver || !exclusions_.Allowed(giver, receiver))) {
-          giver = unreached.Next(giver + 1);
-        }
-        if (giver < size) {
-          top.next = giver + 1;
-          unreached.Remove(giver);
-          giver_component_[giver] = component;
-          next = giver;
-        }
-      }
-      if (next >= 0) {
-        stack.push_back({next, 0});
-      } else {
-        stack.pop_back();
-      }
-    }
+    backward.From(order[k], [&](int32_t done) {
+      (done < size ? giver_component_[done]
+                   : receiver_component_[done - size]) = component;
+    });
   }
+  Join();
 }
 
 // A person gives in one component and receives in another: the two belong

@@ -20,9 +20,7 @@ namespace frostle {
 // graph (giver to any receiver it may give to, receiver to the givers of
 // its lines): when both are in one strongly connected component of it.
 // Those pairs are the usable ones; the people joined by them make a part.
-// Kosaraju's two depth-first searches find the components, each walking
-// the people not yet reached in a Remaining, so that they cost the people,
-// the lines and the exclusions, not the square of the people.
+// Kosaraju's two depth-first searches find the components.
 class Parts {
  public:
   // Bytes that the tables for people take.
@@ -52,9 +50,6 @@ class Parts {
   }
 
  private:
-  void FinishingOrder(const LinePairing& pairing, std::vector<int32_t>& order);
-  void Components(const LinePairing& pairing,
-                  const std::vector<int32_t>& order);
   void Join();
 
   const Exclusions& exclusions_;
