@@ -152,6 +152,22 @@ TEST(PairingTest, DecidesRandomSparsePartiesOfUpToAHundred) {
   }
 }
 
+// Deciding, searches and repairs at random included, draws no number from
+// RandomSource: a draw whose passes find a pairing stays as it was.
+TEST(PairingTest, DecidingDrawsNoRandomNumbers) {
+  for (const PartyShape& party :
+       {TrianglesInAString(7, true), TrianglesJoinedByAPath(3, true),
+        RandomSparse(40, 2, 5, 3, true), Circle(30, false)}) {
+    SCOPED_TRACE(party.what);
+    Tables tables(party);
+    SeedRandomSource(5);
+    const uint32_t first = RandomSource()();
+    SeedRandomSource(5);
+    tables.Decide();
+    EXPECT_EQ(RandomSource()(), first);
+  }
+}
+
 // A search that runs out of its steps leaves the decision open, and says
 // whom it gave up on and what to loosen.
 TEST(PairingTest, ASearchOutOfStepsIsUndecided) {
