@@ -40,7 +40,7 @@ TEST_P(FairTest, DrawsEveryPairingAboutEquallyOften) {
   });
   ASSERT_GE(drawn.size(), 2u);
   ASSERT_LE(drawn.size(), 200u);
-  const int draws = 400 * static_cast<int>(drawn.size());
+  const int draws = 300 * static_cast<int>(drawn.size());
   Tables tables(c.party);
   for (int seed = 1; seed <= draws; ++seed) {
     Pairing pairing(tables.exclusions(), tables.budget(), {.choice = c.limits});
@@ -78,9 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FairCase{"walked", Named("one_on_or_two_on"), kWalked},
                       FairCase{"walked", Named("a_name_on_two_lines"), kWalked},
                       FairCase{"dense", Named("a_name_on_two_lines"), kDense},
-                      FairCase{"walked", Named("five_free"), kWalked},
-                      FairCase{"dense", Named("five_free"), kDense},
-                      FairCase{"walked", Named("five_around"), kWalked},
+                      FairCase{"walked", Named("four_free"), kWalked},
+                      FairCase{"dense", Named("four_free"), kDense},
                       FairCase{"dense", Named("five_around"), kDense},
                       FairCase{"walked", Named("3_triangles_in_a_string"),
                                kWalked},

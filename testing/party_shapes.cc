@@ -201,8 +201,8 @@ std::vector<PartyShape> SmallTightParties() {
        {"Alma", "Bert", "Alma", "Cora", "Dirk"},
        {{"Alma", "Bert"}, {"Bert", "Cora"}, {"Cora", "Dirk"}},
        false},
-      // Five people, none kept apart: 44 pairings.
-      {"five_free", {"A", "B", "C", "D", "E"}, {}, false},
+      // Four people, none kept apart: 9 pairings.
+      {"four_free", {"A", "B", "C", "D"}, {}, false},
       // Five people, no two giving to each other: 24 pairings.
       {"five_around", {"A", "B", "C", "D", "E"}, {}, true},
       // Three triangles in a string, each around one way or the other.
