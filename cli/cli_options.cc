@@ -22,27 +22,29 @@ const std::string_view kCliHelp =
     "Pairs every name in NAMES_FILE (one per line) with another and writes\n"
     "the pairs to frostled-NAMES_FILE beside it; all is written, or nothing.\n"
     "\n"
-    "  -s, --seed=N      draw with seed N (0 to 4294967295), as a draw with\n"
-    "                    --show-seed said; else the seed is random\n"
+    "  -s, --seed=N      draw with seed N (0 to 4294967295) again; else "
+    "random\n"
     "      --show-seed   print the seed of the draw on standard error\n"
     "  -o, --output=FILE write the pairs to FILE instead\n"
     "      --slips=DIR   also write into DIR, new or empty, a slip per giver:\n"
     "                    \"Hello GIVER, you are the Secret Santa of "
     "RECEIVER!\"\n"
-    "      --avoid=FILE  never pair a giver with the receiver on the same\n"
-    "                    line of FILE (GIVER<TAB>RECEIVER, as in last\n"
-    "                    year's results file); may be given again\n"
-    "      --no-mutual   let no two people give to each other; with either,\n"
-    "                    a draw goes on past 50 tries and then searches\n"
+    "      --avoid=FILE  never pair GIVER<TAB>RECEIVER on a line of FILE,\n"
+    "                    such as last year's results; may be given again\n"
+    "      --households=FILE  let nobody give within a line of FILE (names\n"
+    "                    split by tabs), either way; may be given again\n"
+    "      --no-mutual   let no two people give to each other\n"
     "      --no-clobber  refuse to replace an existing results file\n"
+    "      --check       only warn and say if a draw is possible; write "
+    "nothing\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
-    "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a\n"
-    "file cannot be opened; 4 not a names file, or fewer than two names;\n"
-    "5 no pairing found; 6 the results or slips cannot be saved.\n";
+    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong\n"
+    "arguments; 3 a file cannot be opened; 4 a file of the wrong kind, or\n"
+    "fewer than two names; 5 no pairing; 6 the output cannot be saved.\n";
 
 namespace {
 
@@ -52,7 +54,9 @@ enum LongOnly {
   kAvoid,
   kNoMutual,
   kNoClobber,
-  kVersion
+  kVersion,
+  kHouseholds,
+  kCheck,
 };
 
 constexpr option kOptions[] = {
@@ -65,6 +69,8 @@ constexpr option kOptions[] = {
     {"no-clobber", no_argument, nullptr, kNoClobber},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
+    {"households", required_argument, nullptr, kHouseholds},
+    {"check", no_argument, nullptr, kCheck},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -146,6 +152,12 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         break;
       case kNoClobber:
         options.no_clobber = true;
+        break;
+      case kHouseholds:
+        options.households_files.push_back(optarg);
+        break;
+      case kCheck:
+        options.check = true;
         break;
       // The first of --help and --version is answered, as the standard
       // tools do, whatever follows.
