@@ -35,8 +35,12 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   }
   const ParsedArgs all =
       ParseArgs({"--show-seed", "--slips=out", "--avoid", "a", "--avoid=b",
-                 "--no-mutual", "--no-clobber", "n"});
+                 "--no-mutual", "--households=h", "--no-clobber", "n",
+                 "--households", "i", "--check"});
   ASSERT_TRUE(all.options) << all.error;
+  EXPECT_EQ(all.options->households_files, (Args{"h", "i"}));
+  EXPECT_TRUE(all.options->check);
+  EXPECT_FALSE(ParseArgs({"n"}).options->check);
   EXPECT_FALSE(all.options->seed);
   EXPECT_TRUE(all.options->show_seed);
   EXPECT_EQ(all.options->slips_folder, "out");
@@ -79,6 +83,9 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"--seed=", "a"}, "the value of '--seed' is empty"},
       {{"--slips=", "a"}, "the value of '--slips' is empty"},
       {{"a", "--avoid", ""}, "the value of '--avoid' is empty"},
+      {{"--households=", "a"}, "the value of '--households' is empty"},
+      {{"a", "--households"}, "option '--households' requires an argument"},
+      {{"--check=yes", "a"}, "option '--check' doesn't allow an argument"},
       {{"-s", "", "a"}, "the value of '-s' is empty"},
   };
   for (const auto& c : cases) {
@@ -109,8 +116,9 @@ TEST(ParseArgsTest, FindsHelpAndVersionAnywhere) {
 TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
   EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 24);
   for (const char* option :
-       {"--seed", "-s,", "--show-seed", "--slips", "--avoid", "--no-mutual",
-        "--no-clobber", "--help", "-h,", "--version", "Example:"}) {
+       {"--seed", "-s,", "--show-seed", "--slips", "--avoid", "--households",
+        "--no-mutual", "--no-clobber", "--check", "--help", "-h,", "--version",
+        "Example:"}) {
     EXPECT_NE(kCliHelp.find(option), std::string_view::npos) << option;
   }
   for (size_t line = 0, end; line < kCliHelp.size(); line = end + 1) {
