@@ -283,6 +283,12 @@ const CheckCase kCases[] = {
             "skipped",
             Columns("2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more", ";", 2)})},
     {"columns_uneven", "Anna,Smith\nBert\nCora,Lee\n", {}, 0, ""},
+    {"columns_of_one_line",
+     "# Party\nAnna,Bert\n",
+     {},
+     0,
+     Lines({"warning: line 1 begins with \"#\", yet is drawn as a name, not "
+            "skipped"})},
     {"tabs_capped",
      Numbered("Plain\n", "T", 11, "\tx"),
      {},
