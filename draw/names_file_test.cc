@@ -414,6 +414,8 @@ TEST(LooksBinaryTest, TellsControlBytesAndBytesNotUtf8FromText) {
 std::pair<ReadEnd, size_t> ReadCounting(const std::string& path,
                                         const ReadOptions& options) {
   FaultEnv env;
+  // Input that never ends fails the test rather than run on.
+  env.LimitMemory(16 << 20);
   ScopedEnv scoped(env);
   std::optional<NamesFile> file = OpenNamesFile(path);
   if (!file) throw std::runtime_error("cannot open " + path);
@@ -429,10 +431,10 @@ std::pair<ReadEnd, size_t> ReadCounting(const std::string& path,
 
 TEST(ReadNamesTest, StopsAsSoonAsALineIsTooLongOrTheHeadIsNoText) {
   TempDir dir;
-  // A file of 1 TiB, all but its first name a hole that reads as zeros,
-  // and one of as many spaces.
+  // A file of 256 MiB, all but its first name a hole that reads as
+  // zeros, and one of spaces.
   WriteFileBytes(dir / "huge", "Anna\n");
-  ASSERT_EQ(::truncate((dir / "huge").c_str(), off_t{1} << 40), 0);
+  ASSERT_EQ(::truncate((dir / "huge").c_str(), off_t{256} << 20), 0);
   WriteFileBytes(dir / "spaces", "Anna\n" + std::string(1 << 20, ' '));
   const struct {
     std::string path;
