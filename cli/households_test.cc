@@ -120,6 +120,8 @@ TEST(HouseholdsDrawTest, NamesTheHouseholdThatLeavesNoPairing) {
       {"a couple alone", "Anna\nBert\n", "Anna\tBert\n",
        "the household \"Anna\", \"Bert\" holds 2 of 2 names"},
       {"half of the lines", "Anna\nBert\nCora\nDora\n", "Anna\tBert\n", ""},
+      {"a member named twice", "Anna\nBert\nCora\nDora\n", "Anna\tBert\tAnna\n",
+       ""},
       {"a large household shortened", twenty, twelve + "\n",
        "the household \"P1\", \"P2\", \"P3\", \"P4\", \"P5\", \"P6\", \"P7\", "
        "\"P8\", \"P9\", \"P10\" and 2 more holds 12 of 20 names"},
