@@ -12,7 +12,7 @@
 namespace frostle {
 namespace {
 
-constexpr int32_t kNone = -1;
+constexpr int32_t kNone = UpdateRepair::kFree;
 
 // The lines of an earlier draw against today's sender positions.
 struct Lines {
@@ -148,6 +148,24 @@ std::string Givers(int32_t count) {
   return std::to_string(count) + (count == 1 ? " giver" : " givers");
 }
 
+// The search from what stays of the earlier draw.
+UpdateRepair RepairFor(const Exclusions& exclusions, const Lines& lines,
+                       MemoryBudget& budget, int64_t most_steps) {
+  std::vector<int32_t> receiver_of, prefer;
+  StartFrom(lines, receiver_of, prefer);
+  FreeBroken(exclusions, receiver_of, budget);
+  const size_t n = lines.line_of.size();
+  std::vector<int32_t> had(n, kNone);
+  std::vector<bool> fresh(n);
+  for (size_t giver = 0; giver < n; ++giver) {
+    const int32_t line = lines.line_of[giver];
+    fresh[giver] = line == kNone;
+    if (line != kNone) had[giver] = lines.receiver[line];
+  }
+  return UpdateRepair(exclusions, std::move(receiver_of), std::move(had),
+                      std::move(prefer), std::move(fresh), budget, most_steps);
+}
+
 // Why a search that found nothing failed.
 void Refuse(const Exclusions& exclusions, const UpdateRepair& repair,
             MemoryBudget& budget, UpdatedDraw& update) {
@@ -167,37 +185,32 @@ std::string ReadEarlierDraw(NamesFile& file, EarlierDraw& draw) {
   ReceiverList unused;
   std::vector<int64_t> numbers;
   ReadNames(file, lines, unused, &numbers);
+  const std::string not_results = "Not a results file: ";
+  if (lines.size() == 0) return not_results + "it is empty";
   size_t k = 0;
   for (NameRef ref : lines) {
+    // Neither side of a tab is empty: lines are trimmed.
     const std::string_view line = lines.Name(ref);
     const size_t tab = line.find('\t');
-    const std::string where = "line " + std::to_string(numbers[k]) + ": ";
-    if (tab == std::string_view::npos) {
-      return k == 0 ? "Not a results file: its first line is not "
-                      "\"Sender<TAB>Receiver\""
-                    : "Not a results file: " + where +
-                          "no tab between a giver and a receiver";
-    }
     const std::string_view giver = TrimBlanks(line.substr(0, tab));
-    const std::string_view receiver = TrimBlanks(line.substr(tab + 1));
+    const std::string_view receiver =
+        tab == std::string_view::npos ? "" : TrimBlanks(line.substr(tab + 1));
     if (k++ == 0) {
       if (giver == kSender && receiver == kReceiver) continue;
-      return "Not a results file: its first line is not "
-             "\"Sender<TAB>Receiver\"";
+      return not_results + "its first line is not \"Sender<TAB>Receiver\"";
     }
-    if (giver.empty() || receiver.empty()) {
-      return "Not a results file: " + where + "no " +
-             (giver.empty() ? "giver" : "receiver");
+    if (tab == std::string_view::npos) {
+      return not_results + "line " + std::to_string(numbers[k - 1]) +
+             ": no tab between a giver and a receiver";
     }
     draw.givers.Append(giver);
     draw.receivers.Append(receiver);
   }
-  if (k == 0) return "Not a results file: it is empty";
   return "";
 }
 
 UpdatedDraw UpdateDraw(const Exclusions& exclusions, const EarlierDraw& earlier,
-                       MemoryBudget& budget) {
+                       MemoryBudget& budget, int64_t most_steps) {
   const People& people = exclusions.people();
   size_t n = 0;
   for (int32_t person = 0; person < people.size(); ++person) {
@@ -211,15 +224,7 @@ UpdatedDraw UpdateDraw(const Exclusions& exclusions, const EarlierDraw& earlier,
     update.end = UpdateEnd::kNotThisParty;
     return update;
   }
-  std::vector<int32_t> receiver_of, prefer;
-  StartFrom(lines, receiver_of, prefer);
-  FreeBroken(exclusions, receiver_of, budget);
-  std::vector<bool> fresh(n);
-  for (size_t giver = 0; giver < n; ++giver) {
-    fresh[giver] = lines.line_of[giver] == kNone;
-  }
-  UpdateRepair repair(exclusions, std::move(receiver_of), std::move(prefer),
-                      std::move(fresh), budget);
+  UpdateRepair repair = RepairFor(exclusions, lines, budget, most_steps);
   if (repair.Run() != UpdateRepair::Result::kFound) {
     Refuse(exclusions, repair, budget, update);
     return update;

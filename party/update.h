@@ -10,6 +10,7 @@
 #include "draw/names_file.h"
 #include "party/exclusions.h"
 #include "party/memory_budget.h"
+#include "party/update_repair.h"
 
 namespace frostle {
 
@@ -58,9 +59,11 @@ struct UpdatedDraw {
 // among equals: the seed decides everything. A name on k lines is k
 // people here: its first lines are those of the earlier draw, in order;
 // lines beyond those it had are newcomers, lines it lost are gone. Tables
-// are charged to budget (std::bad_alloc when it is short).
+// are charged to budget (std::bad_alloc when it is short). The search
+// gives up after most_steps steps: kTooManyChanges.
 UpdatedDraw UpdateDraw(const Exclusions& exclusions, const EarlierDraw& earlier,
-                       MemoryBudget& budget);
+                       MemoryBudget& budget,
+                       int64_t most_steps = kMostUpdateSteps);
 
 // Puts into receivers, which holds an entry per sender, the receiver of
 // each sender position that receiver_of gives.
