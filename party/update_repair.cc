@@ -2,7 +2,8 @@
 #include "party/update_repair.h"
 
 #include <algorithm>
-#include <tuple>
+#include <span>
+#include <utility>
 
 #include "draw/random_source.h"
 
@@ -62,26 +63,25 @@ UpdateRepair::UpdateRepair(const Exclusions& exclusions,
 
 void UpdateRepair::MakeGroups(const std::vector<bool>& taken) {
   const int32_t n = static_cast<int32_t>(taken.size());
-  std::vector<std::tuple<int32_t, bool, int32_t>> slots;
-  std::vector<int32_t> fresh_lines(exclusions_.people().size());
+  const People& people = exclusions_.people();
+  std::vector<std::pair<int32_t, int32_t>> slots;  // person, position
+  from_before_.resize(people.size());
   for (int32_t slot = 0; slot < n; ++slot) {
-    if (!taken[slot]) slots.emplace_back(Person(slot), fresh_[slot], slot);
-    if (fresh_[slot]) ++fresh_lines[Person(slot)];
+    if (!taken[slot]) slots.emplace_back(Person(slot), slot);
+    if (!fresh_[slot]) ++from_before_[Person(slot)];
   }
-  for (int32_t person = 0; person < exclusions_.people().size(); ++person) {
-    if (fresh_lines[person] == exclusions_.people().Count(person)) {
-      new_people_lines_ += fresh_lines[person];
-    }
+  for (int32_t person = 0; person < people.size(); ++person) {
+    if (from_before_[person] == 0) new_people_lines_ += people.Count(person);
   }
   std::sort(slots.begin(), slots.end());
-  for (const auto& [person, fresh_slot, slot] : slots) {
-    if (groups_.empty() || groups_.back().person != person ||
-        groups_.back().fresh != fresh_slot) {
-      groups_.push_back({person, fresh_slot, {}, 0});
+  for (const auto& [person, slot] : slots) {
+    if (groups_.empty() || groups_.back().person != person) {
+      groups_.push_back({person, {}, 0});
     }
     groups_.back().slots.push_back(slot);
     ++groups_.back().left;
   }
+  fresh_givers_.assign(people.size(), 0);
 }
 
 UpdateRepair::Result UpdateRepair::Run() {
@@ -92,7 +92,7 @@ UpdateRepair::Result UpdateRepair::Run() {
   for (int32_t group = 0; group < static_cast<int32_t>(groups_.size());
        ++group) {
     for (int32_t slot : groups_[group].slots) group_of_slot_[slot] = group;
-    if (!groups_[group].fresh) free_group_[groups_[group].person] = group;
+    free_group_[groups_[group].person] = group;
   }
   if (Search(true)) return Result::kFound;
   if (steps_ > most_steps_) return Result::kTooLong;
@@ -123,19 +123,20 @@ bool UpdateRepair::Solve() {
   line_ = must_;
   for (int32_t giver : line_) changing_[giver] = true;
   choices_.assign(line_.size(), Choice());
+  released_.clear();
   changes_ = 0;
   sure_left_ = static_cast<int32_t>(
       std::count_if(must_.begin(), must_.end(),
                     [this](int32_t giver) { return Sure(giver); }));
   size_t depth = 0;
   for (;;) {
-    if (depth == line_.size() && KeepsNoMutual()) {
+    if (depth == line_.size()) {
       for (size_t d = 0; d < line_.size(); ++d) {
         receiver_of_[line_[d]] = choices_[d].slot;
       }
       return true;
     }
-    if (depth < line_.size() && TryOffer(depth)) {
+    if (TryOffer(depth)) {
       ++depth;
       if (choices_.size() < line_.size()) choices_.resize(line_.size());
       if (depth < line_.size()) choices_[depth] = Choice();
@@ -154,6 +155,7 @@ bool UpdateRepair::TryOffer(size_t depth) {
   Choice& choice = choices_[depth];
   const int32_t giver = line_[depth];
   const int32_t groups = static_cast<int32_t>(groups_.size());
+  const int32_t released = static_cast<int32_t>(released_.size());
   // A giver taken over prefers to give to whoever took over: a newcomer
   // taking over a receiver goes between that receiver and their giver.
   const int32_t prefer =
@@ -161,102 +163,123 @@ bool UpdateRepair::TryOffer(size_t depth) {
   const int32_t preferred = prefer == kFree ? -1 : group_of_slot_[prefer];
   // Changes made and sure to come, without this giver's.
   const int32_t base = changes_ + sure_left_ - (Sure(giver) ? 1 : 0);
-  // Offers: -1 the preferred group, then the groups, then the receivers of
-  // the kept givers, whom a takeover changes.
-  const int32_t least = base + (Sure(giver) ? 1 : 0);
+  // Offers: -1 the preferred group, then the groups, the receivers of
+  // givers released, and those of kept givers, whom taking over changes.
   const int32_t offers =
-      groups + (least + 1 <= bound_ ? int32_t(kept_.size()) : 0);
+      groups + released +
+      (base + (Sure(giver) ? 1 : 0) + 1 <= bound_ ? int32_t(kept_.size()) : 0);
   while (++choice.offer < offers) {
     const int32_t at = choice.offer;
     if (at == -1 ? preferred < 0 : at == preferred) continue;
     if (++steps_ > most_steps_) return false;
+    Choice offer{at};
     if (at < groups) {
-      Group& group = groups_[at == -1 ? preferred : at];
-      const int32_t changes = ChangesOf(giver, group.person);
-      if (group.left == 0 || base + changes > bound_ ||
-          !Fits(giver, group.person, group.fresh, base + changes)) {
-        continue;
-      }
-      choice.group = at == -1 ? preferred : at;
-      choice.slot = group.slots[--group.left];
-      choice.changes = changes;
+      offer.group = at == -1 ? preferred : at;
+      const Group& group = groups_[offer.group];
+      if (group.left == 0) continue;
+      offer.slot = group.slots[group.left - 1];
+    } else if (at < groups + released) {
+      offer.released_slot = at - groups;
+      const Released& from = released_[offer.released_slot];
+      if (from.taken) continue;
+      offer.slot = receiver_of_[from.giver];
     } else {
-      const int32_t kept = kept_[at - groups];
-      if (changing_[kept]) continue;
-      const int32_t person = Person(receiver_of_[kept]);
-      // A free receiver of the same person serves as well, changing less.
-      const int32_t free = free_group_[person];
-      if (free >= 0 && groups_[free].left > 0) continue;
-      const int32_t changes = ChangesOf(giver, person) + 1;
-      if (base + changes > bound_ ||
-          !Fits(giver, person, false, base + changes)) {
-        continue;
-      }
-      choice.slot = receiver_of_[kept];
-      choice.took_over = true;
-      choice.changes = changes;
-      changing_[kept] = true;
-      taken_by_[kept] = giver;
-      line_.push_back(kept);
-      if (kept_counts_) kept_counts_->Add(Person(kept), person, -1);
+      const int32_t kept = kept_[at - groups - released];
+      if (changing_[kept] || AnyFree(Person(receiver_of_[kept]))) continue;
+      offer.slot = receiver_of_[kept];
+      offer.took_over = kept;
     }
-    changes_ += choice.changes;
-    if (Sure(giver)) --sure_left_;
-    if (new_counts_) new_counts_->Add(Person(giver), Person(choice.slot), 1);
-    return true;
+    if (Take(depth, offer, base)) return true;
   }
   return false;
 }
 
+bool UpdateRepair::AnyFree(int32_t person) const {
+  const int32_t group = free_group_[person];
+  if (group >= 0 && groups_[group].left > 0) return true;
+  return std::any_of(
+      released_.begin(), released_.end(), [&](const Released& from) {
+        return !from.taken && Person(receiver_of_[from.giver]) == person;
+      });
+}
+
+bool UpdateRepair::Take(size_t depth, Choice offer, int32_t base) {
+  const int32_t giver = line_[depth];
+  const int32_t from = Person(giver), to = Person(offer.slot);
+  // With --no-mutual, the kept givers from to to from must change.
+  const int32_t conflicts = kept_counts_ ? kept_counts_->Get(to, from) : 0;
+  offer.changes = ChangesOf(giver, to) + (offer.took_over != kFree) + conflicts;
+  if (base + offer.changes > bound_ || !Fits(giver, to)) return false;
+  if (offer.group >= 0) --groups_[offer.group].left;
+  if (offer.released_slot >= 0) released_[offer.released_slot].taken = true;
+  if (offer.took_over != kFree) {
+    changing_[offer.took_over] = true;
+    taken_by_[offer.took_over] = giver;
+    line_.push_back(offer.took_over);
+    if (kept_counts_) kept_counts_->Add(Person(offer.took_over), to, -1);
+  }
+  for (int32_t kept : conflicts > 0 ? exclusions_.people().Positions(to)
+                                    : std::span<const int32_t>()) {
+    if (changing_[kept] || Person(receiver_of_[kept]) != from) continue;
+    changing_[kept] = true;
+    line_.push_back(kept);
+    released_.push_back({kept, false});
+    kept_counts_->Add(to, from, -1);
+    ++offer.released;
+  }
+  changes_ += offer.changes;
+  if (Sure(giver)) --sure_left_;
+  if (fresh_[giver]) ++fresh_givers_[to];
+  if (new_counts_) new_counts_->Add(from, to, 1);
+  choices_[depth] = offer;
+  return true;
+}
+
 int32_t UpdateRepair::ChangesOf(int32_t giver, int32_t person) const {
-  // A giver taken over was counted then; a newcomer never counts.
+  // A giver taken over or released was counted then; newcomers never are.
   if (receiver_of_[giver] != kFree || fresh_[giver]) return 0;
   return person == had_[giver] ? 0 : 1;
 }
 
-bool UpdateRepair::Fits(int32_t giver, int32_t person, bool fresh_slot,
-                        int32_t changes) const {
+bool UpdateRepair::Fits(int32_t giver, int32_t person) const {
   const int32_t from = Person(giver);
   if (!exclusions_.Allowed(from, person)) return false;
-  if (newcomers_from_before_ && fresh_slot && fresh_[giver]) return false;
-  // A giver taken over takes someone else, or it need not have changed.
+  // Newcomers give to a person no more often than givers from before did.
+  if (newcomers_from_before_ && fresh_[giver] &&
+      fresh_givers_[person] == from_before_[person]) {
+    return false;
+  }
+  // A giver made to change takes someone else, or it need not have.
   if (receiver_of_[giver] != kFree && person == Person(receiver_of_[giver])) {
     return false;
   }
-  if (!new_counts_) return true;
-  if (new_counts_->Get(person, from) > 0) return false;
-  // Given to by a kept giver, who changes only if taken over.
-  return changes + 1 <= bound_ || kept_counts_->Get(person, from) == 0;
+  return !new_counts_ || new_counts_->Get(person, from) == 0;
 }
 
 void UpdateRepair::Undo(size_t depth) {
   Choice& choice = choices_[depth];
   if (choice.slot < 0) return;
   const int32_t giver = line_[depth];
-  const int32_t person = Person(choice.slot);
-  if (new_counts_) new_counts_->Add(Person(giver), person, -1);
-  if (choice.took_over) {
-    const int32_t kept = line_.back();
+  const int32_t from = Person(giver), to = Person(choice.slot);
+  for (; choice.released > 0; --choice.released) {
+    changing_[line_.back()] = false;
     line_.pop_back();
-    changing_[kept] = false;
-    taken_by_[kept] = kFree;
-    if (kept_counts_) kept_counts_->Add(Person(kept), person, 1);
-  } else {
-    ++groups_[choice.group].left;
+    released_.pop_back();
+    kept_counts_->Add(to, from, 1);
   }
+  if (choice.took_over != kFree) {
+    changing_[choice.took_over] = false;
+    taken_by_[choice.took_over] = kFree;
+    line_.pop_back();
+    if (kept_counts_) kept_counts_->Add(Person(choice.took_over), to, 1);
+  }
+  if (choice.released_slot >= 0) released_[choice.released_slot].taken = false;
+  if (choice.group >= 0) ++groups_[choice.group].left;
   changes_ -= choice.changes;
   if (Sure(giver)) ++sure_left_;
+  if (fresh_[giver]) --fresh_givers_[to];
+  if (new_counts_) new_counts_->Add(from, to, -1);
   choice = Choice{choice.offer};
-}
-
-bool UpdateRepair::KeepsNoMutual() const {
-  if (!kept_counts_) return true;
-  for (size_t d = 0; d < line_.size(); ++d) {
-    if (kept_counts_->Get(Person(choices_[d].slot), Person(line_[d])) > 0) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace frostle

@@ -60,32 +60,40 @@ class UpdateRepair {
   int32_t least_changes() const { return least_changes_; }
 
  private:
-  // The free receivers of one person, of newcomers' lines or not.
+  // The free receivers of one person.
   struct Group {
     int32_t person;
-    bool fresh;
     std::vector<int32_t> slots;  // positions
     int32_t left = 0;
   };
 
   // What the giver at one depth of the search took.
   struct Choice {
-    int32_t offer = -2;  // the last offer tried: see TryOffer()
-    int32_t slot = -1;   // the receiver's position, or -1
-    int32_t group = -1;  // the free group it came from, or -1
-    bool took_over = false;
-    int32_t changes = 0;  // that it added
+    int32_t offer = -2;          // the last offer tried: see TryOffer()
+    int32_t slot = -1;           // the receiver's position, or -1
+    int32_t group = -1;          // the free group it came from, or -1
+    int32_t released_slot = -1;  // the released giver's it took, or -1
+    int32_t took_over = kFree;   // the kept giver it took over, if any
+    int32_t released = 0;        // kept givers it made change
+    int32_t changes = 0;         // that it added
+  };
+
+  // A kept giver that must change, since the reverse of its pair was
+  // taken: its receiver is free until taken.
+  struct Released {
+    int32_t giver;
+    bool taken;
   };
 
   void MakeGroups(const std::vector<bool>& taken);
   bool Search(bool newcomers_from_before);
   bool Solve();
   bool TryOffer(size_t depth);
-  bool Fits(int32_t giver, int32_t person, bool fresh_slot,
-            int32_t changes) const;
+  bool AnyFree(int32_t person) const;
+  bool Take(size_t depth, Choice offer, int32_t base);
+  bool Fits(int32_t giver, int32_t person) const;
   int32_t ChangesOf(int32_t giver, int32_t person) const;
   void Undo(size_t depth);
-  bool KeepsNoMutual() const;
   int32_t Person(int32_t position) const {
     return exclusions_.people().At(position);
   }
@@ -106,8 +114,9 @@ class UpdateRepair {
   bool shuffled_ = false;
   std::vector<Group> groups_;           // the free receivers, shuffled
   std::vector<int32_t> group_of_slot_;  // by position, or -1
-  std::vector<int32_t> free_group_;     // by person: not newcomers', or -1
-  int32_t new_people_lines_ = 0;        // free lines of people all new
+  std::vector<int32_t> free_group_;     // by person, or -1
+  std::vector<int32_t> from_before_;    // by person: lines not newcomers'
+  int32_t new_people_lines_ = 0;        // lines of people all new
   // The search under way: its bound on changes and rule for newcomers, the
   // givers to place in turn and their choices, whether each position is
   // in line_ and who took it over, the changes made and those sure to
@@ -118,6 +127,8 @@ class UpdateRepair {
   std::vector<Choice> choices_;
   std::vector<bool> changing_;
   std::vector<int32_t> taken_by_;  // by position: who took over, or kFree
+  std::vector<Released> released_;
+  std::vector<int32_t> fresh_givers_;  // by person: newcomers' lines giving
   int32_t changes_ = 0;
   int32_t sure_left_ = 0;
   // With --no-mutual, how often each person gives to each: kept_counts_
