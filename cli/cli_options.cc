@@ -34,15 +34,15 @@ const std::string_view kCliHelp =
     "      --no-mutual   let no two people give to each other; with either,\n"
     "                    a draw goes on past 50 tries and then searches\n"
     "      --no-clobber  refuse to replace an existing results file\n"
-    "      --update=FILE change the pairs of FILE, earlier results, only as\n"
-    "                    names gone and new need; slips only for changes\n"
+    "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
+    "                    that names gone or new need; slips for those only\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
     "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a\n"
-    "file cannot be opened; 4 not a names file, or fewer than two names;\n"
+    "file cannot be opened; 4 not a names or results file, or too few names;\n"
     "5 no pairing found; 6 the results or slips cannot be saved.\n";
 
 namespace {

@@ -96,7 +96,10 @@ UpdateRepair::Result UpdateRepair::Run() {
   }
   if (Search(true)) return Result::kFound;
   if (steps_ > most_steps_) return Result::kTooLong;
-  if (new_people_lines_ > 0 && Search(false)) return Result::kFound;
+  const bool newcomers =
+      std::any_of(must_.begin(), must_.end(),
+                  [this](int32_t giver) { return fresh_[giver]; });
+  if (newcomers && Search(false)) return Result::kFound;
   return steps_ > most_steps_ ? Result::kTooLong : Result::kNone;
 }
 
