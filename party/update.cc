@@ -29,22 +29,44 @@ std::string Times(int32_t count) {
   return count == 1 ? "once" : std::to_string(count) + " times";
 }
 
+// The person in people of each of names, or kNone: looked up many at a
+// time, which is much faster than one by one.
+std::vector<int32_t> PersonsOf(const People& people, const SenderList& names) {
+  constexpr size_t kChunk = 1024;
+  std::vector<int32_t> persons;
+  persons.reserve(static_cast<size_t>(names.size()));
+  std::string_view chunk[kChunk];
+  std::optional<int32_t> found[kChunk];
+  size_t taken = 0;
+  const auto look_up = [&] {
+    people.FindAll({chunk, taken}, found);
+    for (size_t k = 0; k < taken; ++k)
+      persons.push_back(found[k].value_or(kNone));
+    taken = 0;
+  };
+  for (NameRef ref : names) {
+    chunk[taken++] = names.Name(ref);
+    if (taken == kChunk) look_up();
+  }
+  look_up();
+  return persons;
+}
+
 // The line of each pair's receiver: the k-th pair to give to a name has
 // that name's k-th line. "" or why the pairs are not one draw.
 std::string Chain(const People& before, const EarlierDraw& earlier,
                   Lines& lines) {
   std::vector<int32_t> received(before.size());
-  lines.next.assign(earlier.givers.size(), kNone);
+  lines.next = PersonsOf(before, earlier.receivers);
   int32_t line = 0;
   for (NameRef ref : earlier.receivers) {
-    const std::string_view name = earlier.receivers.Name(ref);
-    const std::optional<int32_t> person = before.Find(name);
-    if (!person) return Quoted(name) + " receives but never gives";
-    const int32_t k = received[*person]++;
-    if (k < before.Count(*person)) {
-      lines.next[line] = before.Positions(*person)[k];
+    const int32_t person = lines.next[line];
+    if (person == kNone) {
+      return Quoted(earlier.receivers.Name(ref)) + " receives but never gives";
     }
-    ++line;
+    const int32_t k = received[person]++;
+    lines.next[line++] =
+        k < before.Count(person) ? before.Positions(person)[k] : kNone;
   }
   for (int32_t person = 0; person < before.size(); ++person) {
     if (received[person] != before.Count(person)) {
@@ -64,16 +86,18 @@ std::string MatchLines(const People& people, const EarlierDraw& earlier,
   if (std::string why = Chain(before, earlier, lines); !why.empty()) {
     return why;
   }
+  // The person today of each earlier person, found by its first line.
+  const std::vector<int32_t> today = PersonsOf(people, earlier.givers);
   std::vector<int32_t> now(before.size(), kNone);
   lines.position_of.assign(earlier.givers.size(), kNone);
   bool any = false;
   for (int32_t person = 0; person < before.size(); ++person) {
-    const std::optional<int32_t> found = people.Find(before.Name(person));
-    if (!found) continue;
+    const int32_t found = today[before.Positions(person)[0]];
+    if (found == kNone) continue;
     any = true;
-    now[person] = *found;
+    now[person] = found;
     const auto from = before.Positions(person);
-    const auto to = people.Positions(*found);
+    const auto to = people.Positions(found);
     for (size_t k = 0; k < std::min(from.size(), to.size()); ++k) {
       lines.position_of[from[k]] = to[k];
       lines.line_of[to[k]] = from[k];

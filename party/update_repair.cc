@@ -12,8 +12,8 @@ namespace {
 
 // Bytes that the tables of a repair of n lines take, roughly.
 size_t BytesFor(size_t n, bool no_mutual) {
-  return sizeof(int32_t) * 10 * n + sizeof(int32_t) * 4 * n +
-         (no_mutual ? 2 * PairCounts::BytesFor(n) : 0);
+  return sizeof(int32_t) * 14 * n +
+         (no_mutual ? 3 * PairCounts::BytesFor(n) : 0);
 }
 
 // Reorders items by a pass of RandomSource exchanges, as the draw does.
@@ -49,7 +49,11 @@ UpdateRepair::UpdateRepair(const Exclusions& exclusions,
       taken[receiver_of_[giver]] = true;
     }
   }
+  // Newcomers first: they may take fewer receivers than the others.
+  std::stable_partition(must_.begin(), must_.end(),
+                        [this](int32_t giver) { return fresh_[giver]; });
   MakeGroups(taken);
+  least_ = LeastChanges();
   changing_.assign(n, false);
   taken_by_.assign(n, kFree);
   if (exclusions_.no_mutual()) {
@@ -84,15 +88,49 @@ void UpdateRepair::MakeGroups(const std::vector<bool>& taken) {
   fresh_givers_.assign(people.size(), 0);
 }
 
+int32_t UpdateRepair::LeastChanges() const {
+  const int32_t n = static_cast<int32_t>(receiver_of_.size());
+  int32_t least = 0;
+  // The pairs from before that may stay, as far as each alone goes.
+  std::optional<PairCounts> pairs;
+  if (exclusions_.no_mutual()) pairs.emplace(n);
+  const auto may_stay = [this](int32_t giver) {
+    return !fresh_[giver] && had_[giver] != kFree &&
+           exclusions_.Allowed(Person(giver), had_[giver]);
+  };
+  for (int32_t giver = 0; giver < n; ++giver) {
+    if (!may_stay(giver)) {
+      if (!fresh_[giver]) ++least;
+    } else if (pairs) {
+      pairs->Add(Person(giver), had_[giver], 1);
+    }
+  }
+  if (!pairs) return least;
+  // Of two people who gave to each other, one gives to someone else now.
+  for (int32_t giver = 0; giver < n; ++giver) {
+    if (!may_stay(giver)) continue;
+    const int32_t from = Person(giver), to = had_[giver];
+    const int32_t there = pairs->Get(from, to), back = pairs->Get(to, from);
+    least += std::min(there, back);
+    if (there > 0) pairs->Add(from, to, -there);
+    if (back > 0) pairs->Add(to, from, -back);
+  }
+  return least;
+}
+
 UpdateRepair::Result UpdateRepair::Run() {
   if (must_.empty()) return Result::kFound;
   Shuffle(groups_);
   group_of_slot_.assign(receiver_of_.size(), -1);
   free_group_.assign(exclusions_.people().size(), -1);
+  all_ = Shelf(groups_.size());
+  for_newcomers_ = Shelf(groups_.size());
   for (int32_t group = 0; group < static_cast<int32_t>(groups_.size());
        ++group) {
     for (int32_t slot : groups_[group].slots) group_of_slot_[slot] = group;
     free_group_[groups_[group].person] = group;
+    all_.Add(group);
+    if (from_before_[groups_[group].person] > 0) for_newcomers_.Add(group);
   }
   if (Search(true)) return Result::kFound;
   if (steps_ > most_steps_) return Result::kTooLong;
@@ -105,14 +143,11 @@ UpdateRepair::Result UpdateRepair::Run() {
 
 bool UpdateRepair::Search(bool newcomers_from_before) {
   newcomers_from_before_ = newcomers_from_before;
-  const int32_t sure = static_cast<int32_t>(
-      std::count_if(must_.begin(), must_.end(),
-                    [this](int32_t giver) { return Sure(giver); }));
   // Whoever gives to someone new changes.
-  bound_ = newcomers_from_before ? std::max(sure, new_people_lines_) : sure;
+  bound_ = newcomers_from_before ? std::max(least_, new_people_lines_) : least_;
   for (; bound_ <= static_cast<int32_t>(receiver_of_.size()); ++bound_) {
     least_changes_ = bound_;
-    if (bound_ > sure && !shuffled_) {
+    if (!shuffled_) {
       Shuffle(kept_);
       shuffled_ = true;
     }
@@ -157,7 +192,10 @@ bool UpdateRepair::TryOffer(size_t depth) {
   Undo(depth);
   Choice& choice = choices_[depth];
   const int32_t giver = line_[depth];
-  const int32_t groups = static_cast<int32_t>(groups_.size());
+  // A newcomer is offered only the people whom givers from before gave to.
+  const bool newcomer = newcomers_from_before_ && fresh_[giver];
+  const Shelf& shelf = newcomer ? for_newcomers_ : all_;
+  const int32_t groups = shelf.size();
   const int32_t released = static_cast<int32_t>(released_.size());
   // A giver taken over prefers to give to whoever took over: a newcomer
   // taking over a receiver goes between that receiver and their giver.
@@ -168,18 +206,23 @@ bool UpdateRepair::TryOffer(size_t depth) {
   const int32_t base = changes_ + sure_left_ - (Sure(giver) ? 1 : 0);
   // Offers: -1 the preferred group, then the groups, the receivers of
   // givers released, and those of kept givers, whom taking over changes.
-  const int32_t offers =
-      groups + released +
-      (base + (Sure(giver) ? 1 : 0) + 1 <= bound_ ? int32_t(kept_.size()) : 0);
+  // Each depth starts its groups and kept givers at its own place, so that
+  // givers in turn do not all try first what those before them took.
+  const int32_t kept_givers =
+      base + (Sure(giver) ? 1 : 0) + 1 <= bound_ ? int32_t(kept_.size()) : 0;
+  const int32_t offers = groups + released + kept_givers;
+  const auto turn = [depth](int32_t at, int32_t count) {
+    return static_cast<int32_t>((static_cast<size_t>(at) + depth) % count);
+  };
   while (++choice.offer < offers) {
     const int32_t at = choice.offer;
-    if (at == -1 ? preferred < 0 : at == preferred) continue;
+    if (at == -1 && preferred < 0) continue;
     if (++steps_ > most_steps_) return false;
     Choice offer{at};
     if (at < groups) {
-      offer.group = at == -1 ? preferred : at;
+      offer.group = at == -1 ? preferred : shelf[turn(at, groups)];
       const Group& group = groups_[offer.group];
-      if (group.left == 0) continue;
+      if ((at >= 0 && offer.group == preferred) || group.left == 0) continue;
       offer.slot = group.slots[group.left - 1];
     } else if (at < groups + released) {
       offer.released_slot = at - groups;
@@ -187,7 +230,7 @@ bool UpdateRepair::TryOffer(size_t depth) {
       if (from.taken) continue;
       offer.slot = receiver_of_[from.giver];
     } else {
-      const int32_t kept = kept_[at - groups - released];
+      const int32_t kept = kept_[turn(at - groups - released, kept_givers)];
       if (changing_[kept] || AnyFree(Person(receiver_of_[kept]))) continue;
       offer.slot = receiver_of_[kept];
       offer.took_over = kept;
@@ -213,7 +256,12 @@ bool UpdateRepair::Take(size_t depth, Choice offer, int32_t base) {
   const int32_t conflicts = kept_counts_ ? kept_counts_->Get(to, from) : 0;
   offer.changes = ChangesOf(giver, to) + (offer.took_over != kFree) + conflicts;
   if (base + offer.changes > bound_ || !Fits(giver, to)) return false;
-  if (offer.group >= 0) --groups_[offer.group].left;
+  if (offer.group >= 0 && --groups_[offer.group].left == 0) {
+    if (for_newcomers_.Has(offer.group)) {
+      offer.newcomer_shelf_at = for_newcomers_.Remove(offer.group);
+    }
+    offer.shelf_at = all_.Remove(offer.group);
+  }
   if (offer.released_slot >= 0) released_[offer.released_slot].taken = true;
   if (offer.took_over != kFree) {
     changing_[offer.took_over] = true;
@@ -277,7 +325,12 @@ void UpdateRepair::Undo(size_t depth) {
     if (kept_counts_) kept_counts_->Add(Person(choice.took_over), to, 1);
   }
   if (choice.released_slot >= 0) released_[choice.released_slot].taken = false;
-  if (choice.group >= 0) ++groups_[choice.group].left;
+  if (choice.group >= 0 && groups_[choice.group].left++ == 0) {
+    all_.Put(choice.group, choice.shelf_at);
+    if (choice.newcomer_shelf_at >= 0) {
+      for_newcomers_.Put(choice.group, choice.newcomer_shelf_at);
+    }
+  }
   changes_ -= choice.changes;
   if (Sure(giver)) ++sure_left_;
   if (fresh_[giver]) --fresh_givers_[to];

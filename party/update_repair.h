@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "party/exclusions.h"
@@ -67,11 +68,47 @@ class UpdateRepair {
     int32_t left = 0;
   };
 
+  // The groups that have receivers left, in an order that taking the last
+  // receiver of one and giving it back, the last taken first, keeps.
+  class Shelf {
+   public:
+    explicit Shelf(size_t groups = 0) : at_(groups, -1) {}
+    int32_t size() const { return static_cast<int32_t>(items_.size()); }
+    int32_t operator[](int32_t i) const { return items_[i]; }
+    bool Has(int32_t group) const { return at_[group] >= 0; }
+    void Add(int32_t group) {
+      at_[group] = size();
+      items_.push_back(group);
+    }
+    // Takes group off, and says where it stood.
+    int32_t Remove(int32_t group) {
+      const int32_t at = at_[group];
+      items_[at] = items_.back();
+      at_[items_[at]] = at;
+      items_.pop_back();
+      at_[group] = -1;
+      return at;
+    }
+    // Puts back group, the last taken off, where it stood.
+    void Put(int32_t group, int32_t at) {
+      Add(group);
+      std::swap(items_[at], items_.back());
+      at_[items_[at]] = at;
+      at_[items_.back()] = size() - 1;
+    }
+
+   private:
+    std::vector<int32_t> items_;
+    std::vector<int32_t> at_;  // by group, or -1
+  };
+
   // What the giver at one depth of the search took.
   struct Choice {
-    int32_t offer = -2;          // the last offer tried: see TryOffer()
-    int32_t slot = -1;           // the receiver's position, or -1
-    int32_t group = -1;          // the free group it came from, or -1
+    int32_t offer = -2;     // the last offer tried: see TryOffer()
+    int32_t slot = -1;      // the receiver's position, or -1
+    int32_t group = -1;     // the free group it came from, or -1
+    int32_t shelf_at = -1;  // where it stood when emptied, or -1
+    int32_t newcomer_shelf_at = -1;
     int32_t released_slot = -1;  // the released giver's it took, or -1
     int32_t took_over = kFree;   // the kept giver it took over, if any
     int32_t released = 0;        // kept givers it made change
@@ -86,6 +123,10 @@ class UpdateRepair {
   };
 
   void MakeGroups(const std::vector<bool>& taken);
+  // Changes that every update makes, at least: a giver whose receiver is
+  // gone or no longer allowed changes, and with --no-mutual, of two who
+  // gave to each other, one.
+  int32_t LeastChanges() const;
   bool Search(bool newcomers_from_before);
   bool Solve();
   bool TryOffer(size_t depth);
@@ -115,8 +156,11 @@ class UpdateRepair {
   std::vector<Group> groups_;           // the free receivers, shuffled
   std::vector<int32_t> group_of_slot_;  // by position, or -1
   std::vector<int32_t> free_group_;     // by person, or -1
+  Shelf all_;                           // the groups with receivers left
+  Shelf for_newcomers_;                 // those of people given to before
   std::vector<int32_t> from_before_;    // by person: lines not newcomers'
   int32_t new_people_lines_ = 0;        // lines of people all new
+  int32_t least_ = 0;                   // LeastChanges()
   // The search under way: its bound on changes and rule for newcomers, the
   // givers to place in turn and their choices, whether each position is
   // in line_ and who took it over, the changes made and those sure to
