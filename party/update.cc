@@ -138,7 +138,8 @@ void StartFrom(const Lines& lines, std::vector<int32_t>& receiver_of,
 
 // Frees the givers whose kept receiver the rules no longer allow: with
 // --no-mutual, of two people who give to each other, the one whose line
-// comes first.
+// comes first (the search may yet give them back their receiver and
+// change the other).
 void FreeBroken(const Exclusions& exclusions, std::vector<int32_t>& receiver_of,
                 MemoryBudget& budget) {
   const People& people = exclusions.people();
@@ -241,6 +242,8 @@ UpdatedDraw UpdateDraw(const Exclusions& exclusions, const EarlierDraw& earlier,
     n += people.Count(person);
   }
   UpdatedDraw update;
+  const Charged tables(
+      budget, sizeof(int32_t) * (3 * size_t(earlier.givers.size()) + n));
   Lines lines;
   lines.line_of.assign(n, kNone);
   update.why_not = MatchLines(people, earlier, budget, lines);

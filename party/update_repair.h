@@ -19,17 +19,20 @@ inline constexpr int64_t kMostUpdateSteps = int64_t{1} << 23;
 // The search of an update for the fewest givers to change.
 //
 // Some givers must find a new receiver (whose receiver is gone, or whom the
-// rules no longer let keep theirs, and newcomers); the receivers left
-// without a giver, and the lines of newcomers, are free for them. Each such
-// giver in turn takes a free receiver, the one it prefers first, or takes
-// over the receiver of a giver who keeps theirs so far, who then must
-// change too and joins the end of the line. For c = the fewest changes
-// possible at a glance, then c + 1 and so on, the search tries every way
-// that changes at most c givers, in an order that RandomSource shuffles:
-// the first way that keeps every rule changes the fewest givers. A giver
-// who had a receiver counts as changed when their receiver's name is not
-// the one they had. A newcomer is given to by a giver from before, so that
-// newcomers never draw only each other; where no way does that, by anyone.
+// rules no longer let keep theirs, and newcomers, who go first); the
+// receivers left without a giver, and the lines of newcomers, are free for
+// them. Each such giver in turn takes a free receiver, the one it prefers
+// first, or takes over the receiver of a giver who keeps theirs so far,
+// who then must change too and joins the end of the line, preferring to
+// give to whoever took over. With --no-mutual, taking someone who gives to
+// the taker makes them change too, and frees their receiver. For c = the
+// fewest changes sure to come, then c + 1 and so on, the search tries
+// every way that changes at most c givers, in an order that RandomSource
+// shuffles: the first way that keeps every rule changes the fewest givers.
+// A giver who had a receiver counts as changed when their receiver's name
+// is not the one they had. A newcomer is given to by a giver from before,
+// so that newcomers never draw only each other; where no way does that, by
+// anyone.
 class UpdateRepair {
  public:
   // Marks a giver that must find a receiver, or a giver new to the draw.
