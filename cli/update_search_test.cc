@@ -105,7 +105,8 @@ TEST(UpdateSearchTest, ChangesAsFewAsTheBestOfEveryArrangement) {
     SCOPED_TRACE(::testing::PrintToString(c));
     TempDir dir;
     const Updated updated = RunUpdate(c, cases, dir);
-    const std::optional<int> fewest = FewestChanges(c);
+    bool from_before = false;
+    const std::optional<int> fewest = FewestChanges(c, &from_before);
     if (!fewest) {
       ++refused;
       EXPECT_EQ(updated.run.status, 5) << updated.run.err;
@@ -115,6 +116,9 @@ TEST(UpdateSearchTest, ChangesAsFewAsTheBestOfEveryArrangement) {
     const Names now = Receivers(updated.pairs);
     EXPECT_TRUE(Keeps(c, now));
     EXPECT_EQ(Changes(c, now), *fewest);
+    if (from_before) {
+      EXPECT_TRUE(NewcomersFromBefore(c, now));
+    }
     const auto had = HadOf(c);
     const int newcomers =
         static_cast<int>(std::count(had.begin(), had.end(), std::nullopt));

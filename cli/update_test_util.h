@@ -143,24 +143,72 @@ inline bool NewcomersFromBefore(const Case& c, const Names& receivers) {
 }
 
 // The fewest changes of any pairing that keeps c's rules, its newcomers
-// given to by givers from before where any pairing does that; nullopt
-// when none keeps the rules. Tries every arrangement.
-inline std::optional<int> FewestChanges(const Case& c) {
-  Names receivers = c.names;
+// given to by givers from before where any pairing does that (and then
+// from_before, if given, is made true); nullopt when none keeps the rules.
+// Tries every arrangement, of numbers that stand for the names.
+inline std::optional<int> FewestChanges(const Case& c,
+                                        bool* from_before = nullptr) {
+  Names distinct = c.names;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  const size_t k = distinct.size(), n = c.names.size();
+  const auto id = [&](const std::string& name) {
+    const auto at = std::lower_bound(distinct.begin(), distinct.end(), name);
+    return at != distinct.end() && *at == name ? int(at - distinct.begin())
+                                               : -1;
+  };
+  const auto had_names = HadOf(c);
+  std::vector<int> giver(n), had(n, -1), receivers(n);
+  std::vector<bool> fresh(n);
+  for (size_t i = 0; i < n; ++i) {
+    receivers[i] = giver[i] = id(c.names[i]);
+    fresh[i] = !had_names[i];
+    if (had_names[i]) had[i] = id(*had_names[i]);
+  }
+  std::vector<char> avoid(k * k);
+  for (const auto& [from, to] : c.avoid) {
+    if (id(from) >= 0 && id(to) >= 0) avoid[id(from) * k + id(to)] = 1;
+  }
+  // How often newcomers may give to each: as often as lines from before.
+  std::vector<int> before(k), today(k), most(k);
+  for (const auto& pair : c.earlier) {
+    if (id(pair.first) >= 0) ++before[id(pair.first)];
+  }
+  for (size_t i = 0; i < n; ++i) ++today[giver[i]];
+  for (size_t j = 0; j < k; ++j) most[j] = std::min(before[j], today[j]);
   std::sort(receivers.begin(), receivers.end());
-  std::optional<int> fewest, fewest_with_newcomers_from_before;
+  std::optional<int> fewest, fewest_from_before;
+  std::vector<int> drawn(k * k), fresh_to(k);
   do {
-    if (!Keeps(c, receivers)) continue;
-    const int changes = Changes(c, receivers);
+    std::fill(drawn.begin(), drawn.end(), 0);
+    std::fill(fresh_to.begin(), fresh_to.end(), 0);
+    bool keeps = true;
+    int changes = 0;
+    for (size_t i = 0; i < n && keeps; ++i) {
+      const int to = receivers[i];
+      keeps = to != giver[i] && !avoid[giver[i] * k + to];
+      ++drawn[giver[i] * k + to];
+      if (fresh[i]) ++fresh_to[to];
+      if (!fresh[i] && had[i] != to) ++changes;
+    }
+    for (size_t a = 0; a < k && keeps && c.no_mutual; ++a) {
+      for (size_t b = 0; b < k && keeps; ++b) {
+        keeps = !(drawn[a * k + b] > 0 && drawn[b * k + a] > 0);
+      }
+    }
+    if (!keeps) continue;
     if (!fewest || changes < *fewest) fewest = changes;
-    if (NewcomersFromBefore(c, receivers) &&
-        (!fewest_with_newcomers_from_before ||
-         changes < *fewest_with_newcomers_from_before)) {
-      fewest_with_newcomers_from_before = changes;
+    bool newcomers_from_before = true;
+    for (size_t j = 0; j < k; ++j) {
+      if (fresh_to[j] > most[j]) newcomers_from_before = false;
+    }
+    if (newcomers_from_before &&
+        (!fewest_from_before || changes < *fewest_from_before)) {
+      fewest_from_before = changes;
     }
   } while (std::next_permutation(receivers.begin(), receivers.end()));
-  return fewest_with_newcomers_from_before ? fewest_with_newcomers_from_before
-                                           : fewest;
+  if (from_before) *from_before = fewest_from_before.has_value();
+  return fewest_from_before ? fewest_from_before : fewest;
 }
 
 // What an update said, and the pairs it wrote.
