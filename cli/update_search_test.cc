@@ -57,6 +57,69 @@ TEST(UpdateSearchTest, KeepsEveryRuleAndChangesTheFewestInAFamily) {
   }
 }
 
+// Cases whose repair a reader can check by hand.
+TEST(UpdateSearchTest, RepairsRingsOfTwoAndBlockedNewcomersByHand) {
+  const struct {
+    const char* what;
+    Case c;
+    int fewest;
+  } cases[] = {
+      // Bert leaves Anna with nobody: she and one other change.
+      {"ring_of_two",
+       {{{"Anna", "Bert"},
+         {"Bert", "Anna"},
+         {"Cora", "Dirk"},
+         {"Dirk", "Cora"}},
+        {"Anna", "Cora", "Dirk"}},
+       2},
+      // Finn may only be given to by Dirk, whose receiver Emma may then
+      // only be taken by Finn.
+      {"blocked_newcomer",
+       {{{"Anna", "Bert"},
+         {"Bert", "Cora"},
+         {"Cora", "Dirk"},
+         {"Dirk", "Emma"},
+         {"Emma", "Anna"}},
+        {"Anna", "Bert", "Cora", "Dirk", "Emma", "Finn"},
+        {{"Anna", "Finn"},
+         {"Bert", "Finn"},
+         {"Cora", "Finn"},
+         {"Emma", "Finn"}}},
+       1},
+      // Nobody from before may give to Finn: Gus, new too, does, and the
+      // two may as well give to each other.
+      {"newcomer_only_for_a_newcomer",
+       {{{"Anna", "Bert"}, {"Bert", "Cora"}, {"Cora", "Anna"}},
+        {"Anna", "Bert", "Cora", "Finn", "Gus"},
+        {{"Anna", "Finn"}, {"Bert", "Finn"}, {"Cora", "Finn"}}},
+       0},
+      // With --no-mutual, Anna may not take Bert's receiver, Cora, who
+      // gives to her; someone else changes too.
+      {"no_mutual_splice",
+       {{{"Anna", "Bert"},
+         {"Bert", "Cora"},
+         {"Cora", "Anna"},
+         {"Dirk", "Emma"},
+         {"Emma", "Finn"},
+         {"Finn", "Dirk"}},
+        {"Anna", "Cora", "Dirk", "Emma", "Finn"},
+        {},
+        true},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(FewestChanges(c.c), c.fewest);
+    for (uint32_t seed = 1; seed <= 5; ++seed) {
+      TempDir dir;
+      const Updated updated = RunUpdate(c.c, seed, dir);
+      ASSERT_EQ(updated.run.status, 0) << updated.run.err;
+      EXPECT_TRUE(Keeps(c.c, Receivers(updated.pairs)));
+      EXPECT_EQ(Changes(c.c, Receivers(updated.pairs)), c.fewest);
+    }
+  }
+}
+
 // Random small parties, some names on several lines, some rules new since
 // the earlier draw: every update changes as few givers as the best of all
 // arrangements, and fails only where no arrangement keeps the rules.
