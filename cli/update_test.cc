@@ -18,39 +18,46 @@
 namespace frostle {
 namespace {
 
-// The party of 38 that found that a fresh draw changes everyone's pairs.
-TEST(UpdateTest, ADropOutChangesOnlyTheirGiverUnlessTheyGaveToEachOther) {
+// The party of 38 that found that a fresh draw changes everyone's pairs;
+// one or two of them leave.
+TEST(UpdateTest, TheGiverOfSomeoneGoneTakesTheirReceiver) {
   const Names party = Numbered(38);
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     Case c{Drawn(party, seed), party};
-    const std::string gone = party[(seed * 7) % party.size()];
-    std::erase(c.names, gone);
+    std::set<std::string> gone = {party[(seed * 7) % party.size()]};
+    if (seed % 2 == 0) gone.insert(party[(seed * 11 + 3) % party.size()]);
+    for (const std::string& name : gone) std::erase(c.names, name);
     SCOPED_TRACE(::testing::PrintToString(c) + " | seed " +
                  std::to_string(seed));
     TempDir dir;
     const Updated updated = RunUpdate(c, seed, dir);
     ASSERT_EQ(updated.run.status, 0) << updated.run.err;
     EXPECT_EQ(updated.run.err, "");
-    std::string giver, receiver;  // of the one gone
+    // Each giver here gives to the first receiver still here along the
+    // earlier ring.
+    std::map<std::string, std::string> before;
+    for (const auto& [giver, receiver] : c.earlier) before[giver] = receiver;
     Pairs expected;
-    for (const auto& pair : c.earlier) {
-      if (pair.second == gone) giver = pair.first;
-      if (pair.first == gone) receiver = pair.second;
+    int changes = 0;
+    bool to_themselves = false;
+    for (const auto& [giver, receiver] : c.earlier) {
+      if (gone.contains(giver)) continue;
+      std::string next = receiver;
+      while (gone.contains(next)) next = before[next];
+      changes += next != receiver;
+      to_themselves = to_themselves || next == giver;
+      expected.emplace_back(giver, next);
     }
-    for (const auto& pair : c.earlier) {
-      if (pair.first == gone) continue;
-      expected.emplace_back(pair.first,
-                            pair.second == gone ? receiver : pair.second);
-    }
-    if (giver != receiver) {
+    if (!to_themselves) {
       EXPECT_EQ(updated.pairs, expected);
-      EXPECT_EQ(updated.run.out, Said(dir / "new.txt", 1, 0));
     } else {
-      // A ring of two: the giver changes, and one other.
+      // A ring of two, or all of a ring but one gone: a giver alone with
+      // nobody to give to takes someone else's receiver.
       EXPECT_TRUE(Keeps(c, Receivers(updated.pairs)));
-      EXPECT_EQ(Changes(c, Receivers(updated.pairs)), 2);
-      EXPECT_EQ(updated.run.out, Said(dir / "new.txt", 2, 0));
+      if (changes == 1) ++changes;
     }
+    EXPECT_EQ(Changes(c, Receivers(updated.pairs)), changes);
+    EXPECT_EQ(updated.run.out, Said(dir / "new.txt", changes, 0));
   }
 }
 
