@@ -58,7 +58,7 @@ TEST(UpdateSearchTest, KeepsEveryRuleAndChangesTheFewestInAFamily) {
 }
 
 // Cases whose repair a reader can check by hand.
-TEST(UpdateSearchTest, RepairsRingsOfTwoAndBlockedNewcomersByHand) {
+TEST(UpdateSearchTest, RepairsCasesCheckedByHandWithTheFewestChanges) {
   const struct {
     const char* what;
     Case c;
@@ -93,6 +93,12 @@ TEST(UpdateSearchTest, RepairsRingsOfTwoAndBlockedNewcomersByHand) {
         {"Anna", "Bert", "Cora", "Finn", "Gus"},
         {{"Anna", "Finn"}, {"Bert", "Finn"}, {"Cora", "Finn"}}},
        0},
+      // Emma's and Dirk's new lines give to no one more often than lines
+      // from before did: else one change would do.
+      {"more_lines",
+       {{{"Emma", "Anna"}, {"Anna", "Dirk"}, {"Dirk", "Emma"}},
+        {"Emma", "Emma", "Emma", "Anna", "Dirk", "Dirk"}},
+       2},
       // With --no-mutual, Anna may not take Bert's receiver, Cora, who
       // gives to her; someone else changes too.
       {"no_mutual_splice",
