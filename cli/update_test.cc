@@ -61,37 +61,77 @@ TEST(UpdateTest, TheGiverOfSomeoneGoneTakesTheirReceiver) {
   }
 }
 
+// One newcomer, or three.
 TEST(UpdateTest, ANewcomerGoesBetweenAGiverChosenBySeedAndTheirReceiver) {
   const Names party = Numbered(38);
   const Pairs earlier = Drawn(party, 1);
   std::set<std::string> chosen;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     Case c{earlier, party};
-    c.names.insert(c.names.begin() + seed % 39, "Newcomer");
+    const Names newcomers =
+        seed % 4 == 0 ? Names{"Nan", "Ned", "Nia"} : Names{"Nan"};
+    for (const std::string& name : newcomers) {
+      c.names.insert(c.names.begin() + (seed * name[1]) % c.names.size(), name);
+    }
     SCOPED_TRACE(::testing::PrintToString(c) + " | seed " +
                  std::to_string(seed));
     TempDir dir;
     const Updated updated = RunUpdate(c, seed, dir);
     ASSERT_EQ(updated.run.status, 0) << updated.run.err;
-    EXPECT_EQ(updated.run.out, Said(dir / "new.txt", 2, 1));
+    const int count = static_cast<int>(newcomers.size());
+    EXPECT_EQ(updated.run.out, Said(dir / "new.txt", 2 * count, count));
     std::map<std::string, std::string> now;
     for (const auto& [giver, receiver] : updated.pairs) now[giver] = receiver;
-    int changed = 0;
+    std::set<std::string> given;
     for (const auto& [giver, receiver] : earlier) {
       if (now[giver] == receiver) continue;
-      ++changed;
       chosen.insert(giver);
-      EXPECT_EQ(now[giver], "Newcomer") << giver;
-      EXPECT_EQ(now["Newcomer"], receiver);
+      given.insert(now[giver]);
+      EXPECT_EQ(now[now[giver]], receiver) << giver;
     }
-    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(given, std::set<std::string>(newcomers.begin(), newcomers.end()));
     // The same seed, the same bytes.
     const std::string first = ReadFileBytes(dir / "new.txt");
     ASSERT_EQ(RunUpdate(c, seed, dir).run.status, 0);
     EXPECT_EQ(ReadFileBytes(dir / "new.txt"), first);
   }
-  // The seed chooses the pair, not the names' order.
-  EXPECT_GE(chosen.size(), 15u);
+  // The seed chooses the pairs, not the names' order.
+  EXPECT_GE(chosen.size(), 20u);
+}
+
+// A tenth of a large party leaves and as many join: each newcomer is
+// given to by a giver from before, and nobody else changes.
+TEST(UpdateTest, ATenthOfALargePartyReplaced) {
+  Case c{{}, Numbered(10000)};
+  c.earlier = Drawn(c.names, 1);
+  for (int k = 10; k <= 10000; k += 10) {
+    c.names[k - 1] = "New " + std::to_string(k);
+  }
+  TempDir dir;
+  const Updated updated = RunUpdate(c, 1, dir);
+  ASSERT_EQ(updated.run.status, 0) << updated.run.err;
+  EXPECT_TRUE(Keeps(c, Receivers(updated.pairs)));
+  EXPECT_EQ(updated.run.out, Said(dir / "new.txt", 2000, 1000));
+}
+
+// A draw of 200 couples who gave to each other, updated with --no-mutual
+// as 10 people leave: each partner left alone changes, and one of each
+// couple.
+TEST(UpdateTest, NoMutualGivenLaterChangesOneOfEachTwo) {
+  Case c;
+  c.no_mutual = true;
+  for (int k = 1; k <= 400; k += 2) {
+    const std::string one = "P" + std::to_string(k);
+    const std::string other = "P" + std::to_string(k + 1);
+    c.earlier.insert(c.earlier.end(), {{one, other}, {other, one}});
+    c.names.push_back(one);
+    if ((k + 1) % 40 != 0) c.names.push_back(other);
+  }
+  TempDir dir;
+  const Updated updated = RunUpdate(c, 1, dir);
+  ASSERT_EQ(updated.run.status, 0) << updated.run.err;
+  EXPECT_TRUE(Keeps(c, Receivers(updated.pairs)));
+  EXPECT_EQ(Changes(c, Receivers(updated.pairs)), 10 + 190);
 }
 
 TEST(UpdateTest, WritesSlipsOnlyForTheGiversWithANewReceiver) {
