@@ -22,29 +22,29 @@ const std::string_view kCliHelp =
     "Pairs every name in NAMES_FILE (one per line) with another and writes\n"
     "the pairs to frostled-NAMES_FILE beside it; all is written, or nothing.\n"
     "\n"
-    "  -s, --seed=N      draw with seed N (0 to 4294967295) again; else "
-    "random\n"
+    "  -s, --seed=N      draw with seed N (0 to 4294967295); else a random "
+    "one\n"
     "      --show-seed   print the seed of the draw on standard error\n"
     "  -o, --output=FILE write the pairs to FILE instead\n"
     "      --slips=DIR   also write into DIR, new or empty, a slip per giver:\n"
     "                    \"Hello GIVER, you are the Secret Santa of "
     "RECEIVER!\"\n"
-    "      --avoid=FILE  never pair GIVER<TAB>RECEIVER on a line of FILE,\n"
-    "                    such as last year's results; may be given again\n"
-    "      --households=FILE  let nobody give within a line of FILE (names\n"
-    "                    split by tabs), either way; may be given again\n"
+    "      --avoid=FILE  never pair givers and receivers as the lines of FILE\n"
+    "                    do (such as last year's results); may be repeated\n"
+    "      --households=FILE  keep apart the names on a line of FILE (tabbed)\n"
     "      --no-mutual   let no two people give to each other\n"
     "      --no-clobber  refuse to replace an existing results file\n"
+    "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
+    "                    that names gone or new need; slips for those only\n"
     "      --check       only warn and say if a draw is possible; write "
     "nothing\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
-    "\n"
     "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong\n"
-    "arguments; 3 a file cannot be opened; 4 a file of the wrong kind, or\n"
-    "fewer than two names; 5 no pairing; 6 the output cannot be saved.\n";
+    "arguments; 3 a file cannot be opened; 4 a file of the wrong kind, or too\n"
+    "few names; 5 no pairing found; 6 the results or slips cannot be saved.\n";
 
 namespace {
 
@@ -54,6 +54,7 @@ enum LongOnly {
   kAvoid,
   kNoMutual,
   kNoClobber,
+  kUpdate,
   kVersion,
   kHouseholds,
   kCheck,
@@ -67,6 +68,7 @@ constexpr option kOptions[] = {
     {"avoid", required_argument, nullptr, kAvoid},
     {"no-mutual", no_argument, nullptr, kNoMutual},
     {"no-clobber", no_argument, nullptr, kNoClobber},
+    {"update", required_argument, nullptr, kUpdate},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {"households", required_argument, nullptr, kHouseholds},
@@ -152,6 +154,9 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         break;
       case kNoClobber:
         options.no_clobber = true;
+        break;
+      case kUpdate:
+        options.update_path = optarg;
         break;
       case kHouseholds:
         options.households_files.push_back(optarg);

@@ -23,6 +23,7 @@ struct CliOptions {
   std::vector<std::string> households_files;
   bool no_mutual = false;
   bool no_clobber = false;
+  std::optional<std::string> update_path;
   // Only read and check; draw nothing and write nothing.
   bool check = false;
 };

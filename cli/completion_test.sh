@@ -67,11 +67,12 @@ tab() {
 }
 
 all_options=(-s --seed --show-seed --slips --avoid --households --no-mutual
-             --no-clobber --check -o --output -h --help --version)
+             --no-clobber --update --check -o --output -h --help --version)
 tab 'frostle-draw -' "${all_options[@]}"
 tab 'frostle-draw --s' --seed --show-seed --slips
 tab 'frostle-draw --no-' --no-mutual --no-clobber
 tab 'frostle-draw --ver' --version
+tab 'frostle-draw --u' --update
 tab 'frostle-draw --h' --households --help
 tab 'frostle-draw --ch' --check
 tab 'frostle-draw --show-seed -o' -o
@@ -96,6 +97,9 @@ tab 'frostle-draw -o g' 'gift list.txt'
 tab 'frostle-draw --output pa' party.txt
 tab 'frostle-draw --output=-' -late.txt
 tab 'frostle-draw --avoid -' -late.txt
+tab 'frostle-draw --update fr' frostled-2025.txt
+tab 'frostle-draw --update=' -late.txt party.txt 'gift list.txt' \
+  frostled-2025.txt sleigh.txt slips sleds
 tab 'frostle-draw --households g' 'gift list.txt'
 tab 'frostle-draw --households=sl' sleigh.txt slips sleds
 tab 'frostle-draw --check --avoid fr' frostled-2025.txt
