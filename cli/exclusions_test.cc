@@ -284,7 +284,7 @@ TEST_P(RefusedFileTest, EndsTheRunNamingTheFileAndWritesNothing) {
 }
 
 const std::string kNoText = std::string(
-    "\x50\x4B\x03\x04\x14\0\x06\0\x08\0\0\0!\0\x62\xEE\x9D\x68", 20);
+    "\x50\x4B\x03\x04\x14\0\x06\0\x08\0\0\0!\0\x62\xEE\x9D\x68", 18);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedFileTest,
