@@ -22,27 +22,29 @@ const std::string_view kCliHelp =
     "Pairs every name in NAMES_FILE (one per line) with another and writes\n"
     "the pairs to frostled-NAMES_FILE beside it; all is written, or nothing.\n"
     "\n"
-    "  -s, --seed=N      draw with seed N (0 to 4294967295), as a draw with\n"
-    "                    --show-seed said; else the seed is random\n"
+    "  -s, --seed=N      draw with seed N (0 to 4294967295); else a random "
+    "one\n"
     "      --show-seed   print the seed of the draw on standard error\n"
     "  -o, --output=FILE write the pairs to FILE instead\n"
     "      --slips=DIR   also write into DIR, new or empty, a slip per giver:\n"
     "                    \"Hello GIVER, you are the Secret Santa of "
     "RECEIVER!\"\n"
-    "      --avoid=FILE  never pair a giver with the receiver on the same\n"
-    "                    line of FILE (GIVER<TAB>RECEIVER, as in last\n"
-    "                    year's results file); may be given again\n"
+    "      --avoid=FILE  never pair givers and receivers as the lines of FILE\n"
+    "                    do (such as last year's results); may be repeated\n"
+    "      --households=FILE  keep apart the names on a line of FILE (tabbed)\n"
     "      --no-mutual   let no two people give to each other\n"
     "      --no-clobber  refuse to replace an existing results file\n"
+    "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
+    "                    that names gone or new need; slips for those only\n"
+    "      --check       only warn and say if a draw is possible; write "
+    "nothing\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
-    "\n"
-    "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a\n"
-    "file cannot be opened; 4 not a names file, or fewer than two names; 5 no\n"
-    "pairing possible, or it could not be decided (loosen the avoid lines of\n"
-    "those named, or drop --no-mutual); 6 the results or slips not saved.\n";
+    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong args;\n"
+    "3 cannot open a file; 4 a file of the wrong kind, or too few names; 5 no\n"
+    "pairing, or undecided: loosen --avoid, --no-mutual; 6 output not saved.\n";
 
 namespace {
 
@@ -52,7 +54,10 @@ enum LongOnly {
   kAvoid,
   kNoMutual,
   kNoClobber,
-  kVersion
+  kUpdate,
+  kVersion,
+  kHouseholds,
+  kCheck,
 };
 
 constexpr option kOptions[] = {
@@ -63,8 +68,11 @@ constexpr option kOptions[] = {
     {"avoid", required_argument, nullptr, kAvoid},
     {"no-mutual", no_argument, nullptr, kNoMutual},
     {"no-clobber", no_argument, nullptr, kNoClobber},
+    {"update", required_argument, nullptr, kUpdate},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
+    {"households", required_argument, nullptr, kHouseholds},
+    {"check", no_argument, nullptr, kCheck},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -146,6 +154,15 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         break;
       case kNoClobber:
         options.no_clobber = true;
+        break;
+      case kUpdate:
+        options.update_path = optarg;
+        break;
+      case kHouseholds:
+        options.households_files.push_back(optarg);
+        break;
+      case kCheck:
+        options.check = true;
         break;
       // The first of --help and --version is answered, as the standard
       // tools do, whatever follows.

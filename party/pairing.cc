@@ -44,6 +44,9 @@ std::string Pairing::WhyImpossible() {
 // The reasons, the most specific first.
 std::string Pairing::Reason() {
   if (std::string why = ShutOut(exclusions_); !why.empty()) return why;
+  if (std::string why = exclusions_.households().TooLarge(); !why.empty()) {
+    return why;
+  }
   if (std::string why = Unmatched(); !why.empty()) return why;
   if (!exclusions_.no_mutual()) return "";
   if (std::string why = OnlyEachOther(exclusions_); !why.empty()) return why;

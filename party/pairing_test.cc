@@ -325,6 +325,26 @@ INSTANTIATE_TEST_SUITE_P(
                        "\"Alma\" is 3 of the 5 names"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// Households keep Anna from everyone, which no avoid line says.
+TEST(PairingTest, NamesWhomHouseholdsKeepFromEveryone) {
+  MemoryBudget budget(0);
+  SenderList senders;
+  ReceiverList receivers;
+  for (const char* name : {"Anna", "Bert", "Cora", "Dirk"}) {
+    receivers.Append(senders.Append(name));
+  }
+  const People people(senders, budget);
+  Exclusions exclusions(people, false, budget);
+  for (int32_t other : {1, 2, 3}) {
+    const int32_t household[] = {0, other};
+    exclusions.AddHousehold(household);
+  }
+  exclusions.Seal();
+  const Verdict verdict = Pairing(exclusions, budget).Decide();
+  EXPECT_EQ(KindName(verdict.kind), KindName(Verdict::Kind::kImpossible));
+  EXPECT_EQ(verdict.why, "\"Anna\" may give to nobody");
+}
+
 TEST(LastPassTest, DrawsAFewMillionNumbersPastTheWindowsDraw) {
   EXPECT_EQ(LastPassFor(2), MaxDrawAttempts + 10'000);
   EXPECT_EQ(LastPassFor(1000), MaxDrawAttempts + 4194);

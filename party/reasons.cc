@@ -79,6 +79,7 @@ std::string Outnumbered(const Exclusions& exclusions,
            std::to_string(people.Count(one)) + " of the " +
            std::to_string(lines) + " names";
   }
+  if (reach.empty()) return Listed(people, group) + " may give to nobody";
   return Listed(people, group) + " may only give to " + Listed(people, reach);
 }
 
