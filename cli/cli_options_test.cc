@@ -44,6 +44,14 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   EXPECT_TRUE(all.options->no_mutual);
   EXPECT_TRUE(all.options->no_clobber);
   EXPECT_FALSE(all.options->output_path);
+  const ParsedArgs print = ParseArgs(
+      {"--print", "s.pdf", "--paper=letter", "--note=20 \u20ac", "n"});
+  ASSERT_TRUE(print.options) << print.error;
+  EXPECT_EQ(print.options->print_path, "s.pdf");
+  EXPECT_EQ(print.options->paper, "letter");
+  EXPECT_EQ(print.options->note, "20 \u20ac");
+  EXPECT_FALSE(all.options->print_path);
+  EXPECT_EQ(all.options->note, "");
   for (const Args& args :
        {Args{"-o", "r.tsv", "n"}, Args{"-or.tsv", "n"},
         Args{"--output", "r.tsv", "n"}, Args{"n", "--output=r.tsv"}}) {
@@ -80,6 +88,16 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"--slips=", "a"}, "the value of '--slips' is empty"},
       {{"a", "--avoid", ""}, "the value of '--avoid' is empty"},
       {{"-s", "", "a"}, "the value of '-s' is empty"},
+      {{"--print=s.pdf", "--paper=a3", "a"},
+       "invalid paper 'a3': give a4 or letter"},
+      {{"--paper=a4", "a"}, "option '--paper' needs '--print'"},
+      {{"--note=20 EUR", "a"}, "option '--note' needs '--slips' or '--print'"},
+      {{"--slips=s", "--note=20\nEUR", "a"},
+       "invalid note \"20\\nEUR\": give one line, without control "
+       "characters"},
+      {{"--slips=s", "--note=\033[2J", "a"},
+       "invalid note \"\\033[2J\": give one line, without control "
+       "characters"},
   };
   for (const auto& c : cases) {
     const ParsedArgs parsed = ParseArgs(c.args);
@@ -110,7 +128,8 @@ TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
   EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 24);
   for (const char* option :
        {"--seed", "-s,", "--show-seed", "--slips", "--avoid", "--no-mutual",
-        "--no-clobber", "--help", "-h,", "--version", "Example:"}) {
+        "--no-clobber", "--print", "--paper", "--note", "--help", "-h,",
+        "--version", "Example:"}) {
     EXPECT_NE(kCliHelp.find(option), std::string_view::npos) << option;
   }
   for (size_t line = 0, end; line < kCliHelp.size(); line = end + 1) {
