@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -79,6 +80,35 @@ std::string TextIn(const std::string& pdf, int64_t page, const Rect& box) {
                      "-W", Number(std::ceil(box.width)), "-H",
                      Number(std::ceil(box.height)), pdf, "-"})
       .out;
+}
+
+std::vector<Word> WordsOn(const std::string& pdf, int64_t page) {
+  const std::string number = std::to_string(page + 1);
+  const std::string html = RunProgram({"pdftotext", "-bbox", "-enc", "UTF-8",
+                                       "-f", number, "-l", number, pdf, "-"})
+                               .out;
+  static const std::regex kWord(
+      R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" )re"
+      R"re(yMax="([-\d.]+)">(.*)</word>)re");
+  std::vector<Word> words;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), kWord);
+       it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const double x = std::stod(m[1]), y = std::stod(m[2]);
+    words.push_back(
+        {{x, y, std::stod(m[3]) - x, std::stod(m[4]) - y}, m[5].str()});
+  }
+  return words;
+}
+
+int Characters(const std::string& text) {
+  int characters = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '&') at = text.find(';', at);
+    // Every byte but those that continue a UTF-8 sequence begins one.
+    characters += (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+  }
+  return characters;
 }
 
 std::string Squeezed(const std::string& text) {

@@ -30,6 +30,18 @@ std::string TextIn(const std::string& pdf, int64_t page, const Rect& box);
 // pdftotext puts around right-to-left text.
 std::string Squeezed(const std::string& text);
 
+// A word that pdftotext finds on a page, and the box that its glyphs take.
+struct Word {
+  Rect box;
+  std::string text;  // with XML's escapes
+};
+
+// The words on page (from 0) of pdf.
+std::vector<Word> WordsOn(const std::string& pdf, int64_t page);
+
+// The characters of text, UTF-8 with XML's escapes.
+int Characters(const std::string& text);
+
 // A page rendered in shades of grey, one byte a pixel, rows top first.
 struct GreyPage {
   int width = 0;
