@@ -172,9 +172,16 @@ void Show(cairo_t* cr, PangoLayout* layout, const Rect& box, double grey) {
   pango_cairo_show_layout(cr, layout);
 }
 
-void FillRect(cairo_t* cr, const Rect& box, cairo_pattern_t* pattern) {
+// Fills the place(slip) of each of the first slips of layout with
+// pattern, at once: a PDF then holds the pattern once for the page.
+template <typename Place>
+void FillAll(cairo_t* cr, const SlipLayout& layout, size_t slips,
+             cairo_pattern_t* pattern, Place place) {
+  for (size_t i = 0; i < slips; ++i) {
+    const Rect box = place(layout.Slip(static_cast<int>(i)));
+    cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  }
   cairo_set_source(cr, pattern);
-  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
   cairo_fill(cr);
 }
 
@@ -304,19 +311,21 @@ SlipPrinter::~SlipPrinter() = default;
 void SlipPrinter::DrawPage(cairo_t* cr, std::span<const SlipNames> slips) {
   cairo_save(cr);
   pango_cairo_update_context(cr, tools_->context.get());
+  FillAll(cr, layout_, slips.size(), tools_->light.get(),
+          [&](const Rect& slip) {
+            return PlacesOnMessage(SlipLayout::Message(slip), tools_->with_note)
+                .pattern;
+          });
+  FillAll(cr, layout_, slips.size(), tools_->dark.get(),
+          [](const Rect& slip) { return PlaceOfFlap(SlipLayout::Flap(slip)); });
   for (size_t i = 0; i < slips.size(); ++i) {
-    DrawSlip(cr, layout_.Slip(static_cast<int>(i)), slips[i]);
+    const Rect slip = layout_.Slip(static_cast<int>(i));
+    DrawFront(cr, SlipLayout::Front(slip), slips[i].giver);
+    DrawMessage(cr, SlipLayout::Message(slip), slips[i].receiver);
   }
   DrawLines(cr, slips.size());
   Show(cr, tools_->legend.get(), PlaceOfLegend(layout_), 0.3);
   cairo_restore(cr);
-}
-
-void SlipPrinter::DrawSlip(cairo_t* cr, const Rect& slip,
-                           const SlipNames& names) {
-  DrawFront(cr, SlipLayout::Front(slip), names.giver);
-  DrawMessage(cr, SlipLayout::Message(slip), names.receiver);
-  FillRect(cr, PlaceOfFlap(SlipLayout::Flap(slip)), tools_->dark.get());
 }
 
 void SlipPrinter::DrawFront(cairo_t* cr, const Rect& front,
@@ -344,7 +353,6 @@ void SlipPrinter::DrawMessage(cairo_t* cr, const Rect& message,
                               std::string_view receiver) {
   Tools& t = *tools_;
   const MessagePlaces places = PlacesOnMessage(message, t.with_note);
-  FillRect(cr, places.pattern, t.light.get());
   Show(cr, t.heading.get(), places.heading, 0);
   Fit(t.receiver.get(), Utf8(receiver), t.name_font.get(), 24,
       places.name.width, places.name.height);

@@ -42,7 +42,6 @@ class SlipPrinter {
  private:
   struct Tools;
 
-  void DrawSlip(cairo_t* cr, const Rect& slip, const SlipNames& names);
   void DrawFront(cairo_t* cr, const Rect& front, std::string_view giver);
   void DrawMessage(cairo_t* cr, const Rect& message, std::string_view receiver);
   void DrawLines(cairo_t* cr, size_t slips);

@@ -2,6 +2,7 @@
 #include "party/slips_pdf.h"
 
 #include <cairo-pdf.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <exception>
@@ -61,6 +62,10 @@ void WriteSlipsPdf(ResultsFile& file, const std::string& path,
                    const Paper& paper, const SenderList& senders,
                    const ReceiverList& receivers, std::string_view note,
                    const std::function<void(int64_t, int64_t)>& progress) {
+  // Cairo compresses each page with a zlib stream of its own, whose
+  // quarter megabyte freed at the top of the heap would be handed back to
+  // the system and asked for again page after page.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   const SlipLayout layout(paper.width, paper.height);
   SlipPrinter printer(layout, note);
   // Outlives the surface, which writes what is left when destroyed.
