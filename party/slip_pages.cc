@@ -143,7 +143,10 @@ double Shrink(PangoLayout* layout, PangoFontDescription* font, double max_size,
     const double shrink = std::min(
         extents.height > height ? std::sqrt(height / extents.height) : 1.0,
         extents.width > width ? width / extents.width : 1.0);
-    size = std::max(kSmallest, size * std::clamp(shrink, 0.3, 0.97));
+    // In half points: each size takes a search of the fonts, which Pango
+    // keeps for the sizes used again.
+    size = std::max(kSmallest,
+                    std::floor(2 * size * std::clamp(shrink, 0.3, 0.97)) / 2);
   }
 }
 
