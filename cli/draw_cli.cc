@@ -234,7 +234,9 @@ class DrawCommand {
   // folder, made by this run alone, is then taken back by slips_'s
   // destructor (renamed away and removed, an earlier empty folder put
   // back). Publishing the results first would instead need the earlier
-  // results put back after a failing second step.
+  // results put back after a failing second step. The PDF is published
+  // between the two; a PDF replaced cannot be put back, so a failure in
+  // the results' rename itself leaves the new PDF.
   int WriteTheOutput() {
     std::string reason = results_.Create();
     if (!reason.empty()) return CannotSave(results_path_, reason);
