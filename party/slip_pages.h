@@ -34,9 +34,11 @@ class SlipPrinter {
   SlipPrinter& operator=(const SlipPrinter&) = delete;
   ~SlipPrinter();
 
-  // Draws one page onto cr, whose units are points from the page's
-  // top-left corner: the cut and fold lines, and slips, the slips of the
-  // page in order (at most SlipsPerPage()). Leaves cr's state as it was.
+  // Draws one page onto cr, whose units are points from the paper's
+  // top-left corner (a GtkPrintOperation's, with the full page used and
+  // points for unit): the cut and fold lines, how to cut and fold, and
+  // slips, the slips of the page in order (at most SlipsPerPage(); see
+  // SlipLayout::SlipsOnPage()). Leaves cr's state as it was.
   void DrawPage(cairo_t* cr, std::span<const SlipNames> slips);
 
  private:
