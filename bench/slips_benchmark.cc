@@ -57,15 +57,20 @@ void ReportSlips(const std::string& draw, int names, int rounds) {
   const Figures text =
       Time(slips, rounds, [&] { std::filesystem::remove_all(dir / "slips"); });
   const Figures pdf = Time(print, rounds, nothing);
+  // Printing two slips: what starting to print takes, fonts found and all.
+  WriteNamesFile(dir / "two.txt", 2);
+  const Figures start = Time(
+      {draw, "-s1", "--paper=a4", "--print", dir / "two.pdf", dir / "two.txt"},
+      rounds, nothing);
   std::printf("%d names, median of %d:\n", names, rounds);
   Report("draw", names, draw_alone);
   Report("--slips", names, text);
   Report("--print", names, pdf);
-  const double cpu = pdf.cpu_seconds - draw_alone.cpu_seconds;
+  const double cpu = pdf.cpu_seconds - start.cpu_seconds;
   std::printf(
-      "  --print over the draw: CPU %.3f ms a slip (target <= %.3f), PDF "
-      "%.1f MiB, peak %.1f MiB (target <= %.0f)\n",
-      1e3 * cpu / names, 1e3 * kPrintSecondsPerSlip,
+      "  --print past its start (%.2f s CPU for two slips): CPU %.3f ms a "
+      "slip (target <= %.3f), PDF %.1f MiB, peak %.1f MiB (target <= %.0f)\n",
+      start.cpu_seconds, 1e3 * cpu / names, 1e3 * kPrintSecondsPerSlip,
       std::filesystem::file_size(dir / "s.pdf") / 1048576.0, pdf.peak_mib,
       kPrintPeakMib);
   std::fflush(stdout);
