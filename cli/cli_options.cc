@@ -24,26 +24,29 @@ const std::string_view kCliHelp =
     "Pairs every name in NAMES_FILE (one per line) with another and writes\n"
     "the pairs to frostled-NAMES_FILE beside it; all is written, or nothing.\n"
     "\n"
-    "  -s, --seed=N      draw with seed N (0 to 4294967295); else at random\n"
+    "  -s, --seed=N      draw with seed N (0 to 4294967295); else a random "
+    "one\n"
     "      --show-seed   print the seed of the draw on standard error\n"
     "  -o, --output=FILE write the pairs to FILE instead\n"
     "      --slips=DIR   also write a slip per giver into DIR, new or empty\n"
     "      --print=FILE  also write FILE, a PDF of fold-over slips to print\n"
     "      --paper=SIZE  print on a4 or letter; else on the system's paper\n"
     "      --note=TEXT   add a line (budget, date, place) to every slip\n"
-    "      --avoid=FILE  never pair a giver with the receiver on the same\n"
-    "                    line of FILE (GIVER<TAB>RECEIVER, as in last\n"
-    "                    year's results file); may be given again\n"
-    "      --no-mutual   let no two people give to each other; with either,\n"
-    "                    a draw goes on past 50 tries and then searches\n"
+    "      --avoid=FILE  never pair givers and receivers as the lines of FILE\n"
+    "                    do (such as last year's results); may be repeated\n"
+    "      --no-mutual   let no two people give to each other, searching if "
+    "need be\n"
     "      --no-clobber  refuse to replace an existing results file or PDF\n"
+    "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
+    "                    that names gone or new need; slips for those only\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
     "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a file\n"
-    "cannot be opened; 4 not names, or too few; 5 no pairing; 6 not saved.\n";
+    "cannot be opened; 4 not names or results, too few; 5 no pairing; 6 not "
+    "saved.\n";
 
 namespace {
 
@@ -53,6 +56,7 @@ enum LongOnly {
   kAvoid,
   kNoMutual,
   kNoClobber,
+  kUpdate,
   kVersion,
   kPrint,
   kPaper,
@@ -67,6 +71,7 @@ constexpr option kOptions[] = {
     {"avoid", required_argument, nullptr, kAvoid},
     {"no-mutual", no_argument, nullptr, kNoMutual},
     {"no-clobber", no_argument, nullptr, kNoClobber},
+    {"update", required_argument, nullptr, kUpdate},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {"print", required_argument, nullptr, kPrint},
@@ -157,6 +162,9 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         break;
       case kNoClobber:
         options.no_clobber = true;
+        break;
+      case kUpdate:
+        options.update_path = optarg;
         break;
       case kPrint:
         options.print_path = optarg;

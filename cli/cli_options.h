@@ -22,6 +22,7 @@ struct CliOptions {
   std::vector<std::string> avoid_files;
   bool no_mutual = false;
   bool no_clobber = false;
+  std::optional<std::string> update_path;
   std::optional<std::string> print_path;
   std::optional<std::string> paper;  // "a4" or "letter"
   std::string note;                  // one line, or empty for none

@@ -35,7 +35,7 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   }
   const ParsedArgs all =
       ParseArgs({"--show-seed", "--slips=out", "--avoid", "a", "--avoid=b",
-                 "--no-mutual", "--no-clobber", "n"});
+                 "--no-mutual", "--no-clobber", "--update", "u", "n"});
   ASSERT_TRUE(all.options) << all.error;
   EXPECT_FALSE(all.options->seed);
   EXPECT_TRUE(all.options->show_seed);
@@ -43,6 +43,9 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   EXPECT_EQ(all.options->avoid_files, (Args{"a", "b"}));
   EXPECT_TRUE(all.options->no_mutual);
   EXPECT_TRUE(all.options->no_clobber);
+  EXPECT_EQ(all.options->update_path, "u");
+  EXPECT_EQ(ParseArgs({"--update=u", "n"}).options->update_path, "u");
+  EXPECT_FALSE(ParseArgs({"n"}).options->update_path);
   EXPECT_FALSE(all.options->output_path);
   const ParsedArgs print = ParseArgs(
       {"--print", "s.pdf", "--paper=letter", "--note=20 \u20ac", "n"});
@@ -88,6 +91,8 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"--slips=", "a"}, "the value of '--slips' is empty"},
       {{"a", "--avoid", ""}, "the value of '--avoid' is empty"},
       {{"-s", "", "a"}, "the value of '-s' is empty"},
+      {{"--update=", "a"}, "the value of '--update' is empty"},
+      {{"a", "--update"}, "option '--update' requires an argument"},
       {{"--print=s.pdf", "--paper=a3", "a"},
        "invalid paper 'a3': give a4 or letter"},
       {{"--paper=a4", "a"}, "option '--paper' needs '--print'"},
@@ -128,8 +133,8 @@ TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
   EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 24);
   for (const char* option :
        {"--seed", "-s,", "--show-seed", "--slips", "--avoid", "--no-mutual",
-        "--no-clobber", "--print", "--paper", "--note", "--help", "-h,",
-        "--version", "Example:"}) {
+        "--no-clobber", "--update", "--print", "--paper", "--note", "--help",
+        "-h,", "--version", "Example:"}) {
     EXPECT_NE(kCliHelp.find(option), std::string_view::npos) << option;
   }
   for (size_t line = 0, end; line < kCliHelp.size(); line = end + 1) {

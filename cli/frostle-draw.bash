@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # bash completion for frostle-draw: its options; file names for the names
-# file, --avoid and --output; folders only for --slips; folders and PDF
-# files for --print; the papers for --paper; nothing for a seed or a note.
+# file, --avoid, --update and --output; folders only for --slips; folders
+# and PDF files for --print; the papers for --paper; nothing for a seed or
+# a note.
 # Both "--option value" and "--option=value" are completed.
 
 _frostle_draw() {
@@ -33,7 +34,7 @@ _frostle_draw() {
       _filedir -d
       return
       ;;
-    --avoid | -o | --output)
+    --avoid | --update | -o | --output)
       _filedir
       return
       ;;
@@ -43,8 +44,8 @@ _frostle_draw() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-s --seed --show-seed --slips
-      --print --paper --note --avoid --no-mutual --no-clobber -o --output -h
-      --help --version' \
+      --print --paper --note --avoid --no-mutual --no-clobber --update -o
+      --output -h --help --version' \
       -- "$cur")
     return
   fi

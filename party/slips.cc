@@ -65,12 +65,16 @@ size_t SlipSize(const SenderList& senders, const ReceiverList& receivers) {
 
 void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
                 const SenderList& senders, const ReceiverList& receivers,
-                std::string_view note) {
+                const std::vector<int32_t>* only, std::string_view note) {
   const size_t size = SlipSize(senders, receivers);
   int32_t i = 0;
+  size_t next = 0;  // into only
   for (NameRef sender : senders) {
-    folder.Add(names[i], SlipText(senders.Name(sender),
-                                  senders.Name(receivers[i]), size, note));
+    if (!only || (next < only->size() && (*only)[next] == i)) {
+      folder.Add(names[i], SlipText(senders.Name(sender),
+                                    senders.Name(receivers[i]), size, note));
+      ++next;
+    }
     ++i;
   }
 }

@@ -33,10 +33,13 @@ std::string SlipText(std::string_view giver, std::string_view receiver,
 // that no slip's size tells whom it names.
 size_t SlipSize(const SenderList& senders, const ReceiverList& receivers);
 
-// Adds the slip of every position, all of one size, with note, to folder
-// under names, in the order of the givers. Throws IoError.
+// Adds the slip of every position, or of the positions in only (in
+// order) if given, all of the size of the longest slip of the draw and
+// with note, to folder under names, in the order of the givers. Throws
+// IoError.
 void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
                 const SenderList& senders, const ReceiverList& receivers,
+                const std::vector<int32_t>* only = nullptr,
                 std::string_view note = "");
 
 }  // namespace frostle
