@@ -7,21 +7,22 @@
 
 namespace frostle {
 
-// What a whole process took.
+// What a process took: wall time, CPU time (user and system: what a busy
+// machine does not add) and peak memory.
 struct ProcessCost {
   double seconds;
-  double cpu_seconds;  // user and system: what a busy machine does not add
+  double cpu_seconds;
   double peak_mib;
 };
 
 // A status for RunProcess: drawn (0) or refused (5), either.
 inline constexpr int kDecided = -1;
 
-// Runs argv with its output thrown away; ends the benchmark when it does not
-// exit with status.
+// Runs argv with its output thrown away and tells what it took; ends the
+// benchmark when it cannot run or does not exit with status.
 ProcessCost RunProcess(const std::vector<std::string>& argv, int status = 0);
 
-// The median of values.
+// The median of values, which must not be empty.
 double Median(std::vector<double> values);
 
 // Writes a names file of names numbered first names: "Kalina 123456".

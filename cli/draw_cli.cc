@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/cli_options.h"
+#include "cli/progress.h"
 #include "draw/draw_pairs.h"
 #include "draw/env.h"
 #include "draw/io_error.h"
@@ -24,6 +25,9 @@
 #include "party/quote.h"
 #include "party/slips.h"
 #include "party/update.h"
+#if FROSTLE_HAVE_PRINT
+#include "party/slips_pdf.h"
+#endif
 
 namespace frostle {
 namespace {
@@ -72,8 +76,12 @@ std::string NewReceivers(size_t changed, int32_t newcomers) {
 // with a message and the status for it.
 class DrawCommand {
  public:
-  DrawCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err) {}
+  DrawCommand(const CliOptions& options, std::ostream& out, std::ostream& err,
+              bool err_is_terminal)
+      : options_(options),
+        out_(out),
+        err_(err),
+        err_is_terminal_(err_is_terminal) {}
 
   int Run() {
     int status = Prepare();
@@ -295,7 +303,7 @@ class DrawCommand {
                                    " is also an --avoid file; write this "
                                    "year's results elsewhere with --output");
     }
-    if (!options_.slips_folder) return kGoOn;
+    if (!options_.slips_folder) return PrepareThePrint();
     slips_.emplace();
     reason = slips_->Check(*options_.slips_folder);
     if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
@@ -304,7 +312,40 @@ class DrawCommand {
                         "In the slips folder; write the results elsewhere");
     }
     slip_names_ = SlipFileNames(senders_, *budget_);
-    return kGoOn;
+    return PrepareThePrint();
+  }
+
+  // Makes sure that the printed slips can go where they should.
+  int PrepareThePrint() {
+    if (!options_.print_path) return kGoOn;
+    const std::string& path = *options_.print_path;
+    if (!FROSTLE_HAVE_PRINT) {
+      return Fail(kUsage, "--print: built without Cairo and Pango");
+    }
+    print_.emplace();
+    std::string reason = print_->Check(path, options_.no_clobber);
+    if (reason.empty()) reason = ClashOfThePrint(path);
+    return reason.empty() ? kGoOn : CannotSave(path, reason);
+  }
+
+  // Why the printed slips, at path, would take the place of another file
+  // of the run, or "".
+  std::string ClashOfThePrint(const std::string& path) const {
+    const std::optional<FileId> earlier = print_->earlier();
+    const auto name = [](std::string_view p) {
+      return p.substr(p.rfind('/') + 1);
+    };
+    if (earlier && earlier == names_id_) return "It is the names file";
+    if (earlier ? earlier == results_.earlier()
+                : print_->folder() == results_.folder() &&
+                      name(path) == name(results_path_)) {
+      return "It is the results file";
+    }
+    if (IsAnAvoidFile(earlier)) return "It is an --avoid file";
+    if (slips_ && slips_->earlier() == print_->folder()) {
+      return "In the slips folder; write the PDF elsewhere";
+    }
+    return "";
   }
 
   // True when file is one of the --avoid files, by whatever name.
@@ -325,7 +366,9 @@ class DrawCommand {
   // folder, made by this run alone, is then taken back by slips_'s
   // destructor (renamed away and removed, an earlier empty folder put
   // back). Publishing the results first would instead need the earlier
-  // results put back after a failing second step.
+  // results put back after a failing second step. The PDF is published
+  // between the two; a PDF replaced cannot be put back, so a failure in
+  // the results' rename itself leaves the new PDF.
   int WriteTheOutput() {
     std::string reason = results_.Create();
     if (!reason.empty()) return CannotSave(results_path_, reason);
@@ -334,9 +377,16 @@ class DrawCommand {
       reason = slips_->Create();
       if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
       WriteSlips(*slips_, slip_names_, senders_, receivers_,
-                 changed_ ? &*changed_ : nullptr);
+                 changed_ ? &*changed_ : nullptr, options_.note);
       reason = slips_->Publish();
       if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+    }
+    if (print_) {
+      reason = print_->Create();
+      if (!reason.empty()) return CannotSave(*options_.print_path, reason);
+      Print();
+      reason = print_->Publish();
+      if (!reason.empty()) return CannotSave(*options_.print_path, reason);
     }
     reason = results_.Publish();
     if (!reason.empty()) return CannotSave(results_path_, reason);
@@ -347,7 +397,25 @@ class DrawCommand {
            << Counted(changed_ ? changed_->size() : slip_names_.size(), "slip")
            << " to " << Quoted(*options_.slips_folder) << '\n';
     }
+    if (print_) {
+      out_ << "Wrote " << Counted(senders_.size(), "printed slip") << " to "
+           << Quoted(*options_.print_path) << '\n';
+    }
     return kDrawn;
+  }
+
+  // Writes the printed slips on the paper asked for, showing how far it
+  // has come.
+  void Print() {
+#if FROSTLE_HAVE_PRINT
+    const Paper paper =
+        options_.paper ? *PaperNamed(*options_.paper) : SystemPaper();
+    Progress progress(err_, err_is_terminal_, "printing page");
+    WriteSlipsPdf(print_->file(), *options_.print_path, paper, senders_,
+                  receivers_, options_.note, [&](int64_t done, int64_t pages) {
+                    progress.Update(done, pages);
+                  });
+#endif
   }
 
   int CannotSave(const std::string& path, const std::string& reason) {
@@ -374,6 +442,7 @@ class DrawCommand {
   const CliOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
+  bool err_is_terminal_;
   std::string results_path_;
   FileId names_id_{};
   SenderList senders_;
@@ -386,6 +455,7 @@ class DrawCommand {
   PendingFile results_;
   std::optional<PendingFolder> slips_;
   std::vector<std::string> slip_names_;
+  std::optional<PendingFile> print_;
   std::optional<EarlierDraw> earlier_;           // with --update
   std::optional<std::vector<int32_t>> changed_;  // of an update
 };
@@ -393,7 +463,7 @@ class DrawCommand {
 }  // namespace
 
 int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, bool err_is_terminal) {
   const ParsedArgs parsed = ParseArgs(args);
   if (!parsed.options) {
     err << "frostle-draw: " << parsed.error
@@ -411,7 +481,7 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
       break;
   }
   try {
-    return DrawCommand(*parsed.options, out, err).Run();
+    return DrawCommand(*parsed.options, out, err, err_is_terminal).Run();
   } catch (const IoError& error) {
     err << "frostle-draw: Cannot " << error.verb() << ' '
         << Quoted(error.path()) << ": " << std::strerror(error.error_number())

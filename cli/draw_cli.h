@@ -13,9 +13,10 @@ namespace frostle {
 // 2 wrong arguments or an empty path, 3 a file cannot be opened, 4 not a
 // names file or fewer than two names, or an --update file that is not
 // results of these names, 5 no pairing or update found, or none that could
-// be decided, 6 results or slips cannot be saved.
+// be decided, 6 results or slips cannot be saved. Shows progress on err if
+// err_is_terminal.
 int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
-               std::ostream& err);
+               std::ostream& err, bool err_is_terminal = false);
 
 }  // namespace frostle
 
