@@ -159,8 +159,17 @@ class DrawCommand {
       if (status != kGoOn) return status;
     }
     exclusions_->Seal();
-    pairing_.emplace(*exclusions_, *budget_);
-    return Decided(pairing_->Decide());
+    PairingLimits limits;
+    limits.report = [this](uint64_t spent, uint64_t steps) {
+      if (deciding_) deciding_->Update(int64_t(spent * 100 / steps), 100);
+    };
+    pairing_.emplace(*exclusions_, *budget_, std::move(limits));
+    Progress progress(err_, err_is_terminal_,
+                      "deciding the pairing, percent of the search's budget");
+    deciding_ = &progress;
+    const Verdict verdict = pairing_->Decide();
+    deciding_ = nullptr;
+    return Decided(verdict);
   }
 
   // Reads the avoid or households file at path with read, saying the first
@@ -451,6 +460,7 @@ class DrawCommand {
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
   std::optional<Pairing> pairing_;
+  Progress* deciding_ = nullptr;   // while the pairing is decided
   std::vector<FileId> avoid_ids_;  // of the avoid and households files read
   PendingFile results_;
   std::optional<PendingFolder> slips_;

@@ -43,7 +43,9 @@ TEST_P(FairTest, DrawsEveryPairingAboutEquallyOften) {
   const int draws = 300 * static_cast<int>(drawn.size());
   Tables tables(c.party);
   for (int seed = 1; seed <= draws; ++seed) {
-    Pairing pairing(tables.exclusions(), tables.budget(), {.choice = c.limits});
+    PairingLimits limits;
+    limits.choice = c.limits;
+    Pairing pairing(tables.exclusions(), tables.budget(), limits);
     ASSERT_EQ(pairing.Decide().kind, Verdict::Kind::kPossible);
     SeedRandomSource(seed);
     const auto found = drawn.find(tables.Find(pairing));

@@ -2,7 +2,9 @@
 #ifndef FROSTLE_PARTY_MUTUAL_SEARCH_H_
 #define FROSTLE_PARTY_MUTUAL_SEARCH_H_
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <span>
@@ -18,23 +20,29 @@ namespace frostle {
 // decision always ends, and ends the same way on every machine.
 class SearchBudget {
  public:
-  explicit SearchBudget(uint64_t steps) : left_(steps) {}
+  // Told now and then (each thousandth of the steps, and when the last is
+  // spent) how many of them are spent, and of how many: to show progress.
+  using Report = std::function<void(uint64_t spent, uint64_t steps)>;
+
+  explicit SearchBudget(uint64_t steps, Report report = nullptr)
+      : steps_(steps), left_(steps), report_(std::move(report)) {}
 
   // Takes steps from what is left; false once that is all spent.
   bool Spend(uint64_t steps) {
-    if (steps >= left_) {
-      left_ = 0;
-      return false;
+    const uint64_t taken = std::min(steps, left_);
+    left_ -= taken;
+    if (report_ && taken > 0 && steps_ - left_ >= next_report_) {
+      report_(steps_ - left_, steps_);
+      next_report_ = std::min(steps_, steps_ - left_ + steps_ / 1000 + 1);
     }
-    left_ -= steps;
-    return true;
+    return left_ > 0;
   }
 
-  // True once the budget is spent.
-  bool spent() const { return left_ == 0; }
-
  private:
+  const uint64_t steps_;
   uint64_t left_;
+  Report report_;
+  uint64_t next_report_ = 0;
 };
 
 // With --no-mutual: a pairing of one part's people (a PartGraph) in which

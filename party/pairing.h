@@ -34,10 +34,12 @@ struct Verdict {
   std::string why;
 };
 
-// What a Pairing may spend: the steps of its searches, and how it draws.
+// What a Pairing may spend: the steps of its searches, and how it draws;
+// and whom its searches tell how far they have come.
 struct PairingLimits {
   uint64_t search_steps = Env::Current().SearchSteps();
   ChoiceLimits choice;
+  SearchBudget::Report report;
 };
 
 // Whether exclusions leave a pairing, why not, and one drawn fairly.
@@ -68,7 +70,7 @@ class Pairing {
           PairingLimits limits = {})
       : exclusions_(exclusions),
         budget_(budget),
-        search_(limits.search_steps),
+        search_(limits.search_steps, std::move(limits.report)),
         choice_(limits.choice) {}
 
   // Decides, once: whether a pairing keeps the exclusions. Draws no random

@@ -13,7 +13,7 @@
 namespace frostle {
 namespace {
 
-const char* KindName(Verdict::Kind kind) {
+std::string KindName(Verdict::Kind kind) {
   switch (kind) {
     case Verdict::Kind::kPossible:
       return "possible";
@@ -174,12 +174,43 @@ TEST(PairingTest, ASearchOutOfStepsIsUndecided) {
   const PartyShape party = TrianglesJoinedByAPath(4, true);
   Tables tables(party);
   EXPECT_EQ(tables.Decide().kind, Verdict::Kind::kImpossible);
-  const Verdict verdict = tables.Decide({.search_steps = 10, .choice = {}});
+  PairingLimits limits;
+  limits.search_steps = 10;
+  const Verdict verdict = tables.Decide(limits);
   EXPECT_EQ(KindName(verdict.kind), KindName(Verdict::Kind::kUndecided));
   EXPECT_EQ(verdict.why,
             "the search gave up on \"P1\", \"P2\", \"P3\" and 7 others: let "
             "them give to more people (fewer avoid lines), or leave out "
             "--no-mutual");
+}
+
+// A search budget tells, about each thousandth of its steps, how many it
+// has spent, up to all of them: to show progress.
+TEST(PairingTest, ASearchBudgetTellsHowFarItHasCome) {
+  std::vector<uint64_t> spent;
+  SearchBudget budget(10'000, [&](uint64_t steps_spent, uint64_t steps) {
+    EXPECT_EQ(steps, 10'000u);
+    spent.push_back(steps_spent);
+  });
+  int spends = 0;
+  while (budget.Spend(3)) ++spends;
+  EXPECT_EQ(spends, 3333);
+  EXPECT_GE(spent.size(), 800u);
+  EXPECT_LE(spent.size(), 1001u);
+  EXPECT_TRUE(std::is_sorted(spent.begin(), spent.end()));
+  EXPECT_EQ(spent.back(), 10'000u);
+  // A decision's searches tell too, up to the end of their budget.
+  Tables tables(TrianglesJoinedByAPath(94, true));
+  spent.clear();
+  PairingLimits limits;
+  limits.search_steps = 2'000;
+  limits.report = [&](uint64_t steps_spent, uint64_t) {
+    spent.push_back(steps_spent);
+  };
+  ASSERT_EQ(KindName(tables.Decide(limits).kind),
+            KindName(Verdict::Kind::kUndecided));
+  ASSERT_FALSE(spent.empty());
+  EXPECT_EQ(spent.back(), 2'000u);
 }
 
 struct ImpossibleCase {
