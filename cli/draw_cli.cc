@@ -320,7 +320,8 @@ class DrawCommand {
       return CannotSave(results_path_,
                         "In the slips folder; write the results elsewhere");
     }
-    slip_names_ = SlipFileNames(senders_, *budget_);
+    slip_names_bytes_.emplace(*budget_);
+    slip_names_ = SlipFileNames(senders_, *slip_names_bytes_);
     return PrepareThePrint();
   }
 
@@ -464,6 +465,7 @@ class DrawCommand {
   std::vector<FileId> avoid_ids_;  // of the avoid and households files read
   PendingFile results_;
   std::optional<PendingFolder> slips_;
+  std::optional<Charged> slip_names_bytes_;
   std::vector<std::string> slip_names_;
   std::optional<PendingFile> print_;
   std::optional<EarlierDraw> earlier_;           // with --update

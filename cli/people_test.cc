@@ -104,8 +104,8 @@ TEST(PeopleTest, ChargesItsTablesToTheBudget) {
   EXPECT_THROW(People(senders, short_budget), std::bad_alloc);
   MemoryBudget budget(0);
   { const People people(senders, budget); }
-  budget.Charge(1000);  // all of it is left again
-  EXPECT_THROW(budget.Charge(1), std::bad_alloc);
+  const Charged all(budget, 1000);  // all of it is left again
+  EXPECT_THROW(Charged(budget, 1), std::bad_alloc);
 }
 
 // The three names drawn, plainly and with options: each is a person of

@@ -53,7 +53,8 @@ TEST(SlipFileNamesTest, TellsApartGiversWhoseFileNamesWouldBeAlike) {
     senders.Append(name);
   }
   MemoryBudget budget(0);
-  EXPECT_EQ(SlipFileNames(senders, budget),
+  Charged charged(budget);
+  EXPECT_EQ(SlipFileNames(senders, charged),
             (std::vector<std::string>{"Anna", "Bert", "Anna (2)", "a_b",
                                       "a_b (2)", "Anna (2) (2)", "Anna (3)"}));
 }
@@ -65,7 +66,8 @@ TEST(SlipFileNamesTest, ChargesItsTableToTheBudget) {
   small_memory.LimitMemory(1000 * sizeof(std::string));
   ScopedEnv scoped(small_memory);
   MemoryBudget budget(0);
-  EXPECT_THROW(SlipFileNames(senders, budget), std::bad_alloc);
+  Charged charged(budget);
+  EXPECT_THROW(SlipFileNames(senders, charged), std::bad_alloc);
 }
 
 TEST(SlipTextTest, PadsWithBlanksBeforeTheLineEnd) {

@@ -154,7 +154,8 @@ TEST(UpdateTest, WritesSlipsOnlyForTheGiversWithANewReceiver) {
         [&](NameRef ref) { return senders.Name(ref) == pair.second; }));
   }
   MemoryBudget budget(0);
-  const std::vector<std::string> files = SlipFileNames(senders, budget);
+  Charged charged(budget);
+  const std::vector<std::string> files = SlipFileNames(senders, charged);
   const size_t size = SlipSize(senders, receivers);
   const auto had = HadOf(c);
   std::map<std::string, std::string> expected;

@@ -24,15 +24,14 @@ constexpr int kMostRounds = 32;
 
 }  // namespace
 
-size_t DenseChain::BytesFor(size_t lines, bool no_mutual) {
+size_t DenseChain::BytesFor(size_t lines) {
   // The slots, a copy of them, and the broken ones.
-  return 3 * sizeof(Slot) * lines +
-         (no_mutual ? PairCounts::BytesFor(lines) : 0);
+  return 3 * sizeof(Slot) * lines;
 }
 
 DenseChain::DenseChain(const Exclusions& exclusions, const LinePairing& pairing,
-                       std::span<const int32_t> lines)
-    : exclusions_(exclusions), lines_(lines) {
+                       std::span<const int32_t> lines, MemoryBudget& budget)
+    : exclusions_(exclusions), budget_(budget), lines_(lines) {
   const People& people = exclusions.people();
   slots_.reserve(lines.size());
   for (int32_t line : lines) {
@@ -44,14 +43,14 @@ DenseChain::DenseChain(const Exclusions& exclusions, const LinePairing& pairing,
 
 // Counts the pairs of people of the slots afresh.
 void DenseChain::Tally() {
-  counts_.clear();
-  counts_.emplace_back(slots_.size());
+  counts_.reset();
+  counts_.emplace(slots_.size(), budget_);
   mutual_pairs_ = 0;
   for (int32_t at = 0; at < int32_t(slots_.size()); ++at) Count(&at, 1, 1);
 }
 
 void DenseChain::Count(const int32_t* at, int count, int32_t delta) {
-  PairCounts& counts = counts_[0];
+  PairCounts& counts = *counts_;
   for (int k = 0; k < count; ++k) {
     const Slot& slot = slots_[at[k]];
     const int32_t before = counts.Get(slot.giver, slot.receiver);
@@ -66,12 +65,12 @@ void DenseChain::Count(const int32_t* at, int count, int32_t delta) {
 bool DenseChain::Breaks(int32_t at) const {
   const Slot& slot = slots_[at];
   return !exclusions_.Allowed(slot.giver, slot.receiver) ||
-         (!counts_.empty() && counts_[0].Get(slot.receiver, slot.giver) > 0);
+         (counts_ && counts_->Get(slot.receiver, slot.giver) > 0);
 }
 
 // Each slot of at takes the receiver of the next, steps times over.
 void DenseChain::Turn(const int32_t* at, int count, int steps) {
-  if (!counts_.empty()) Count(at, count, -1);
+  if (counts_) Count(at, count, -1);
   for (int step = 0; step < steps; ++step) {
     const Slot first = slots_[at[0]];
     for (int k = 0; k + 1 < count; ++k) {
@@ -81,7 +80,7 @@ void DenseChain::Turn(const int32_t* at, int count, int steps) {
     slots_[at[count - 1]].line = first.line;
     slots_[at[count - 1]].receiver = first.receiver;
   }
-  if (!counts_.empty()) Count(at, count, 1);
+  if (counts_) Count(at, count, 1);
 }
 
 // Each slot of at takes the receiver of the next, the last the first's,
@@ -92,7 +91,7 @@ bool DenseChain::Rotate(const int32_t* at, int count, bool strict) {
     if (!exclusions_.Allowed(slots_[at[k]].giver, next.receiver)) return false;
   }
   Turn(at, count, 1);
-  if (!strict || counts_.empty()) return true;
+  if (!strict || !counts_) return true;
   for (int k = 0; k < count; ++k) {
     if (Breaks(at[k])) {
       Turn(at, count, count - 1);  // back
@@ -121,10 +120,10 @@ bool DenseChain::Scramble() {
     std::swap(a.line, b.line);
     std::swap(a.receiver, b.receiver);
   }
-  if (!counts_.empty()) Tally();
+  if (counts_) Tally();
   if (Repair()) return true;
   slots_ = before;
-  if (!counts_.empty()) Tally();
+  if (counts_) Tally();
   return false;
 }
 
@@ -152,8 +151,7 @@ bool DenseChain::Repair() {
 }
 
 bool DenseChain::Run(uint64_t moves) {
-  const std::vector<Slot> start =
-      counts_.empty() ? std::vector<Slot>() : slots_;
+  const std::vector<Slot> start = counts_ ? slots_ : std::vector<Slot>();
   for (int round = 0; round == 0 || (mutual_pairs_ > 0 && round < kMostRounds);
        ++round) {
     RunOnce(moves);

@@ -3,6 +3,7 @@
 #define FROSTLE_PARTY_DENSE_CHAIN_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -21,12 +22,14 @@ namespace frostle {
 // Numbers from RandomSource.
 class DenseChain {
  public:
-  // Bytes that a chain of lines lines takes.
-  static size_t BytesFor(size_t lines, bool no_mutual);
+  // Bytes that a chain of lines lines takes, its PairCounts aside.
+  static size_t BytesFor(size_t lines);
 
   // Takes in the receivers that pairing gives lines, the lines of a part.
+  // With --no-mutual, charges its PairCounts to budget (std::bad_alloc
+  // when it is short); budget must outlive this.
   DenseChain(const Exclusions& exclusions, const LinePairing& pairing,
-             std::span<const int32_t> lines);
+             std::span<const int32_t> lines, MemoryBudget& budget);
 
   // Gives the lines their receivers in a uniformly random order, then
   // repairs by random exchanges each line that breaks the pairing; false
@@ -58,10 +61,11 @@ class DenseChain {
   bool Repair();
 
   const Exclusions& exclusions_;
+  MemoryBudget& budget_;
   std::span<const int32_t> lines_;
   std::vector<Slot> slots_;
-  std::vector<PairCounts> counts_;  // with --no-mutual: people's pairs
-  int64_t mutual_pairs_ = 0;        // pairs of people giving to each other
+  std::optional<PairCounts> counts_;  // with --no-mutual: people's pairs
+  int64_t mutual_pairs_ = 0;          // pairs of people giving to each other
 };
 
 }  // namespace frostle

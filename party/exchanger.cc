@@ -3,25 +3,24 @@
 
 namespace frostle {
 
-size_t Exchanger::BytesFor(size_t lines) {
-  return PairCounts::BytesFor(lines) + sizeof(int32_t) * 64;
-}
+size_t Exchanger::BytesFor() { return sizeof(int32_t) * 64; }
 
 Exchanger::Exchanger(const Exclusions& exclusions, LinePairing& pairing,
-                     std::span<const int32_t> lines, bool tally)
+                     std::span<const int32_t> lines, MemoryBudget& budget,
+                     bool tally)
     : exclusions_(exclusions), people_(exclusions.people()), pairing_(pairing) {
   if (!exclusions.no_mutual() ||
       (!tally && size_t(people_.size()) == pairing.receiver_of.size())) {
     return;
   }
-  counts_.emplace_back(lines.size());
+  counts_.emplace(lines.size(), budget);
   Count(lines, 1);
 }
 
 // Adds delta to the count of each giver's pair, and keeps count of the
 // pairs of people that give to each other.
 void Exchanger::Count(std::span<const int32_t> givers, int32_t delta) {
-  PairCounts& counts = counts_[0];
+  PairCounts& counts = *counts_;
   for (int32_t giver : givers) {
     const int32_t from = PersonOf(giver);
     const int32_t to = PersonOf(pairing_.receiver_of[giver]);
@@ -35,8 +34,8 @@ void Exchanger::Count(std::span<const int32_t> givers, int32_t delta) {
 
 bool Exchanger::GivesBack(int32_t giver) const {
   const int32_t receiver = pairing_.receiver_of[giver];
-  if (counts_.empty()) return pairing_.receiver_of[receiver] == giver;
-  return counts_[0].Get(PersonOf(receiver), PersonOf(giver)) > 0;
+  if (!counts_) return pairing_.receiver_of[receiver] == giver;
+  return counts_->Get(PersonOf(receiver), PersonOf(giver)) > 0;
 }
 
 bool Exchanger::AnyGivesBack(std::span<const int32_t> givers) const {
@@ -69,7 +68,7 @@ bool Exchanger::Turn(std::span<const int32_t> givers) {
   }
   held_.clear();
   for (int32_t giver : givers) held_.push_back(pairing_.receiver_of[giver]);
-  const bool counted = !counts_.empty();
+  const bool counted = counts_.has_value();
   if (counted) Count(givers, -1);
   for (size_t i = 0; i < k; ++i) pairing_.Pair(givers[i], held_[(i + 1) % k]);
   if (counted) Count(givers, 1);
@@ -80,7 +79,7 @@ void Exchanger::TurnBack(std::span<const int32_t> givers) {
   const size_t k = givers.size();
   held_.clear();
   for (int32_t giver : givers) held_.push_back(pairing_.receiver_of[giver]);
-  const bool counted = !counts_.empty();
+  const bool counted = counts_.has_value();
   if (counted) Count(givers, -1);
   for (size_t i = 0; i < k; ++i)
     pairing_.Pair(givers[i], held_[(i + k - 1) % k]);

@@ -3,6 +3,7 @@
 #define FROSTLE_PARTY_EXCHANGER_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,15 +19,17 @@ namespace frostle {
 // two people giving to each other.
 class Exchanger {
  public:
-  // Bytes that an exchanger of lines lines takes.
-  static size_t BytesFor(size_t lines);
+  // Bytes that an exchanger takes, its PairCounts aside.
+  static size_t BytesFor();
 
   // Takes in the pairs of people that lines give to: the lines that will be
   // exchanged, each given a receiver in pairing. With --no-mutual and
-  // tally, keeps count of the pairs of people giving to each other.
-  // exclusions and pairing must outlive this.
+  // tally, keeps count of the pairs of people giving to each other. Its
+  // PairCounts, if any, is charged to budget (std::bad_alloc when it is
+  // short). exclusions, pairing and budget must outlive this.
   Exchanger(const Exclusions& exclusions, LinePairing& pairing,
-            std::span<const int32_t> lines, bool tally = false);
+            std::span<const int32_t> lines, MemoryBudget& budget,
+            bool tally = false);
 
   // Gives each of givers (different lines) the receiver of the next, and
   // the last the first's, if that keeps the pairing; else changes nothing.
@@ -58,7 +61,7 @@ class Exchanger {
   LinePairing& pairing_;
   // With --no-mutual and a name on several lines: how often each person
   // gives to each; with one line each, the pairing tells.
-  std::vector<PairCounts> counts_;
+  std::optional<PairCounts> counts_;
   int64_t mutual_pairs_ = 0;
   std::vector<int32_t> held_;  // scratch: the receivers before
 };

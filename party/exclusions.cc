@@ -2,7 +2,6 @@
 #include "party/exclusions.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 #include <string_view>
 
@@ -12,17 +11,6 @@
 
 namespace frostle {
 namespace {
-
-uint64_t Pair(int32_t giver, int32_t receiver) {
-  return uint64_t(uint32_t(giver)) << 32 | uint32_t(receiver);
-}
-
-uint64_t Reversed(uint64_t pair) { return pair << 32 | pair >> 32; }
-
-// Where pair's search begins in a table of mask + 1 slots.
-size_t Home(uint64_t pair, size_t mask) {
-  return (pair * 0x9E3779B97F4A7C15u) >> 20 & mask;
-}
 
 // "\"A\"", "\"A\" and \"B\"", "\"A\", \"B\" and 3 more": names, each
 // once, in their order.
@@ -92,16 +80,12 @@ Exclusions::Exclusions(const People& people, bool no_mutual,
     : people_(people),
       no_mutual_(no_mutual),
       budget_(budget),
+      charged_(budget),
       households_(people, budget) {}
-
-void Exclusions::Charge(size_t bytes) {
-  budget_.Charge(bytes);
-  charged_ += bytes;
-}
 
 std::optional<int32_t> Exclusions::LookingLike(std::string_view name) {
   if (look_alikes_.empty() && people_.size() > 0) {
-    Charge(sizeof(look_alikes_[0]) * people_.size());
+    charged_.Add(sizeof(look_alikes_[0]) * people_.size());
     look_alikes_.reserve(people_.size());
     for (int32_t person = 0; person < people_.size(); ++person) {
       // A name of the people can be read past its end.
@@ -150,7 +134,7 @@ std::string Exclusions::ReadAvoidFile(NamesFile& file, const Warn& warn) {
       !refusal.empty()) {
     return refusal;
   }
-  Charge(sizeof(uint64_t) * lines.size());
+  charged_.Add(sizeof(uint64_t) * lines.size());
   pairs_.reserve(pairs_.size() + lines.size());
   const std::string where = Quoted(file.path()) + ", line ";
   // Lines are taken kChunk at a time, so that People can look up all
@@ -178,7 +162,7 @@ std::string Exclusions::ReadAvoidFile(NamesFile& file, const Warn& warn) {
         warn(said + Quoted(names[2 * j]) +
              " is both giver and receiver; ignored");
       } else {
-        pairs_.push_back(Pair(*giver, *receiver));
+        pairs_.push_back(PairOf(*giver, *receiver));
       }
     }
     taken = 0;
@@ -248,8 +232,8 @@ std::string Exclusions::ReadHouseholdsFile(NamesFile& file, const Warn& warn) {
 
 void Exclusions::AddAvoided(int32_t giver, int32_t receiver) {
   if (giver == receiver) return;
-  Charge(sizeof(uint64_t));
-  pairs_.push_back(Pair(giver, receiver));
+  charged_.Add(sizeof(uint64_t));
+  pairs_.push_back(PairOf(giver, receiver));
 }
 
 void Exclusions::Seal() {
@@ -259,7 +243,7 @@ void Exclusions::Seal() {
   if (!pairs_.empty()) {
     // Where each giver's pairs begin: a pass, which meets the givers in
     // order, then reads them in order too.
-    Charge(sizeof(uint32_t) * (people_.size() + 1));
+    charged_.Add(sizeof(uint32_t) * (people_.size() + 1));
     avoid_start_.assign(people_.size() + 1, 0);
     for (uint64_t pair : pairs_) ++avoid_start_[(pair >> 32) + 1];
     for (int32_t person = 0; person < people_.size(); ++person) {
@@ -272,21 +256,18 @@ void Exclusions::Seal() {
     positions += count;
     if (count > 1) shared += count;
   }
-  Charge(sizeof(int32_t) * positions);
+  charged_.Add(sizeof(int32_t) * positions);
   first_positions_.resize(positions);
   for (size_t i = 0; i < positions; ++i) first_positions_[i] = int32_t(i);
   if (no_mutual_ && shared > 0) {
     // A pass draws at most two pairs for each line of a shared name.
-    const size_t size = std::bit_ceil(4 * shared + 2);
-    Charge((sizeof(uint64_t) + sizeof(uint32_t)) * size);
-    drawn_.resize(size);
-    drawn_pass_.assign(size, 0);
+    drawn_.emplace(4 * shared + 2, budget_);
   }
 }
 
 bool Exclusions::Avoided(int32_t giver, int32_t receiver) const {
   if (pairs_.empty()) return false;
-  const uint64_t pair = Pair(giver, receiver);
+  const uint64_t pair = PairOf(giver, receiver);
   const uint64_t* begin = pairs_.data() + avoid_start_[giver];
   const uint64_t* end = pairs_.data() + avoid_start_[giver + 1];
   if (end - begin > 8) return std::binary_search(begin, end, pair);
@@ -297,6 +278,12 @@ bool Exclusions::Allows(const SenderList&, const ReceiverList&) const {
   ++pass_;
   const int32_t n = static_cast<int32_t>(first_positions_.size());
   const int32_t* first = first_positions_.data();
+  // Stops a search of drawn_ at pair or at a slot not drawn in this pass.
+  const auto seeking = [pass = pass_](uint64_t pair) {
+    return [pair, pass](const Drawn& slot) {
+      return slot.pass != pass || slot.pair == pair;
+    };
+  };
   for (int32_t i = 0; i < n; ++i) {
     const int32_t giver = people_.At(i);
     const int32_t receiver = people_.At(first[i]);
@@ -310,16 +297,12 @@ bool Exclusions::Allows(const SenderList&, const ReceiverList&) const {
       continue;
     }
     // Mark the pair and look for its reverse, drawn before or after it.
-    const uint64_t pair = Pair(giver, receiver);
-    const size_t mask = drawn_.size() - 1;
-    for (size_t at = Home(Reversed(pair), mask); drawn_pass_[at] == pass_;
-         at = (at + 1) & mask) {
-      if (drawn_[at] == Reversed(pair)) return false;
+    const uint64_t pair = PairOf(giver, receiver);
+    const uint64_t back = Reversed(pair);
+    if (drawn_->Find(HashOfPair(back), seeking(back)).pass == pass_) {
+      return false;
     }
-    size_t at = Home(pair, mask);
-    while (drawn_pass_[at] == pass_ && drawn_[at] != pair) at = (at + 1) & mask;
-    drawn_[at] = pair;
-    drawn_pass_[at] = pass_;
+    drawn_->Find(HashOfPair(pair), seeking(pair)) = {pair, pass_};
   }
   return true;
 }

@@ -15,6 +15,7 @@
 #include "draw/names_file.h"
 #include "party/households.h"
 #include "party/memory_budget.h"
+#include "party/open_table.h"
 #include "party/people.h"
 
 namespace frostle {
@@ -34,9 +35,6 @@ class Exclusions : public PairRule {
   // short) and gives it back when destroyed. people and budget must
   // outlive this.
   Exclusions(const People& people, bool no_mutual, MemoryBudget& budget);
-  Exclusions(const Exclusions&) = delete;
-  Exclusions& operator=(const Exclusions&) = delete;
-  ~Exclusions() override { budget_.Release(charged_); }
 
   // Reads the pairs of an open avoid file: one "giver<TAB>receiver" per
   // line, each trimmed as names are, such as a results file (whose header
@@ -98,17 +96,22 @@ class Exclusions : public PairRule {
               const ReceiverList& receivers) const override;
 
  private:
-  void Charge(size_t bytes);
   // The first person whose name looks like name (LookAlikeKey), if any.
   std::optional<int32_t> LookingLike(std::string_view name);
   // "\"Zed\" is not in the names file", naming the names that look
   // like them: unknown names, some of them perhaps the same.
   std::string NotInTheNames(std::span<const std::string_view> unknown);
 
+  // A pair drawn in a pass, which is none where pass is not pass_.
+  struct Drawn {
+    uint64_t pair;
+    uint32_t pass;
+  };
+
   const People& people_;
   const bool no_mutual_;
   MemoryBudget& budget_;
-  size_t charged_ = 0;
+  Charged charged_;  // every table but households_ and drawn_
   Households households_;
   // The hash of each person's LookAlikeKey and the person, sorted; made
   // when the first name is not found.
@@ -117,9 +120,8 @@ class Exclusions : public PairRule {
   std::vector<uint32_t> avoid_start_;  // by giver, into pairs_; one more
   std::vector<int32_t> first_positions_;
   // With no_mutual: the pairs of people on several lines drawn so far in
-  // one pass, valid where drawn_pass_ is pass_.
-  mutable std::vector<uint64_t> drawn_;
-  mutable std::vector<uint32_t> drawn_pass_;
+  // one pass.
+  mutable std::optional<OpenTable<Drawn>> drawn_;
   mutable uint32_t pass_ = 0;
 };
 

@@ -106,12 +106,13 @@ class Lister {
 class Chain {
  public:
   Chain(const Exclusions& exclusions, LinePairing& pairing,
-        std::span<const int32_t> lines, const PartGraph* graph)
+        std::span<const int32_t> lines, const PartGraph* graph,
+        MemoryBudget& budget)
       : people_(exclusions.people()),
         pairing_(pairing),
         lines_(lines),
         graph_(graph),
-        exchanger_(exclusions, pairing, lines, /*tally=*/true) {
+        exchanger_(exclusions, pairing, lines, budget, /*tally=*/true) {
     // By edge: the lines its giver may give to up to it, inclusive.
     for (int32_t giver = 0; giver < graph_->size(); ++giver) {
       int32_t sum = 0;
@@ -249,7 +250,7 @@ void FairChoice::Walk(int32_t part) {
     if (edges <= limits_.sparse_degree * int64_t(people)) {
       const Charged bytes(budget_, PartGraph::BytesFor(people, edges) +
                                        sizeof(int32_t) * edges +
-                                       Exchanger::BytesFor(count));
+                                       Exchanger::BytesFor());
       const PartGraph graph(exclusions_, parts_, part);
       WalkSparse(graph, lines);
       return;
@@ -258,9 +259,8 @@ void FairChoice::Walk(int32_t part) {
   // A dense part: from a random start, repaired at random, fewer moves make
   // every pairing about as likely as any other; a start that cannot be
   // repaired is left for the pairing found.
-  const Charged bytes(budget_,
-                      DenseChain::BytesFor(count, exclusions_.no_mutual()));
-  DenseChain chain(exclusions_, pairing_, lines);
+  const Charged bytes(budget_, DenseChain::BytesFor(count));
+  DenseChain chain(exclusions_, pairing_, lines, budget_);
   chain.Scramble();
   chain.Run(std::max(kLeastMoves, count * kDenseRounds));
   chain.WriteTo(pairing_);
@@ -274,7 +274,7 @@ void FairChoice::WalkSparse(const PartGraph& graph,
                             std::span<const int32_t> lines) {
   std::vector<int32_t> found;
   for (int32_t line : lines) found.push_back(pairing_.receiver_of[line]);
-  Chain chain(exclusions_, pairing_, lines, &graph);
+  Chain chain(exclusions_, pairing_, lines, &graph, budget_);
   const uint64_t moves = std::max(
       kLeastMoves, lines.size() * std::bit_width(lines.size()) * kSparseRounds);
   for (int round = 0; round == 0 || (!chain.settled() && round < kMostRounds);

@@ -103,7 +103,7 @@ TEST(DenseChainTest, EndsOnAPairingItsMovesReached) {
   const std::vector<int32_t> lines = {0, 1, 2, 3, 4};
   for (uint32_t seed = 1; seed <= 200; ++seed) {
     SeedRandomSource(seed);
-    DenseChain chain(tables.exclusions(), pairing, lines);
+    DenseChain chain(tables.exclusions(), pairing, lines, tables.budget());
     chain.Scramble();
     ASSERT_TRUE(chain.Run(256)) << seed;
     chain.WriteTo(pairing);

@@ -13,14 +13,13 @@
 namespace frostle {
 namespace {
 
-// Grows vector to hold more items, charging the room it takes to charge
-// first.
-template <typename T, typename Charge>
-void MakeRoom(std::vector<T>& vector, size_t more, Charge charge) {
+// Grows vector to hold more items, charging the room it takes first.
+template <typename T>
+void MakeRoom(std::vector<T>& vector, size_t more, Charged& charged) {
   const size_t needed = vector.size() + more;
   if (needed <= vector.capacity()) return;
   const size_t room = std::max(needed, 2 * vector.capacity());
-  charge((room - vector.capacity()) * sizeof(T));
+  charged.Add((room - vector.capacity()) * sizeof(T));
   vector.reserve(room);
 }
 
@@ -43,18 +42,12 @@ std::string HouseholdsFileBeside(std::string_view names_path) {
   return path;
 }
 
-void Households::Charge(size_t bytes) {
-  budget_.Charge(bytes);
-  charged_ += bytes;
-}
-
 void Households::Add(std::span<const int32_t> members) {
-  const auto charge = [this](size_t bytes) { Charge(bytes); };
   if (added_to_.empty()) {
-    Charge(sizeof(uint32_t) * people_.size());
+    charged_.Add(sizeof(uint32_t) * people_.size());
     added_to_.assign(people_.size(), 0);
   }
-  MakeRoom(members_, members.size(), charge);
+  MakeRoom(members_, members.size(), charged_);
   const size_t start = members_.size();
   const uint32_t stamp = ++adds_;
   for (const int32_t person : members) {
@@ -66,14 +59,15 @@ void Households::Add(std::span<const int32_t> members) {
     members_.resize(start);
     return;
   }
-  MakeRoom(starts_, 1, charge);
+  MakeRoom(starts_, 1, charged_);
   starts_.push_back(members_.size());
 }
 
 void Households::Seal() {
   if (empty()) return;
   const size_t people = static_cast<size_t>(people_.size());
-  Charge(sizeof(size_t) * (people + 1) + sizeof(int32_t) * members_.size());
+  charged_.Add(sizeof(size_t) * (people + 1) +
+               sizeof(int32_t) * members_.size());
   of_start_.assign(people + 1, 0);
   for (const int32_t person : members_) ++of_start_[person + 1];
   for (size_t person = 0; person < people; ++person) {

@@ -32,10 +32,7 @@ class Households {
   // people and budget must outlive this; every table is charged to budget
   // first (std::bad_alloc when it is short) and given back when destroyed.
   Households(const People& people, MemoryBudget& budget)
-      : people_(people), budget_(budget) {}
-  Households(const Households&) = delete;
-  Households& operator=(const Households&) = delete;
-  ~Households() { budget_.Release(charged_); }
+      : people_(people), charged_(budget) {}
 
   // Adds the household of members, in the order given, each once; one of
   // fewer than two people keeps nobody apart and is left out.
@@ -61,11 +58,9 @@ class Households {
 
  private:
   bool Share(int32_t a, int32_t b) const;
-  void Charge(size_t bytes);
 
   const People& people_;
-  MemoryBudget& budget_;
-  size_t charged_ = 0;
+  Charged charged_;                // every table
   std::vector<int32_t> members_;   // of each household in turn
   std::vector<size_t> starts_{0};  // by household, into members_; one more
   std::vector<size_t> of_start_;   // by person, into of_; one more

@@ -2,59 +2,32 @@
 #include "party/matching.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace frostle {
 namespace {
 
-constexpr uint64_t kEmpty = ~uint64_t{0};
-
-uint64_t Pair(int32_t giver, int32_t receiver) {
-  return uint64_t(uint32_t(giver)) << 32 | uint32_t(receiver);
+// Stops a search of PairCounts for pair at its slot or an empty one.
+auto Seeking(uint64_t pair) {
+  return
+      [pair](const auto& slot) { return slot.count == 0 || slot.pair == pair; };
 }
 
 }  // namespace
 
-PairCounts::PairCounts(size_t pairs)
-    : keys_(std::bit_ceil(2 * pairs + 2), kEmpty), counts_(keys_.size()) {}
-
-size_t PairCounts::BytesFor(size_t pairs) {
-  return std::bit_ceil(2 * pairs + 2) * (sizeof(uint64_t) + sizeof(int32_t));
-}
-
-size_t PairCounts::Home(uint64_t pair) const {
-  return (pair * 0x9E3779B97F4A7C15u) >> 20 & (keys_.size() - 1);
-}
-
-size_t PairCounts::SlotOf(uint64_t pair) const {
-  const size_t mask = keys_.size() - 1;
-  size_t at = Home(pair);
-  while (keys_[at] != pair && keys_[at] != kEmpty) at = (at + 1) & mask;
-  return at;
-}
-
 int32_t PairCounts::Get(int32_t giver, int32_t receiver) const {
-  const size_t at = SlotOf(Pair(giver, receiver));
-  return keys_[at] == kEmpty ? 0 : counts_[at];
+  const uint64_t pair = PairOf(giver, receiver);
+  return table_.Find(HashOfPair(pair), Seeking(pair)).count;
 }
 
 void PairCounts::Add(int32_t giver, int32_t receiver, int32_t delta) {
-  size_t hole = SlotOf(Pair(giver, receiver));
-  keys_[hole] = Pair(giver, receiver);
-  if ((counts_[hole] += delta) != 0) return;
-  // A pair no longer drawn leaves the table, so that it never fills: each
-  // later pair of its run that may, moves back into the hole.
-  const size_t mask = keys_.size() - 1;
-  for (size_t at = (hole + 1) & mask; keys_[at] != kEmpty;
-       at = (at + 1) & mask) {
-    if (((at - Home(keys_[at])) & mask) >= ((at - hole) & mask)) {
-      keys_[hole] = keys_[at];
-      counts_[hole] = counts_[at];
-      hole = at;
-    }
-  }
-  keys_[hole] = kEmpty;
-  counts_[hole] = 0;
+  const uint64_t pair = PairOf(giver, receiver);
+  Count& slot = table_.Find(HashOfPair(pair), Seeking(pair));
+  slot.pair = pair;
+  if ((slot.count += delta) != 0) return;
+  // A pair no longer drawn leaves the table, so that it never fills.
+  table_.Erase(
+      slot, [](const Count& count) { return count.count == 0; },
+      [](const Count& count) { return HashOfPair(count.pair); });
 }
 
 size_t Matching::BytesFor(size_t lines, size_t people) {

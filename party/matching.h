@@ -7,44 +7,36 @@
 
 #include "party/exclusions.h"
 #include "party/memory_budget.h"
+#include "party/open_table.h"
 #include "party/remaining.h"
 
 namespace frostle {
 
-// Bytes charged to a budget for as long as this lives.
-class Charged {
- public:
-  Charged(MemoryBudget& budget, size_t bytes) : budget_(budget), bytes_(bytes) {
-    budget_.Charge(bytes_);
-  }
-  Charged(const Charged&) = delete;
-  Charged& operator=(const Charged&) = delete;
-  ~Charged() { budget_.Release(bytes_); }
-
- private:
-  MemoryBudget& budget_;
-  size_t bytes_;
-};
-
-// How many times each giver gives to each receiver (two people): a flat
-// open-addressing table of the pairs drawn at least once.
+// How many times each giver gives to each receiver (two people): a hash
+// table of the pairs drawn at least once.
 class PairCounts {
  public:
-  // Room for up to pairs pairs drawn at once.
-  explicit PairCounts(size_t pairs);
+  // Room for up to pairs pairs drawn at once, charged to budget first
+  // (std::bad_alloc when it is short).
+  PairCounts(size_t pairs, MemoryBudget& budget)
+      : table_(SlotsFor(pairs), budget) {}
 
-  // Bytes that room for pairs takes.
-  static size_t BytesFor(size_t pairs);
-
+  // How many times giver gives to receiver.
   int32_t Get(int32_t giver, int32_t receiver) const;
+  // Adds delta to that count, which must stay at least zero.
   void Add(int32_t giver, int32_t receiver, int32_t delta);
 
  private:
-  size_t Home(uint64_t pair) const;
-  size_t SlotOf(uint64_t pair) const;
+  // A pair and how often it is drawn; empty when never.
+  struct Count {
+    uint64_t pair;
+    int32_t count;
+  };
 
-  std::vector<uint64_t> keys_;
-  std::vector<int32_t> counts_;
+  // At most half full, for short searches.
+  static size_t SlotsFor(size_t pairs) { return 2 * pairs + 2; }
+
+  OpenTable<Count> table_;
 };
 
 // Who gives to whom, line by line: the receiver line of each giver line and

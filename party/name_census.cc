@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "draw/names_file.h"
-#include "draw/page_array.h"
 #include "party/look_alike.h"
+#include "party/open_table.h"
 
 namespace frostle {
 namespace {
@@ -17,17 +17,14 @@ namespace {
 template <typename T>
 class ChargedVector {
  public:
-  explicit ChargedVector(MemoryBudget& budget) : budget_(budget) {}
-  ChargedVector(const ChargedVector&) = delete;
-  ChargedVector& operator=(const ChargedVector&) = delete;
-  ~ChargedVector() { budget_.Release(charged_ * sizeof(T)); }
+  explicit ChargedVector(MemoryBudget& budget) : charged_(budget) {}
 
   void push_back(const T& item) {
-    if (items_.size() == charged_) {
-      const size_t room = std::max<size_t>(16, 2 * charged_);
-      budget_.Charge((room - charged_) * sizeof(T));
-      charged_ = room;
-      items_.reserve(room);
+    const size_t room = charged_.bytes() / sizeof(T);
+    if (items_.size() == room) {
+      const size_t more = std::max<size_t>(16, room);
+      charged_.Add(more * sizeof(T));
+      items_.reserve(room + more);
     }
     items_.push_back(item);
   }
@@ -35,58 +32,44 @@ class ChargedVector {
   std::vector<T>& items() { return items_; }
 
  private:
-  MemoryBudget& budget_;
+  Charged charged_;
   std::vector<T> items_;
-  size_t charged_ = 0;  // items
 };
 
-// Which hashes of look-alike keys have been seen: one 32-bit tag of the
-// hash a slot, its top bits with the lowest set so that no used slot is
-// zero; the slot chosen by the low bits. Open addressing, at most half
-// full: 8 bytes a name, where a table that also held each name's offset
-// would take 16 and miss the cache twice as often.
-class HashTable {
- public:
-  HashTable(size_t names, MemoryBudget& budget) : budget_(budget) {
-    size_t slots = 16;
-    while (slots < 2 * names) slots *= 2;
-    budget_.Charge(slots * sizeof(uint32_t));
-    // Fresh pages, zero, and huge ones for fewer misses of the TLB.
-    slots_.MakeRoom(slots);
-    mask_ = slots - 1;
-  }
-  ~HashTable() { budget_.Release((mask_ + 1) * sizeof(uint32_t)); }
+// The tag of hash in SeenHashes: its top bits with the lowest set, so that
+// no used slot is zero.
+uint32_t TagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
 
-  void Prefetch(uint64_t hash) const {
-    __builtin_prefetch(&slots_[hash & mask_]);
-  }
+// Stops a search of SeenHashes for hash at its tag or an empty slot.
+auto SeekingTag(uint64_t hash) {
+  return
+      [tag = TagOf(hash)](uint32_t slot) { return slot == 0 || slot == tag; };
+}
+
+// Which hashes of look-alike keys have been seen: one 32-bit tag of the
+// hash a slot (TagOf), the slot chosen by the low bits. At most half full:
+// 8 bytes a name, where a table that also held each name's offset would
+// take 16 and miss the cache twice as often.
+class SeenHashes {
+ public:
+  SeenHashes(size_t names, MemoryBudget& budget)
+      : table_(std::max<size_t>(16, 2 * names), budget) {}
+
+  void Prefetch(uint64_t hash) const { table_.Prefetch(hash); }
 
   // True when hash, or one that shares its slot and tag, was added before;
   // else adds it.
   bool Add(uint64_t hash) {
-    const uint32_t tag = static_cast<uint32_t>(hash >> 32) | 1;
-    for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
-      if (slots_[slot] == tag) return true;
-      if (slots_[slot] == 0) {
-        slots_[slot] = tag;
-        return false;
-      }
-    }
+    return std::exchange(table_.Find(hash, SeekingTag(hash)), TagOf(hash)) != 0;
   }
 
   // True when hash was added.
   bool Has(uint64_t hash) const {
-    const uint32_t tag = static_cast<uint32_t>(hash >> 32) | 1;
-    for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
-      if (slots_[slot] == tag) return true;
-      if (slots_[slot] == 0) return false;
-    }
+    return table_.Find(hash, SeekingTag(hash)) != 0;
   }
 
  private:
-  MemoryBudget& budget_;
-  PageArray<uint32_t> slots_;
-  size_t mask_ = 0;
+  OpenTable<uint32_t> table_;
 };
 
 // A name's offset and the hash of its look-alike key.
@@ -207,7 +190,7 @@ void FindSharedHashes(const SenderList& senders, MemoryBudget& budget,
                       ChargedVector<Keyed>& shared, NameCensus& census) {
   ChargedVector<uint64_t> again(budget);  // hashes met before
   {
-    HashTable seen(senders.size(), budget);
+    SeenHashes seen(senders.size(), budget);
     CarelessInput careless;
     const auto prefetch = [&](uint64_t hash) { seen.Prefetch(hash); };
     HashEachName(
@@ -228,7 +211,7 @@ void FindSharedHashes(const SenderList& senders, MemoryBudget& budget,
   if (hashes.empty()) return;
   std::sort(hashes.begin(), hashes.end());
   hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
-  HashTable twice(hashes.size(), budget);
+  SeenHashes twice(hashes.size(), budget);
   for (const uint64_t hash : hashes) twice.Add(hash);
   const auto nothing = [](uint64_t) {};
   HashEachName(senders, nothing,
@@ -259,7 +242,7 @@ void SplitByKey(const SenderList& senders, std::vector<Keyed>& found,
     const std::string_view name = senders.Name(NameRef(found[k].offset, 0));
     bytes += name.size() + sizeof(keys[0]);
   }
-  budget.Charge(bytes);
+  const Charged charged(budget, bytes);
   for (size_t k = begin; k < end; ++k) {
     keys.push_back({LookAlikeKey(senders.Name(NameRef(found[k].offset, 0))),
                     found[k].offset});
@@ -276,7 +259,6 @@ void SplitByKey(const SenderList& senders, std::vector<Keyed>& found,
     if (next - k > 1)
       groups.push_back({keys[k].second, begin + k, begin + next});
   }
-  budget.Release(bytes);
 }
 
 // True when the names in [begin, end) of found have one key.
@@ -422,7 +404,7 @@ std::vector<int64_t> FindLines(const std::string& path, FileId id,
   const size_t room =
       senders.MappedBytes() +
       static_cast<size_t>(senders.size()) * (sizeof(NameRef) + sizeof(int64_t));
-  budget.Charge(room);
+  const Charged charged(budget, room);
   std::vector<int64_t> lines;
   {
     SenderList again;
@@ -439,7 +421,6 @@ std::vector<int64_t> FindLines(const std::string& path, FileId id,
       lines = LinesAt(again, all_lines, offsets);
     }
   }
-  budget.Release(room);
   return lines;
 }
 

@@ -80,10 +80,10 @@ std::string Pairing::Untangled() {
   std::vector<int32_t> tangled;
   {
     const Charged tables(budget_,
-                         sizeof(int32_t) * lines + Exchanger::BytesFor(lines));
+                         sizeof(int32_t) * lines + Exchanger::BytesFor());
     std::vector<int32_t> all(lines);
     std::iota(all.begin(), all.end(), 0);
-    Exchanger exchanger(exclusions_, pairing_, all);
+    Exchanger exchanger(exclusions_, pairing_, all, budget_);
     Mt19937 random(2026);
     tangled = Untangle(exchanger, all, kTries, random, search_);
   }
@@ -159,9 +159,9 @@ MutualSearch::Outcome Pairing::SearchPart(int32_t part) {
     const auto positions = exclusions_.people().Positions(person);
     lines.insert(lines.end(), positions.begin(), positions.end());
   }
-  const Charged tables(budget_, sizeof(int32_t) * lines.size() +
-                                    Exchanger::BytesFor(lines.size()));
-  Exchanger exchanger(exclusions_, pairing_, lines);
+  const Charged tables(budget_,
+                       sizeof(int32_t) * lines.size() + Exchanger::BytesFor());
+  Exchanger exchanger(exclusions_, pairing_, lines, budget_);
   Mt19937 random(2027);
   return Untangle(exchanger, lines, kManyTries, random, search_).empty()
              ? MutualSearch::Outcome::kFound

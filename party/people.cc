@@ -2,7 +2,6 @@
 #include "party/people.h"
 
 #include <algorithm>
-#include <bit>
 #include <functional>
 
 namespace frostle {
@@ -12,21 +11,23 @@ size_t HashOf(std::string_view name) {
   return std::hash<std::string_view>()(name);
 }
 
-// The table's size for n names: a power of two, at most three quarters
-// full, which keeps searches short (one or two entries on average).
-size_t TableSize(size_t n) { return std::bit_ceil(n + n / 3 + 2); }
+// The table's size for n names: at most three quarters full, which keeps
+// searches short (one or two entries on average).
+size_t TableSize(size_t n) { return n + n / 3 + 2; }
+
+// Bytes of People's vectors for n names: there are at most n people.
+size_t VectorBytes(size_t n) {
+  return sizeof(int32_t) * (3 * n + 1) + sizeof(NameRef) * n;
+}
 
 }  // namespace
 
 People::People(const SenderList& senders, MemoryBudget& budget)
-    : senders_(senders), budget_(budget) {
+    : senders_(senders),
+      charged_(budget, VectorBytes(static_cast<size_t>(senders.size()))),
+      table_(TableSize(static_cast<size_t>(senders.size())), budget) {
   const size_t n = static_cast<size_t>(senders.size());
-  // There are at most n people: charge for that many.
-  charged_ = sizeof(int32_t) * (3 * n + 1) + sizeof(NameRef) * n +
-             sizeof(uint64_t) * TableSize(n);
-  budget_.Charge(charged_);
   person_at_.reserve(n);
-  table_.assign(TableSize(n), 0);
   // The table is read at random: each name's entry is asked for kAhead
   // names before it is needed.
   constexpr size_t kAhead = 16;
@@ -37,7 +38,7 @@ People::People(const SenderList& senders, MemoryBudget& budget)
     if (at >= kAhead) Add(refs[at % kAhead], hashes[at % kAhead]);
     refs[at % kAhead] = ref;
     hashes[at % kAhead] = HashOf(senders.Name(ref));
-    __builtin_prefetch(&table_[hashes[at % kAhead] & (table_.size() - 1)]);
+    table_.Prefetch(hashes[at % kAhead]);
     ++at;
   }
   for (size_t k = at > kAhead ? at - kAhead : 0; k < at; ++k) {
@@ -71,15 +72,10 @@ void People::Add(NameRef ref, size_t hash) {
 
 uint64_t& People::EntryFor(std::string_view name, uint32_t fingerprint,
                            size_t hash) {
-  const size_t mask = table_.size() - 1;
-  for (size_t at = hash & mask;; at = (at + 1) & mask) {
-    uint64_t& entry = table_[at];
-    if (entry == 0) return entry;
-    if (entry >> 32 == fingerprint &&
-        senders_.Name(first_[uint32_t(entry) - 1]) == name) {
-      return entry;
-    }
-  }
+  return table_.Find(hash, [&](uint64_t entry) {
+    return entry == 0 || (entry >> 32 == fingerprint &&
+                          senders_.Name(first_[uint32_t(entry) - 1]) == name);
+  });
 }
 
 std::optional<int32_t> People::Find(std::string_view name) const {
@@ -94,21 +90,20 @@ void People::FindAll(std::span<const std::string_view> names,
                      std::optional<int32_t>* persons) const {
   constexpr size_t kMost = 256;
   size_t hashes[kMost];
-  const size_t mask = table_.size() - 1;
   for (size_t start = 0; start < names.size(); start += kMost) {
     const size_t end = std::min(names.size(), start + kMost);
     // The table entries first, then the first names they point to, then
     // those names' bytes: each read waits for the one before.
     for (size_t k = start; k < end; ++k) {
       hashes[k - start] = HashOf(names[k]);
-      __builtin_prefetch(&table_[hashes[k - start] & mask]);
+      table_.Prefetch(hashes[k - start]);
     }
     for (size_t k = start; k < end; ++k) {
-      const uint64_t entry = table_[hashes[k - start] & mask];
+      const uint64_t entry = table_.Home(hashes[k - start]);
       if (entry != 0) __builtin_prefetch(&first_[uint32_t(entry) - 1]);
     }
     for (size_t k = start; k < end; ++k) {
-      const uint64_t entry = table_[hashes[k - start] & mask];
+      const uint64_t entry = table_.Home(hashes[k - start]);
       if (entry != 0)
         __builtin_prefetch(senders_.Bytes(first_[uint32_t(entry) - 1]));
     }

@@ -10,6 +10,7 @@
 
 #include "draw/name_lists.h"
 #include "party/memory_budget.h"
+#include "party/open_table.h"
 
 namespace frostle {
 
@@ -23,7 +24,6 @@ class People {
   People(const SenderList& senders, MemoryBudget& budget);
   People(const People&) = delete;
   People& operator=(const People&) = delete;
-  ~People() { budget_.Release(charged_); }
 
   // Number of people.
   int32_t size() const { return static_cast<int32_t>(first_.size()); }
@@ -63,13 +63,12 @@ class People {
   void Add(NameRef ref, size_t hash);
 
   const SenderList& senders_;
-  MemoryBudget& budget_;
-  size_t charged_ = 0;
+  Charged charged_;  // the vectors below
+  // By a hash of the name: the name's fingerprint << 32 | 1 + its person,
+  // or 0 for none.
+  OpenTable<uint64_t> table_;
   std::vector<int32_t> person_at_;  // by position
   std::vector<NameRef> first_;      // by person: the first line's name
-  // Open addressing on a hash of the name: the name's fingerprint << 32 |
-  // 1 + its person, or 0 for none.
-  std::vector<uint64_t> table_;
   std::vector<int32_t> start_;      // by person, into positions_; one more
   std::vector<int32_t> positions_;  // of each person in turn, in order
 };

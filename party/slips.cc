@@ -2,15 +2,14 @@
 #include "party/slips.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <functional>
+
+#include "party/open_table.h"
 
 namespace frostle {
 namespace {
 
 constexpr size_t kMaxFileName = 255;
-
-// Bytes that a name's entry takes in the table beyond its own, roughly.
-constexpr size_t kPerName = sizeof(std::string) + 48;
 
 }  // namespace
 
@@ -23,20 +22,29 @@ std::string SlipFileName(std::string_view giver, std::string_view suffix) {
 }
 
 std::vector<std::string> SlipFileNames(const SenderList& senders,
-                                       MemoryBudget& budget) {
-  budget.Charge(static_cast<size_t>(senders.size()) * kPerName);
+                                       Charged& charged) {
+  const size_t n = static_cast<size_t>(senders.size());
+  charged.Add(sizeof(std::string) * n);
   std::vector<std::string> names;
-  names.reserve(static_cast<size_t>(senders.size()));
-  // Views of the names, which stay where they are: names never grows.
-  std::unordered_set<std::string_view> taken;
+  names.reserve(n);
+  // The names taken, by a hash: 1 + their position in names, or 0 for none;
+  // at most three quarters full.
+  OpenTable<uint32_t> taken(n + n / 3 + 2, charged.budget());
+  const auto slot_of = [&](std::string_view name) -> uint32_t& {
+    return taken.Find(std::hash<std::string_view>()(name), [&](uint32_t slot) {
+      return slot == 0 || names[slot - 1] == name;
+    });
+  };
   for (NameRef sender : senders) {
     const std::string_view giver = senders.Name(sender);
-    budget.Charge(giver.size() + 2);
+    charged.Add(giver.size() + 2);
     std::string name = SlipFileName(giver);
-    for (int copy = 2; taken.contains(name); ++copy) {
+    for (int copy = 2; slot_of(name) != 0; ++copy) {
       name = SlipFileName(giver, " (" + std::to_string(copy) + ")");
     }
-    taken.insert(names.emplace_back(std::move(name)));
+    uint32_t& slot = slot_of(name);
+    names.push_back(std::move(name));
+    slot = static_cast<uint32_t>(names.size());
   }
   return names;
 }

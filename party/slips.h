@@ -18,10 +18,12 @@ namespace frostle {
 std::string SlipFileName(std::string_view giver, std::string_view suffix = "");
 
 // The file names of the slips of senders, one per position in order: a
-// name already taken gets " (2)", " (3)" and so on. The table is charged to
-// budget first; throws std::bad_alloc when it does not fit.
+// name already taken gets " (2)", " (3)" and so on. Their memory is added
+// to charged, which must live as long as they do, and the table's is
+// charged to its budget while it works, each before it is taken; throws
+// std::bad_alloc when it does not fit.
 std::vector<std::string> SlipFileNames(const SenderList& senders,
-                                       MemoryBudget& budget);
+                                       Charged& charged);
 
 // What a slip says: "Hello GIVER, you are the Secret Santa of RECEIVER!",
 // then blanks up to size bytes in all, then a line feed; then, unless it

@@ -152,8 +152,7 @@ void FreeBroken(const Exclusions& exclusions, std::vector<int32_t>& receiver_of,
     }
   }
   if (!exclusions.no_mutual()) return;
-  const Charged charged(budget, PairCounts::BytesFor(n));
-  PairCounts counts(n);
+  PairCounts counts(n, budget);
   for (size_t giver = 0; giver < n; ++giver) {
     if (receiver_of[giver] == UpdateRepair::kFree) continue;
     counts.Add(people.At(giver), people.At(receiver_of[giver]), 1);

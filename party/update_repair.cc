@@ -10,11 +10,9 @@
 namespace frostle {
 namespace {
 
-// Bytes that the tables of a repair of n lines take, roughly.
-size_t BytesFor(size_t n, bool no_mutual) {
-  return sizeof(int32_t) * 14 * n +
-         (no_mutual ? 3 * PairCounts::BytesFor(n) : 0);
-}
+// Bytes that the tables of a repair of n lines take, roughly, beyond its
+// PairCounts, which charge themselves.
+size_t BytesFor(size_t n) { return sizeof(int32_t) * 14 * n; }
 
 // Reorders items by a pass of RandomSource exchanges, as the draw does.
 template <typename T>
@@ -33,7 +31,7 @@ UpdateRepair::UpdateRepair(const Exclusions& exclusions,
                            std::vector<int32_t> prefer, std::vector<bool> fresh,
                            MemoryBudget& budget, int64_t most_steps)
     : exclusions_(exclusions),
-      charged_(budget, BytesFor(receiver_of.size(), exclusions.no_mutual())),
+      charged_(budget, BytesFor(receiver_of.size())),
       most_steps_(most_steps),
       receiver_of_(std::move(receiver_of)),
       had_(std::move(had)),
@@ -53,12 +51,12 @@ UpdateRepair::UpdateRepair(const Exclusions& exclusions,
   std::stable_partition(must_.begin(), must_.end(),
                         [this](int32_t giver) { return fresh_[giver]; });
   MakeGroups(taken);
-  least_ = LeastChanges();
+  least_ = LeastChanges(budget);
   changing_.assign(n, false);
   taken_by_.assign(n, kFree);
   if (exclusions_.no_mutual()) {
-    kept_counts_.emplace(n);
-    new_counts_.emplace(n);
+    kept_counts_.emplace(n, budget);
+    new_counts_.emplace(n, budget);
     for (int32_t giver : kept_) {
       kept_counts_->Add(Person(giver), Person(receiver_of_[giver]), 1);
     }
@@ -88,12 +86,12 @@ void UpdateRepair::MakeGroups(const std::vector<bool>& taken) {
   fresh_givers_.assign(people.size(), 0);
 }
 
-int32_t UpdateRepair::LeastChanges() const {
+int32_t UpdateRepair::LeastChanges(MemoryBudget& budget) const {
   const int32_t n = static_cast<int32_t>(receiver_of_.size());
   int32_t least = 0;
   // The pairs from before that may stay, as far as each alone goes.
   std::optional<PairCounts> pairs;
-  if (exclusions_.no_mutual()) pairs.emplace(n);
+  if (exclusions_.no_mutual()) pairs.emplace(n, budget);
   const auto may_stay = [this](int32_t giver) {
     return !fresh_[giver] && had_[giver] != kFree &&
            exclusions_.Allowed(Person(giver), had_[giver]);

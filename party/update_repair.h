@@ -128,8 +128,8 @@ class UpdateRepair {
   void MakeGroups(const std::vector<bool>& taken);
   // Changes that every update makes, at least: a giver whose receiver is
   // gone or no longer allowed changes, and with --no-mutual, of two who
-  // gave to each other, one.
-  int32_t LeastChanges() const;
+  // gave to each other, one. Charges its table to budget.
+  int32_t LeastChanges(MemoryBudget& budget) const;
   bool Search(bool newcomers_from_before);
   bool Solve();
   bool TryOffer(size_t depth);
