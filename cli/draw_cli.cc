@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "cli/draw_cli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <optional>
 
 #include "cli/cli_options.h"
+#include "cli/progress.h"
 #include "draw/draw_pairs.h"
 #include "draw/env.h"
 #include "draw/io_error.h"
@@ -52,8 +56,12 @@ uint32_t RandomSeed() {
 // with a message and the status for it.
 class DrawCommand {
  public:
-  DrawCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err) {}
+  DrawCommand(const CliOptions& options, std::ostream& out, std::ostream& err,
+              bool err_is_terminal)
+      : options_(options),
+        out_(out),
+        err_(err),
+        progress_(err, err_is_terminal) {}
 
   int Run() {
     int status = Prepare();
@@ -74,6 +82,12 @@ class DrawCommand {
     }
     results_path_ = options_.output_path ? *options_.output_path
                                          : ResultsPathFor(options_.names_path);
+    to_standard_output_ = results_path_ == "-";
+    if (to_standard_output_ && options_.no_clobber) {
+      return Fail(kUsage,
+                  "--no-clobber cannot keep what standard output goes to "
+                  "(--output=-); the shell's noclobber (set -C) can");
+    }
     const uint32_t seed = options_.seed ? *options_.seed : RandomSeed();
     SeedRandomSource(seed);
     if (options_.show_seed) Say("seed " + std::to_string(seed));
@@ -151,8 +165,33 @@ class DrawCommand {
   }
 
   // Makes sure that the results and the slips can go where they should,
-  // before anything is written.
+  // and that no other run writes there meanwhile, before anything is
+  // written.
   int PrepareTheOutput() {
+    const int status =
+        to_standard_output_ ? CheckStandardOutput() : CheckTheResultsPath();
+    if (status != kGoOn) return status;
+    if (options_.slips_folder) {
+      slips_.emplace();
+      const std::string reason = slips_->Check(*options_.slips_folder);
+      if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+      if (!to_standard_output_ && slips_->earlier() == results_.folder()) {
+        return CannotSave(results_path_,
+                          "In the slips folder; write the results elsewhere");
+      }
+      slip_names_ = SlipFileNames(senders_, *budget_);
+      outputs_.push_back(&*slips_);
+    }
+    // The results go in place last: until then, the earlier results stay.
+    if (!to_standard_output_) outputs_.push_back(&results_);
+    for (PendingOutput* output : outputs_) {
+      const std::string reason = locks_.Lock(output->folder_fd());
+      if (!reason.empty()) return CannotSave(output->path(), reason);
+    }
+    return kGoOn;
+  }
+
+  int CheckTheResultsPath() {
     std::string reason = results_.Check(results_path_, options_.no_clobber);
     if (reason.empty() && results_.earlier() == names_id_) {
       reason = "It is the names file";
@@ -163,15 +202,24 @@ class DrawCommand {
                                    " is also an --avoid file; write this "
                                    "year's results elsewhere with --output");
     }
-    if (!options_.slips_folder) return kGoOn;
-    slips_.emplace();
-    reason = slips_->Check(*options_.slips_folder);
-    if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
-    if (slips_->earlier() == results_.folder()) {
-      return CannotSave(results_path_,
-                        "In the slips folder; write the results elsewhere");
+    return kGoOn;
+  }
+
+  // Standard output, which the shell opened, may be a file; it must not be
+  // one that is read.
+  int CheckStandardOutput() {
+    struct stat info;
+    if (Env::Current().Fstat(STDOUT_FILENO, &info) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      return kGoOn;
     }
-    slip_names_ = SlipFileNames(senders_, *budget_);
+    const FileId id{info.st_dev, info.st_ino};
+    if (id == names_id_) {
+      return Fail(kCannotSave, "standard output: It is the names file");
+    }
+    if (IsAnAvoidFile(id)) {
+      return Fail(kCannotSave, "standard output: It is an --avoid file");
+    }
     return kGoOn;
   }
 
@@ -186,34 +234,70 @@ class DrawCommand {
     return WriteTheOutput();
   }
 
-  // Writes the results and the slips under temporary names, then publishes
-  // the slips and the results last. Until the results are renamed into
-  // place the earlier results have not moved, so any failure up to and
-  // including that last step leaves them byte for byte; and the slips
-  // folder, made by this run alone, is then taken back by slips_'s
-  // destructor (renamed away and removed, an earlier empty folder put
-  // back). Publishing the results first would instead need the earlier
-  // results put back after a failing second step.
+  // Writes the results and the slips unnamed, names them, and syncs them
+  // to the disk; then puts the slips in place and the results last (or
+  // writes them to standard output before). Until the results are in
+  // place the earlier results have not moved; should they not go, the
+  // slips are taken back, so either everything of the run is in place or
+  // nothing.
   int WriteTheOutput() {
-    std::string reason = results_.Create();
-    if (!reason.empty()) return CannotSave(results_path_, reason);
-    WriteResults(results_.file(), senders_, receivers_);
-    if (slips_) {
-      reason = slips_->Create();
-      if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
-      WriteSlips(*slips_, slip_names_, senders_, receivers_);
-      reason = slips_->Publish();
-      if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+    if (!to_standard_output_) {
+      const std::string reason = results_.Create();
+      if (!reason.empty()) return CannotSave(results_path_, reason);
+      WriteResults(results_.file(), senders_, receivers_);
     }
-    reason = results_.Publish();
-    if (!reason.empty()) return CannotSave(results_path_, reason);
-    if (slips_) slips_->Commit();
+    if (slips_) {
+      const std::string reason = slips_->Create();
+      if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+      WriteSlips(*slips_, slip_names_, senders_, receivers_,
+                 progress_.AsProgress());
+    }
+    // The results first: the slips' one sync covers their name too.
+    if (!to_standard_output_) results_.Stage({});
+    if (slips_) slips_->Stage(progress_.AsProgress());
+    progress_.Clear();
+    if (to_standard_output_) {
+      const int status = WriteToStandardOutput();
+      if (status != kGoOn) return status;
+    }
+    const Publishing published = PublishTogether(outputs_);
+    if (published.refused) return NotPublished(published);
+    for (const auto& [output, error] : published.unsynced) {
+      Say("warning: " + Quoted(output->path()) +
+          " is in place, but its folder could not be synced to the disk: " +
+          std::strerror(error));
+    }
+    if (to_standard_output_) return kDrawn;
     out_ << "Wrote the pairs to " << Quoted(results_path_) << '\n';
     if (slips_) {
       out_ << "Wrote " << slip_names_.size() << " slips to "
            << Quoted(*options_.slips_folder) << '\n';
     }
     return kDrawn;
+  }
+
+  // Writes the results to standard output.
+  int WriteToStandardOutput() {
+    try {
+      std::optional<PosixFile> copy = PosixFile::Duplicate(STDOUT_FILENO);
+      if (!copy) throw IoError("write", "", errno);
+      ResultsFile results("", std::move(*copy));
+      WriteResults(results, senders_, receivers_);
+    } catch (const IoError& error) {
+      return Fail(kIoError, std::string("write error on standard output: ") +
+                                std::strerror(error.error_number()));
+    }
+    return kGoOn;
+  }
+
+  int NotPublished(const Publishing& published) {
+    std::string text =
+        Quoted(published.refused->path()) + ": " + published.reason;
+    for (const PendingOutput* output : published.stuck) {
+      text += "; " + Quoted(output->path()) + " could not be taken back";
+    }
+    if (to_standard_output_) text += "; the pairs went to standard output";
+    return Fail(kCannotSave, text);
   }
 
   int CannotSave(const std::string& path, const std::string& reason) {
@@ -265,15 +349,20 @@ class DrawCommand {
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
   std::vector<FileId> avoid_ids_;  // of the avoid files read
+  bool to_standard_output_ = false;
+  ProgressLine progress_;
+  // Held until the outputs below are gone, and what they left with them.
+  FolderLocks locks_;
   PendingFile results_;
   std::optional<PendingFolder> slips_;
   std::vector<std::string> slip_names_;
+  std::vector<PendingOutput*> outputs_;  // in the order they go in place
 };
 
 }  // namespace
 
 int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, bool err_is_terminal) {
   const ParsedArgs parsed = ParseArgs(args);
   if (!parsed.options) {
     err << "frostle-draw: " << parsed.error
@@ -291,7 +380,7 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
       break;
   }
   try {
-    return DrawCommand(*parsed.options, out, err).Run();
+    return DrawCommand(*parsed.options, out, err, err_is_terminal).Run();
   } catch (const IoError& error) {
     err << "frostle-draw: Cannot " << error.verb() << ' '
         << Quoted(error.path()) << ": " << std::strerror(error.error_number())
