@@ -2,9 +2,7 @@
 // All or nothing: frostle-draw on a disk that fills up, and on one whose
 // calls fail where a real disk will not fail on demand.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +15,7 @@
 #include "cli/draw_cli.h"
 #include "party/slips.h"
 #include "testing/fault_env.h"
+#include "testing/small_disk.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -162,6 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "warning: \"DIR/slips\" is in place, but its folder could "
                   "not be synced to the disk: Input/output error"},
         FaultCase{"into_an_empty_folder", {}, true, true, {}, 0, ""},
+        FaultCase{"no_more_open_files_after_the_first_slip",
+                  {FaultEnv::Fail(Op::kOpenat, ".", EMFILE, 3)},
+                  true,
+                  false,
+                  {},
+                  0,
+                  ""},
         FaultCase{"results_not_named",
                   {FaultEnv::Fail(Op::kLinkat, "", EIO, 1, 2)},
                   true,
@@ -266,38 +272,6 @@ TEST(PublishFaultTest, LeavesASlipsFolderThatFilesWentIntoMeanwhile) {
   EXPECT_EQ(after.st_ino, before.st_ino) << "not the same folder";
   EXPECT_EQ(after.st_mode, before.st_mode);
 }
-
-// A tmpfs of 64 KiB of the test's own, mounted over a temporary folder, so
-// that a real file system runs out of space where the test wants it to.
-class SmallDiskTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (::geteuid() != 0) {
-      GTEST_SKIP() << "mounting a tmpfs needs root, which CI has";
-    }
-    ASSERT_EQ(::mount("tmpfs", disk_.path().c_str(), "tmpfs", 0, "size=64k"), 0)
-        << std::strerror(errno);
-    mounted_ = true;
-  }
-
-  ~SmallDiskTest() override {
-    if (mounted_) ::umount(disk_.path().c_str());
-  }
-
-  // Fills the disk up to all but pages pages of 4 KiB, each of which takes
-  // one small file.
-  void LeaveFree(size_t pages) {
-    struct statvfs info;
-    ASSERT_EQ(::statvfs(disk_.path().c_str(), &info), 0);
-    ASSERT_EQ(info.f_frsize, 4096u);
-    ASSERT_GE(info.f_bavail, pages);
-    WriteFileBytes(disk_ / "filler",
-                   std::string((info.f_bavail - pages) * 4096, 'x'));
-  }
-
-  TempDir disk_;
-  bool mounted_ = false;
-};
 
 struct FullDiskCase {
   const char* what;

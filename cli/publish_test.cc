@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -417,6 +418,23 @@ TEST(PublishTest, KeepsTheTemporariesPrivateUntilTheyArePublished) {
                                                   {"slip D.txt", 0600},
                                                   {"slip E.txt", 0600}}));
   EXPECT_EQ(StatOf(dir / "frostled-party.txt").st_mode & 07777, 0644u);
+}
+
+TEST(PublishTest, KeepsAsManySlipsOpenAsTheSystemAllows) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  struct rlimit before;
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit lowered = before;
+  lowered.rlim_cur = std::min<rlim_t>(before.rlim_max, 512);
+  if (lowered.rlim_cur == before.rlim_max) GTEST_SKIP() << "no room to raise";
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const CliRun run = RunCli({"--slips", dir / "slips", dir / "party.txt"});
+  struct rlimit after;
+  ::getrlimit(RLIMIT_NOFILE, &after);
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(after.rlim_cur, before.rlim_max);
 }
 
 TEST(PublishTest, RefusesToWriteWhereAnotherRunWrites) {
