@@ -186,8 +186,11 @@ TEST(SignalTest, EndsWithTheStatusOfTheSignalUnlessItIsIgnored) {
     // Only a program that goes on reads the names; one that does not would
     // find no names, and end with another status.
     if (c.ignored) {
-      ASSERT_EQ(::write(names, kFive.data(), kFive.size()),
+      // A program that ends all the same fails the write, not this test.
+      const sighandler_t before = ::signal(SIGPIPE, SIG_IGN);
+      EXPECT_EQ(::write(names, kFive.data(), kFive.size()),
                 static_cast<ssize_t>(kFive.size()));
+      ::signal(SIGPIPE, before);
     }
     ::close(names);
     int status = 0;

@@ -420,6 +420,28 @@ TEST(PublishTest, KeepsTheTemporariesPrivateUntilTheyArePublished) {
   EXPECT_EQ(StatOf(dir / "frostled-party.txt").st_mode & 07777, 0644u);
 }
 
+TEST(PublishTogetherTest, TakesBackWhatWentInPlaceWhenALaterOutputCannot) {
+  TempDir dir;
+  PendingFolder slips;
+  PendingFile results;
+  ASSERT_EQ(slips.Check(dir / "slips"), "");
+  ASSERT_EQ(results.Check(dir / "pairs.txt", true), "");
+  ASSERT_EQ(slips.Create(), "");
+  slips.Add("Anna.txt", "a slip");
+  slips.Stage({});
+  ASSERT_EQ(results.Create(), "");
+  results.file().Put("pairs");
+  results.file().Close();
+  results.Stage({});
+  WriteFileBytes(dir / "pairs.txt", "written meanwhile");
+  PendingOutput* const outputs[] = {&slips, &results};
+  const Publishing published = PublishTogether(outputs);
+  EXPECT_EQ(published.refused, &results);
+  EXPECT_EQ(published.reason, kExistsAlready);
+  EXPECT_TRUE(published.stuck.empty());
+  EXPECT_FALSE(PathExists(dir / "slips")) << "the slips stay in place";
+}
+
 TEST(PublishTest, KeepsAsManySlipsOpenAsTheSystemAllows) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", kFive);
