@@ -25,10 +25,11 @@ const std::string_view kCliHelp =
     "  -s, --seed=N      draw with seed N (0 to 4294967295), as a draw with\n"
     "                    --show-seed said; else the seed is random\n"
     "      --show-seed   print the seed of the draw on standard error\n"
-    "  -o, --output=FILE write the pairs to FILE instead\n"
-    "      --slips=DIR   also write into DIR, new or empty, a slip per giver:\n"
-    "                    \"Hello GIVER, you are the Secret Santa of "
-    "RECEIVER!\"\n"
+    "  -o, --output=FILE write the pairs to FILE instead; - for standard "
+    "output\n"
+    "      --slips=DIR   also write into DIR, new or empty, a slip per giver,\n"
+    "                    GIVER.txt: \"Hello GIVER, you are the Secret Santa\n"
+    "                    of RECEIVER!\"\n"
     "      --avoid=FILE  never pair a giver with the receiver on the same\n"
     "                    line of FILE (GIVER<TAB>RECEIVER, as in last\n"
     "                    year's results file); may be given again\n"
@@ -40,9 +41,13 @@ const std::string_view kCliHelp =
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
+    "An interrupted run (Ctrl-C) leaves nothing behind; one killed outright\n"
+    "leaves hidden .frostle-* files that the next run there removes.\n"
+    "\n"
     "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a\n"
     "file cannot be opened; 4 not a names file, or fewer than two names;\n"
-    "5 no pairing found; 6 the results or slips cannot be saved.\n";
+    "5 no pairing found; 6 the results or slips cannot be saved; 129, 130,\n"
+    "143 interrupted by SIGHUP, SIGINT, SIGTERM.\n";
 
 namespace {
 
