@@ -20,16 +20,18 @@ const std::string_view kCliVersion =
 const std::string_view kCliHelp =
     "Usage: frostle-draw [OPTION]... NAMES_FILE\n"
     "Pairs every name in NAMES_FILE (one per line) with another and writes\n"
-    "the pairs to frostled-NAMES_FILE beside it; all is written, or nothing.\n"
+    "the pairs to frostled-NAMES_FILE beside it, all or nothing: a run that\n"
+    "fails or is interrupted leaves nothing behind.\n"
     "\n"
     "  -s, --seed=N      draw with seed N (0 to 4294967295), as a draw with\n"
     "                    --show-seed said; else the seed is random\n"
     "      --show-seed   print the seed of the draw on standard error\n"
     "  -o, --output=FILE write the pairs to FILE instead; - for standard "
     "output\n"
-    "      --slips=DIR   also write into DIR, new or empty, a slip per giver,\n"
-    "                    GIVER.txt: \"Hello GIVER, you are the Secret Santa\n"
-    "                    of RECEIVER!\"\n"
+    "      --slips=DIR   also write into DIR, new or empty, a slip GIVER.txt "
+    "per\n"
+    "                    giver: \"Hello GIVER, you are the Secret Santa of "
+    "RECEIVER!\"\n"
     "      --avoid=FILE  never pair a giver with the receiver on the same\n"
     "                    line of FILE (GIVER<TAB>RECEIVER, as in last\n"
     "                    year's results file); may be given again\n"
@@ -40,14 +42,11 @@ const std::string_view kCliHelp =
     "      --version     show the version and exit\n"
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
-    "\n"
-    "An interrupted run (Ctrl-C) leaves nothing behind; one killed outright\n"
-    "leaves hidden .frostle-* files that the next run there removes.\n"
-    "\n"
-    "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a\n"
-    "file cannot be opened; 4 not a names file, or fewer than two names;\n"
-    "5 no pairing found; 6 the results or slips cannot be saved; 129, 130,\n"
-    "143 interrupted by SIGHUP, SIGINT, SIGTERM.\n";
+    "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a "
+    "file\n"
+    "cannot be opened; 4 not a names file or under two names; 5 no pairing;\n"
+    "6 the results or slips cannot be saved; 130 interrupted (128 + "
+    "signal).\n";
 
 namespace {
 
