@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,8 +28,8 @@ Publishing PublishTogether(std::span<PendingOutput* const> outputs) {
   }
   if (result.refused) {
     while (placed > 0) {
-      const PendingOutput* output = outputs[--placed];
-      if (!outputs[placed]->Unpublish()) result.stuck.push_back(output);
+      PendingOutput* output = outputs[--placed];
+      if (!output->Unpublish()) result.stuck.push_back(output);
     }
     return result;
   }
@@ -157,10 +156,14 @@ std::string PendingFile::Publish() {
       return std::strerror(errno);
     }
   }
+  return no_clobber_ ? PlaceFree() : Swap();
+}
+
+std::string PendingFile::PlaceFree() {
+  Env& env = Env::Current();
   const int dir = folder_->fd();
   const char* from = temporary_.c_str();
   const char* to = name_.c_str();
-  if (!no_clobber_) return Swap();
   if (env.Renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) {
     placed_ = Placed::kRenamed;
   } else if (errno == EINVAL && env.Linkat(dir, from, dir, to, 0) == 0) {
@@ -208,6 +211,7 @@ std::string PendingFile::Swap() {
 }
 
 bool PendingFile::Unpublish() {
+  if (placed_ == Placed::kNot) return true;
   Env& env = Env::Current();
   const int dir = folder_->fd();
   const char* from = temporary_.c_str();
@@ -215,7 +219,8 @@ bool PendingFile::Unpublish() {
   bool back = false;
   switch (placed_) {
     case Placed::kNot:
-      return true;
+    case Placed::kReplaced:
+      break;
     case Placed::kRenamed:
       back = env.Renameat2(dir, to, dir, from, RENAME_NOREPLACE) == 0 ||
              (errno == EINVAL && env.Renameat2(dir, to, dir, from, 0) == 0);
@@ -225,8 +230,6 @@ bool PendingFile::Unpublish() {
       break;
     case Placed::kLinked:
       back = env.Unlinkat(dir, to, 0) == 0;
-      break;
-    case Placed::kReplaced:
       break;
   }
   if (!back && placed_ == Placed::kSwapped) {

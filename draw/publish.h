@@ -168,6 +168,10 @@ class PendingFile : public PendingOutput {
   // there; then, if that is not a regular file, back. "" or why not.
   std::string Swap();
 
+  // Renames the temporary name to the path, where nothing may be. "" or
+  // why not.
+  std::string PlaceFree();
+
   std::string path_;
   std::string name_;
   bool no_clobber_ = false;
