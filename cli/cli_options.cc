@@ -23,8 +23,8 @@ const std::string_view kCliHelp =
     "the pairs to frostled-NAMES_FILE beside it, all or nothing: a run that\n"
     "fails or is interrupted leaves nothing behind.\n"
     "\n"
-    "  -s, --seed=N      draw with seed N (0 to 4294967295), as a draw with\n"
-    "                    --show-seed said; else the seed is random\n"
+    "  -s, --seed=N      draw with seed N (0 to 4294967295); else a random "
+    "one\n"
     "      --show-seed   print the seed of the draw on standard error\n"
     "  -o, --output=FILE write the pairs to FILE instead; - for standard "
     "output\n"
@@ -32,12 +32,13 @@ const std::string_view kCliHelp =
     "per\n"
     "                    giver: \"Hello GIVER, you are the Secret Santa of "
     "RECEIVER!\"\n"
-    "      --avoid=FILE  never pair a giver with the receiver on the same\n"
-    "                    line of FILE (GIVER<TAB>RECEIVER, as in last\n"
-    "                    year's results file); may be given again\n"
+    "      --avoid=FILE  never pair givers and receivers as the lines of FILE\n"
+    "                    do (such as last year's results); may be repeated\n"
     "      --no-mutual   let no two people give to each other; with either,\n"
     "                    a draw goes on past 50 tries and then searches\n"
     "      --no-clobber  refuse to replace an existing results file\n"
+    "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
+    "                    that names gone or new need; slips for those only\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
@@ -56,6 +57,7 @@ enum LongOnly {
   kAvoid,
   kNoMutual,
   kNoClobber,
+  kUpdate,
   kVersion
 };
 
@@ -67,6 +69,7 @@ constexpr option kOptions[] = {
     {"avoid", required_argument, nullptr, kAvoid},
     {"no-mutual", no_argument, nullptr, kNoMutual},
     {"no-clobber", no_argument, nullptr, kNoClobber},
+    {"update", required_argument, nullptr, kUpdate},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -150,6 +153,9 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         break;
       case kNoClobber:
         options.no_clobber = true;
+        break;
+      case kUpdate:
+        options.update_path = optarg;
         break;
       // The first of --help and --version is answered, as the standard
       // tools do, whatever follows.

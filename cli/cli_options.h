@@ -22,6 +22,7 @@ struct CliOptions {
   std::vector<std::string> avoid_files;
   bool no_mutual = false;
   bool no_clobber = false;
+  std::optional<std::string> update_path;
 };
 
 // The options in args (without the program's name), or, in error, what was

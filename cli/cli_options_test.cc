@@ -35,7 +35,7 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   }
   const ParsedArgs all =
       ParseArgs({"--show-seed", "--slips=out", "--avoid", "a", "--avoid=b",
-                 "--no-mutual", "--no-clobber", "n"});
+                 "--no-mutual", "--no-clobber", "--update", "u", "n"});
   ASSERT_TRUE(all.options) << all.error;
   EXPECT_FALSE(all.options->seed);
   EXPECT_TRUE(all.options->show_seed);
@@ -43,6 +43,9 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   EXPECT_EQ(all.options->avoid_files, (Args{"a", "b"}));
   EXPECT_TRUE(all.options->no_mutual);
   EXPECT_TRUE(all.options->no_clobber);
+  EXPECT_EQ(all.options->update_path, "u");
+  EXPECT_EQ(ParseArgs({"--update=u", "n"}).options->update_path, "u");
+  EXPECT_FALSE(ParseArgs({"n"}).options->update_path);
   EXPECT_FALSE(all.options->output_path);
   for (const Args& args :
        {Args{"-o", "r.tsv", "n"}, Args{"-or.tsv", "n"},
@@ -80,6 +83,8 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"--slips=", "a"}, "the value of '--slips' is empty"},
       {{"a", "--avoid", ""}, "the value of '--avoid' is empty"},
       {{"-s", "", "a"}, "the value of '-s' is empty"},
+      {{"--update=", "a"}, "the value of '--update' is empty"},
+      {{"a", "--update"}, "option '--update' requires an argument"},
   };
   for (const auto& c : cases) {
     const ParsedArgs parsed = ParseArgs(c.args);
@@ -110,7 +115,7 @@ TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
   EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 24);
   for (const char* option :
        {"--seed", "-s,", "--show-seed", "--slips", "--avoid", "--no-mutual",
-        "--no-clobber", "--help", "-h,", "--version", "Example:"}) {
+        "--no-clobber", "--update", "--help", "-h,", "--version", "Example:"}) {
     EXPECT_NE(kCliHelp.find(option), std::string_view::npos) << option;
   }
   for (size_t line = 0, end; line < kCliHelp.size(); line = end + 1) {

@@ -67,11 +67,12 @@ tab() {
 }
 
 all_options=(-s --seed --show-seed --slips --avoid --no-mutual --no-clobber
-             -o --output -h --help --version)
+             --update -o --output -h --help --version)
 tab 'frostle-draw -' "${all_options[@]}"
 tab 'frostle-draw --s' --seed --show-seed --slips
 tab 'frostle-draw --no-' --no-mutual --no-clobber
 tab 'frostle-draw --ver' --version
+tab 'frostle-draw --u' --update
 tab 'frostle-draw --show-seed -o' -o
 # The names file: any file or folder.
 tab 'frostle-draw ' -late.txt party.txt 'gift list.txt' frostled-2025.txt \
@@ -94,6 +95,9 @@ tab 'frostle-draw -o g' 'gift list.txt'
 tab 'frostle-draw --output pa' party.txt
 tab 'frostle-draw --output=-' -late.txt
 tab 'frostle-draw --avoid -' -late.txt
+tab 'frostle-draw --update fr' frostled-2025.txt
+tab 'frostle-draw --update=' -late.txt party.txt 'gift list.txt' \
+  frostled-2025.txt sleigh.txt slips sleds
 # A seed: nothing to offer.
 tab 'frostle-draw --seed '
 tab 'frostle-draw --seed 4'

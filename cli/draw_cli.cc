@@ -26,6 +26,7 @@
 #include "party/people.h"
 #include "party/quote.h"
 #include "party/slips.h"
+#include "party/update.h"
 
 namespace frostle {
 namespace {
@@ -36,6 +37,7 @@ enum Status {
   kUsage = 2,
   kCannotOpen = 3,
   kTooFewNames = 4,
+  kNotTheirDraw = 4,
   kNoPairing = 5,
   kCannotSave = 6,
 };
@@ -50,6 +52,23 @@ uint32_t RandomSeed() {
       throw IoError("read", "the random source", errno);
     }
   }
+}
+
+// "1 thing", "2 things".
+std::string Counted(size_t count, const std::string& thing) {
+  return std::to_string(count) + ' ' + thing + (count == 1 ? "" : "s");
+}
+
+// How many givers an update gave a new receiver, such as "3 givers have a
+// new receiver, 1 of them a newcomer."
+std::string NewReceivers(size_t changed, int32_t newcomers) {
+  std::string text = Counted(changed, "giver") +
+                     (changed == 1 ? " has" : " have") + " a new receiver";
+  if (newcomers == 1) text += ", 1 of them a newcomer";
+  if (newcomers > 1) {
+    text += ", " + std::to_string(newcomers) + " of them newcomers";
+  }
+  return text + '.';
 }
 
 // One run of frostle-draw's draw. Each step goes on (kGoOn) or ends the run
@@ -67,8 +86,11 @@ class DrawCommand {
     int status = Prepare();
     if (status == kGoOn) status = ReadTheNames();
     if (status == kGoOn) status = ReadTheExclusions();
+    if (status == kGoOn) status = ReadTheEarlierDraw();
     if (status == kGoOn) status = PrepareTheOutput();
-    if (status == kGoOn) status = DrawAndWrite();
+    if (status == kGoOn) {
+      status = options_.update_path ? UpdateAndWrite() : DrawAndWrite();
+    }
     return status;
   }
 
@@ -117,7 +139,8 @@ class DrawCommand {
       throw IoError("read", path, ENOMEM);
     }
     // Only the options need people; a plain draw compares names.
-    if (!options_.avoid_files.empty() || options_.no_mutual) {
+    if (!options_.avoid_files.empty() || options_.no_mutual ||
+        options_.update_path) {
       people_.emplace(senders_, *budget_);
     }
     return kGoOn;
@@ -148,6 +171,59 @@ class DrawCommand {
     if (why.empty()) return kGoOn;
     return Fail(kNoPairing, Quoted(options_.names_path) +
                                 ": No pairing is possible: " + why);
+  }
+
+  // Reads the earlier results that --update brings up to date.
+  int ReadTheEarlierDraw() {
+    if (!options_.update_path) return kGoOn;
+    const std::string& path = *options_.update_path;
+    std::string reason;
+    std::optional<NamesFile> file = OpenNamesFile(path, &reason);
+    if (!file) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
+    if (IsAnAvoidFile(file->id())) {
+      return Fail(kUsage, Quoted(path) +
+                              " is also an --avoid file: no pair of it could "
+                              "stay");
+    }
+    earlier_.emplace();
+    reason = ReadEarlierDraw(*file, *earlier_);
+    if (reason.empty()) return kGoOn;
+    return Fail(kNotTheirDraw, Quoted(path) + ": " + reason);
+  }
+
+  // Brings the earlier draw up to date and writes it, with slips for the
+  // givers whose receiver changed only, and says how many they are.
+  int UpdateAndWrite() {
+    UpdatedDraw update = UpdateDraw(*exclusions_, *earlier_, *budget_);
+    const std::string& path = *options_.update_path;
+    switch (update.end) {
+      case UpdateEnd::kUpdated:
+        break;
+      case UpdateEnd::kNotThisParty:
+        return Fail(kNotTheirDraw, Quoted(path) + ": Not a draw of " +
+                                       Quoted(options_.names_path) + ": " +
+                                       update.why_not);
+      case UpdateEnd::kNoPairing:
+        return Fail(kNoPairing,
+                    Quoted(options_.names_path) +
+                        ": No pairing is possible: " + update.why_not);
+      case UpdateEnd::kTooManyChanges:
+        return Fail(kNoPairing, Quoted(path) + ": No small update found: " +
+                                    update.why_not +
+                                    "; draw afresh without --update");
+    }
+    PutReceivers(update.receiver_of, senders_, receivers_);
+    changed_ = std::move(update.changed);
+    const int status = WriteTheOutput();
+    if (status != kDrawn) return status;
+    // Standard output may hold the pairs only.
+    const std::string told = NewReceivers(changed_->size(), update.newcomers);
+    if (to_standard_output_) {
+      Say(told);
+    } else {
+      out_ << told << '\n';
+    }
+    return kDrawn;
   }
 
   // The draw of the window, or with exclusions the same passes for longer
@@ -249,8 +325,13 @@ class DrawCommand {
     if (slips_) {
       const std::string reason = slips_->Create();
       if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
-      WriteSlips(*slips_, slip_names_, senders_, receivers_,
-                 progress_.AsProgress());
+      if (changed_) {
+        WriteSlips(*slips_, slip_names_, senders_, receivers_, *changed_,
+                   progress_.AsProgress());
+      } else {
+        WriteSlips(*slips_, slip_names_, senders_, receivers_,
+                   progress_.AsProgress());
+      }
     }
     // The results first: the slips' one sync covers their name too.
     if (!to_standard_output_) results_.Stage({});
@@ -270,8 +351,9 @@ class DrawCommand {
     if (to_standard_output_) return kDrawn;
     out_ << "Wrote the pairs to " << Quoted(results_path_) << '\n';
     if (slips_) {
-      out_ << "Wrote " << slip_names_.size() << " slips to "
-           << Quoted(*options_.slips_folder) << '\n';
+      out_ << "Wrote "
+           << Counted(changed_ ? changed_->size() : slip_names_.size(), "slip")
+           << " to " << Quoted(*options_.slips_folder) << '\n';
     }
     return kDrawn;
   }
@@ -357,6 +439,8 @@ class DrawCommand {
   std::optional<PendingFolder> slips_;
   std::vector<std::string> slip_names_;
   std::vector<PendingOutput*> outputs_;  // in the order they go in place
+  std::optional<EarlierDraw> earlier_;           // with --update
+  std::optional<std::vector<int32_t>> changed_;  // of an update
 };
 
 }  // namespace

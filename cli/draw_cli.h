@@ -12,7 +12,8 @@ namespace frostle {
 // says to out and err, and on err, when it is a terminal, the progress of
 // long work. Returns the exit status: 0 drawn, 1 an I/O error, 2 wrong
 // arguments or an empty path, 3 a file cannot be opened, 4 not a names
-// file or fewer than two names, 5 no pairing found, 6 results or slips
+// file or fewer than two names, or an --update file that is not results
+// of these names, 5 no pairing or update found, 6 results or slips
 // cannot be saved.
 int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
                std::ostream& err, bool err_is_terminal = false);

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # bash completion for frostle-draw: its options; file names for the names
-# file, --avoid and --output; folders only for --slips; nothing for a seed.
+# file, --avoid, --update and --output; folders only for --slips; nothing
+# for a seed.
 # Both "--option value" and "--option=value" are completed.
 
 _frostle_draw() {
@@ -24,7 +25,7 @@ _frostle_draw() {
       _filedir -d
       return
       ;;
-    --avoid | -o | --output)
+    --avoid | --update | -o | --output)
       _filedir
       return
       ;;
@@ -34,7 +35,8 @@ _frostle_draw() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-s --seed --show-seed --slips
-      --avoid --no-mutual --no-clobber -o --output -h --help --version' \
+      --avoid --no-mutual --no-clobber --update -o --output -h --help
+      --version' \
       -- "$cur")
     return
   fi
