@@ -19,9 +19,10 @@ const std::string_view kCliVersion =
 
 const std::string_view kCliHelp =
     "Usage: frostle-draw [OPTION]... NAMES_FILE\n"
-    "Pairs every name in NAMES_FILE (one per line) with another and writes\n"
-    "the pairs to frostled-NAMES_FILE beside it, all or nothing: a run that\n"
-    "fails or is interrupted leaves nothing behind.\n"
+    "Pairs every name in NAMES_FILE (one per line) with another and writes "
+    "the\n"
+    "pairs to frostled-NAMES_FILE beside it: all or nothing, even if "
+    "interrupted.\n"
     "\n"
     "  -s, --seed=N      draw with seed N (0 to 4294967295); else a random "
     "one\n"
@@ -34,20 +35,22 @@ const std::string_view kCliHelp =
     "RECEIVER!\"\n"
     "      --avoid=FILE  never pair givers and receivers as the lines of FILE\n"
     "                    do (such as last year's results); may be repeated\n"
-    "      --no-mutual   let no two people give to each other; with either,\n"
-    "                    a draw goes on past 50 tries and then searches\n"
+    "      --households=FILE  keep apart the names on a line of FILE (tabbed)\n"
+    "      --no-mutual   let no two people give to each other\n"
     "      --no-clobber  refuse to replace an existing results file\n"
     "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
     "                    that names gone or new need; slips for those only\n"
+    "      --check       only warn and say if a draw is possible; write "
+    "nothing\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
-    "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a "
-    "file\n"
-    "cannot be opened; 4 not a names file or under two names; 5 no pairing;\n"
-    "6 the results or slips cannot be saved; 130 interrupted (128 + "
-    "signal).\n";
+    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong "
+    "arguments;\n"
+    "3 a file cannot be opened; 4 a file of the wrong kind, or too few names; "
+    "5 no\n"
+    "pairing found; 6 the results or slips cannot be saved; 130 interrupted.\n";
 
 namespace {
 
@@ -58,7 +61,9 @@ enum LongOnly {
   kNoMutual,
   kNoClobber,
   kUpdate,
-  kVersion
+  kVersion,
+  kHouseholds,
+  kCheck,
 };
 
 constexpr option kOptions[] = {
@@ -72,6 +77,8 @@ constexpr option kOptions[] = {
     {"update", required_argument, nullptr, kUpdate},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
+    {"households", required_argument, nullptr, kHouseholds},
+    {"check", no_argument, nullptr, kCheck},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -156,6 +163,12 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         break;
       case kUpdate:
         options.update_path = optarg;
+        break;
+      case kHouseholds:
+        options.households_files.push_back(optarg);
+        break;
+      case kCheck:
+        options.check = true;
         break;
       // The first of --help and --version is answered, as the standard
       // tools do, whatever follows.

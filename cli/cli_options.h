@@ -20,9 +20,12 @@ struct CliOptions {
   bool show_seed = false;
   std::optional<std::string> slips_folder;
   std::vector<std::string> avoid_files;
+  std::vector<std::string> households_files;
   bool no_mutual = false;
   bool no_clobber = false;
   std::optional<std::string> update_path;
+  // Only read and check; draw nothing and write nothing.
+  bool check = false;
 };
 
 // The options in args (without the program's name), or, in error, what was

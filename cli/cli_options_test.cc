@@ -35,8 +35,12 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   }
   const ParsedArgs all =
       ParseArgs({"--show-seed", "--slips=out", "--avoid", "a", "--avoid=b",
-                 "--no-mutual", "--no-clobber", "--update", "u", "n"});
+                 "--no-mutual", "--households=h", "--no-clobber", "--update",
+                 "u", "n", "--households", "i", "--check"});
   ASSERT_TRUE(all.options) << all.error;
+  EXPECT_EQ(all.options->households_files, (Args{"h", "i"}));
+  EXPECT_TRUE(all.options->check);
+  EXPECT_FALSE(ParseArgs({"n"}).options->check);
   EXPECT_FALSE(all.options->seed);
   EXPECT_TRUE(all.options->show_seed);
   EXPECT_EQ(all.options->slips_folder, "out");
@@ -82,6 +86,9 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"--seed=", "a"}, "the value of '--seed' is empty"},
       {{"--slips=", "a"}, "the value of '--slips' is empty"},
       {{"a", "--avoid", ""}, "the value of '--avoid' is empty"},
+      {{"--households=", "a"}, "the value of '--households' is empty"},
+      {{"a", "--households"}, "option '--households' requires an argument"},
+      {{"--check=yes", "a"}, "option '--check' doesn't allow an argument"},
       {{"-s", "", "a"}, "the value of '-s' is empty"},
       {{"--update=", "a"}, "the value of '--update' is empty"},
       {{"a", "--update"}, "option '--update' requires an argument"},
@@ -114,8 +121,9 @@ TEST(ParseArgsTest, FindsHelpAndVersionAnywhere) {
 TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
   EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 24);
   for (const char* option :
-       {"--seed", "-s,", "--show-seed", "--slips", "--avoid", "--no-mutual",
-        "--no-clobber", "--update", "--help", "-h,", "--version", "Example:"}) {
+       {"--seed", "-s,", "--show-seed", "--slips", "--avoid", "--households",
+        "--no-mutual", "--no-clobber", "--update", "--check", "--help", "-h,",
+        "--version", "Example:"}) {
     EXPECT_NE(kCliHelp.find(option), std::string_view::npos) << option;
   }
   for (size_t line = 0, end; line < kCliHelp.size(); line = end + 1) {

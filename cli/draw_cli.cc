@@ -19,6 +19,7 @@
 #include "draw/random_source.h"
 #include "draw/results_file.h"
 #include "party/exclusions.h"
+#include "party/households.h"
 #include "party/memory_budget.h"
 #include "party/name_census.h"
 #include "party/name_checks.h"
@@ -87,6 +88,7 @@ class DrawCommand {
     if (status == kGoOn) status = ReadTheNames();
     if (status == kGoOn) status = ReadTheExclusions();
     if (status == kGoOn) status = ReadTheEarlierDraw();
+    if (status == kGoOn && options_.check) return Possible();
     if (status == kGoOn) status = PrepareTheOutput();
     if (status == kGoOn) {
       status = options_.update_path ? UpdateAndWrite() : DrawAndWrite();
@@ -110,6 +112,7 @@ class DrawCommand {
                   "--no-clobber cannot keep what standard output goes to "
                   "(--output=-); the shell's noclobber (set -C) can");
     }
+    if (options_.check) return kGoOn;  // draws nothing
     const uint32_t seed = options_.seed ? *options_.seed : RandomSeed();
     SeedRandomSource(seed);
     if (options_.show_seed) Say("seed " + std::to_string(seed));
@@ -124,53 +127,87 @@ class DrawCommand {
     std::optional<NamesFile> names = OpenNamesFile(path, &reason);
     if (!names) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
     names_id_ = names->id();
-    ReadNames(*names, senders_, receivers_);
-    const std::string refusal = RefusalOf(senders_, path);
+    const ReadEnd end = ReadNames(*names, senders_, receivers_,
+                                  CarefulReading(FileKind::kNames));
+    const std::string refusal = RefusalOfNames(end, senders_, path);
     if (!refusal.empty()) return Fail(kTooFewNames, refusal);
     if (senders_.size() < 2) return TooFewNames();
     budget_.emplace(senders_.MappedBytes() + receivers_.MappedBytes());
     try {
-      const NameCensus census = TakeNameCensus(senders_, *budget_);
-      const std::vector<int64_t> lines =
-          FindLines(path, names_id_, senders_, census.Offsets(), *budget_);
-      WarnOfNames(senders_, census, lines, path,
-                  [this](const std::string& text) { Say("warning: " + text); });
+      for (const NameWarning& warning :
+           WarningsOfNamesFile(path, names_id_, senders_, *budget_)) {
+        Say("warning: " + warning.text);
+      }
     } catch (const std::bad_alloc&) {
       throw IoError("read", path, ENOMEM);
     }
     // Only the options need people; a plain draw compares names.
-    if (!options_.avoid_files.empty() || options_.no_mutual ||
-        options_.update_path) {
+    if (!options_.avoid_files.empty() || !options_.households_files.empty() ||
+        options_.no_mutual || options_.update_path || options_.check) {
       people_.emplace(senders_, *budget_);
     }
     return kGoOn;
   }
 
-  // Reads the avoid files and ends the run when the exclusions leave no
-  // pairing, before any pass.
+  // Reads the avoid and households files and ends the run when the
+  // exclusions leave no pairing, before any pass.
   int ReadTheExclusions() {
+    NoteHouseholdsBeside();
     if (!people_) return kGoOn;
     exclusions_.emplace(*people_, options_.no_mutual, *budget_);
     for (const std::string& path : options_.avoid_files) {
-      std::string reason;
-      std::optional<NamesFile> avoid = OpenNamesFile(path, &reason);
-      if (!avoid) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
-      avoid_ids_.push_back(avoid->id());
-      // The first few warnings of a file, then how many more there were.
-      int64_t warnings = 0;
-      exclusions_->ReadAvoidFile(*avoid, [&](const std::string& text) {
-        if (warnings++ < int64_t{NameCensus::kShown}) Say("warning: " + text);
-      });
-      if (warnings > int64_t{NameCensus::kShown}) {
-        Say("warning: " +
-            MoreLikeThese(warnings - NameCensus::kShown, "lines", path));
-      }
+      const int status = ReadExclusionFile(path, &Exclusions::ReadAvoidFile);
+      if (status != kGoOn) return status;
+    }
+    for (const std::string& path : options_.households_files) {
+      const int status =
+          ReadExclusionFile(path, &Exclusions::ReadHouseholdsFile);
+      if (status != kGoOn) return status;
     }
     exclusions_->Seal();
     const std::string why = Pairing(*exclusions_, *budget_).WhyImpossible();
     if (why.empty()) return kGoOn;
     return Fail(kNoPairing, Quoted(options_.names_path) +
                                 ": No pairing is possible: " + why);
+  }
+
+  // Reads the avoid or households file at path with read, saying the first
+  // few warnings of the file, then how many more there were.
+  int ReadExclusionFile(
+      const std::string& path,
+      std::string (Exclusions::*read)(NamesFile&, const Exclusions::Warn&)) {
+    std::string reason;
+    std::optional<NamesFile> file = OpenNamesFile(path, &reason);
+    if (!file) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
+    avoid_ids_.push_back(file->id());
+    int64_t warnings = 0;
+    const std::string refusal =
+        ((*exclusions_).*read)(*file, [&](const std::string& text) {
+          if (warnings++ < int64_t{NameCensus::kShown}) Say("warning: " + text);
+        });
+    if (!refusal.empty()) return Fail(kTooFewNames, refusal);
+    if (warnings > int64_t{NameCensus::kShown}) {
+      Say("warning: " +
+          MoreLikeThese(warnings - NameCensus::kShown, "lines", path));
+    }
+    return kGoOn;
+  }
+
+  // Tells of the organiser's households file beside the names file when
+  // it is not read: the window keeps its households apart.
+  void NoteHouseholdsBeside() {
+    if (!options_.households_files.empty()) return;
+    const std::string path = HouseholdsFileBeside(options_.names_path);
+    if (path.empty()) return;
+    Say("warning: " + Quoted(path) +
+        " is not read; give it with --households to keep its households "
+        "apart");
+  }
+
+  // With --check, once the names and exclusions leave a pairing.
+  int Possible() {
+    out_ << "A draw is possible: " << senders_.size() << " names.\n";
+    return kDrawn;
   }
 
   // Reads the earlier results that --update brings up to date.
@@ -416,7 +453,8 @@ class DrawCommand {
              std::to_string(people.Count(most)) + " of the " +
              std::to_string(senders_.size()) + " names";
     }
-    return "No acceptable pairing turned up in " +
+    return Quoted(options_.names_path) +
+           ": No acceptable pairing turned up in " +
            std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
   }
 
@@ -430,7 +468,7 @@ class DrawCommand {
   std::optional<MemoryBudget> budget_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
-  std::vector<FileId> avoid_ids_;  // of the avoid files read
+  std::vector<FileId> avoid_ids_;  // of the avoid and households files read
   bool to_standard_output_ = false;
   ProgressLine progress_;
   // Held until the outputs below are gone, and what they left with them.
@@ -439,7 +477,7 @@ class DrawCommand {
   std::optional<PendingFolder> slips_;
   std::vector<std::string> slip_names_;
   std::vector<PendingOutput*> outputs_;  // in the order they go in place
-  std::optional<EarlierDraw> earlier_;           // with --update
+  std::optional<EarlierDraw> earlier_;   // with --update
   std::optional<std::vector<int32_t>> changed_;  // of an update
 };
 

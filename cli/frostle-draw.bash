@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # bash completion for frostle-draw: its options; file names for the names
-# file, --avoid, --update and --output; folders only for --slips; nothing
-# for a seed.
+# file, --avoid, --households, --update and --output; folders only for
+# --slips; nothing for a seed.
 # Both "--option value" and "--option=value" are completed.
 
 _frostle_draw() {
@@ -25,7 +25,7 @@ _frostle_draw() {
       _filedir -d
       return
       ;;
-    --avoid | --update | -o | --output)
+    --avoid | --households | --update | -o | --output)
       _filedir
       return
       ;;
@@ -35,8 +35,8 @@ _frostle_draw() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-s --seed --show-seed --slips
-      --avoid --no-mutual --no-clobber --update -o --output -h --help
-      --version' \
+      --avoid --households --no-mutual --no-clobber --update --check -o
+      --output -h --help --version' \
       -- "$cur")
     return
   fi
