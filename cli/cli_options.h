@@ -24,6 +24,9 @@ struct CliOptions {
   bool no_mutual = false;
   bool no_clobber = false;
   std::optional<std::string> update_path;
+  std::optional<std::string> print_path;
+  std::optional<std::string> paper;  // "a4" or "letter"
+  std::string note;                  // one line, or empty for none
   // Only read and check; draw nothing and write nothing.
   bool check = false;
 };

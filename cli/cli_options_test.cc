@@ -51,6 +51,14 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   EXPECT_EQ(ParseArgs({"--update=u", "n"}).options->update_path, "u");
   EXPECT_FALSE(ParseArgs({"n"}).options->update_path);
   EXPECT_FALSE(all.options->output_path);
+  const ParsedArgs print = ParseArgs(
+      {"--print", "s.pdf", "--paper=letter", "--note=20 \u20ac", "n"});
+  ASSERT_TRUE(print.options) << print.error;
+  EXPECT_EQ(print.options->print_path, "s.pdf");
+  EXPECT_EQ(print.options->paper, "letter");
+  EXPECT_EQ(print.options->note, "20 \u20ac");
+  EXPECT_FALSE(all.options->print_path);
+  EXPECT_EQ(all.options->note, "");
   for (const Args& args :
        {Args{"-o", "r.tsv", "n"}, Args{"-or.tsv", "n"},
         Args{"--output", "r.tsv", "n"}, Args{"n", "--output=r.tsv"}}) {
@@ -92,6 +100,16 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"-s", "", "a"}, "the value of '-s' is empty"},
       {{"--update=", "a"}, "the value of '--update' is empty"},
       {{"a", "--update"}, "option '--update' requires an argument"},
+      {{"--print=s.pdf", "--paper=a3", "a"},
+       "invalid paper 'a3': give a4 or letter"},
+      {{"--paper=a4", "a"}, "option '--paper' needs '--print'"},
+      {{"--note=20 EUR", "a"}, "option '--note' needs '--slips' or '--print'"},
+      {{"--slips=s", "--note=20\nEUR", "a"},
+       "invalid note \"20\\nEUR\": give one line, without control "
+       "characters"},
+      {{"--slips=s", "--note=\033[2J", "a"},
+       "invalid note \"\\033[2J\": give one line, without control "
+       "characters"},
   };
   for (const auto& c : cases) {
     const ParsedArgs parsed = ParseArgs(c.args);
@@ -119,11 +137,11 @@ TEST(ParseArgsTest, FindsHelpAndVersionAnywhere) {
 }
 
 TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
-  EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 24);
+  EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 32);
   for (const char* option :
-       {"--seed", "-s,", "--show-seed", "--slips", "--avoid", "--households",
-        "--no-mutual", "--no-clobber", "--update", "--check", "--help", "-h,",
-        "--version", "Example:"}) {
+       {"--seed", "-s,", "--show-seed", "--slips", "--print", "--paper",
+        "--note", "--avoid", "--households", "--no-mutual", "--no-clobber",
+        "--update", "--check", "--help", "-h,", "--version", "Example:"}) {
     EXPECT_NE(kCliHelp.find(option), std::string_view::npos) << option;
   }
   for (size_t line = 0, end; line < kCliHelp.size(); line = end + 1) {

@@ -66,8 +66,9 @@ tab() {
   fi
 }
 
-all_options=(-s --seed --show-seed --slips --avoid --households --no-mutual
-             --no-clobber --update --check -o --output -h --help --version)
+all_options=(-s --seed --show-seed --slips --print --paper --note --avoid
+             --households --no-mutual --no-clobber --update --check -o --output
+             -h --help --version)
 tab 'frostle-draw -' "${all_options[@]}"
 tab 'frostle-draw --s' --seed --show-seed --slips
 tab 'frostle-draw --no-' --no-mutual --no-clobber
@@ -103,6 +104,15 @@ tab 'frostle-draw --update=' -late.txt party.txt 'gift list.txt' \
 tab 'frostle-draw --households g' 'gift list.txt'
 tab 'frostle-draw --households=sl' sleigh.txt slips sleds
 tab 'frostle-draw --check --avoid fr' frostled-2025.txt
+# --print: folders and PDF files; --paper: the papers; --note: nothing.
+touch slips/2025.pdf slips/2025.txt
+tab 'frostle-draw --print sl' slips sleds
+tab 'frostle-draw --print=' slips sleds
+tab 'frostle-draw --print slips/' slips/2025.pdf
+tab 'frostle-draw --p' --print --paper
+tab 'frostle-draw --paper ' a4 letter
+tab 'frostle-draw --paper=l' letter
+tab 'frostle-draw --note '
 # A seed: nothing to offer.
 tab 'frostle-draw --seed '
 tab 'frostle-draw --seed 4'

@@ -28,6 +28,9 @@
 #include "party/quote.h"
 #include "party/slips.h"
 #include "party/update.h"
+#if FROSTLE_HAVE_PRINT
+#include "party/slips_pdf.h"
+#endif
 
 namespace frostle {
 namespace {
@@ -81,7 +84,7 @@ class DrawCommand {
       : options_(options),
         out_(out),
         err_(err),
-        progress_(err, err_is_terminal) {}
+        err_is_terminal_(err_is_terminal) {}
 
   int Run() {
     int status = Prepare();
@@ -277,11 +280,11 @@ class DrawCommand {
     return true;
   }
 
-  // Makes sure that the results and the slips can go where they should,
-  // and that no other run writes there meanwhile, before anything is
-  // written.
+  // Makes sure that the results, the slips and the printed slips can go
+  // where they should, and that no other run writes there meanwhile,
+  // before anything is written.
   int PrepareTheOutput() {
-    const int status =
+    int status =
         to_standard_output_ ? CheckStandardOutput() : CheckTheResultsPath();
     if (status != kGoOn) return status;
     if (options_.slips_folder) {
@@ -295,6 +298,9 @@ class DrawCommand {
       slip_names_ = SlipFileNames(senders_, *budget_);
       outputs_.push_back(&*slips_);
     }
+    status = PrepareThePrint();
+    if (status != kGoOn) return status;
+    if (print_) outputs_.push_back(&*print_);
     // The results go in place last: until then, the earlier results stay.
     if (!to_standard_output_) outputs_.push_back(&results_);
     for (PendingOutput* output : outputs_) {
@@ -336,6 +342,40 @@ class DrawCommand {
     return kGoOn;
   }
 
+  // Makes sure that the printed slips can go where they should.
+  int PrepareThePrint() {
+    if (!options_.print_path) return kGoOn;
+    const std::string& path = *options_.print_path;
+    if (!FROSTLE_HAVE_PRINT) {
+      return Fail(kUsage, "--print: built without Cairo and Pango");
+    }
+    print_.emplace();
+    std::string reason = print_->Check(path, options_.no_clobber);
+    if (reason.empty()) reason = ClashOfThePrint(path);
+    return reason.empty() ? kGoOn : CannotSave(path, reason);
+  }
+
+  // Why the printed slips, at path, would take the place of another file
+  // of the run, or "".
+  std::string ClashOfThePrint(const std::string& path) const {
+    const std::optional<FileId> earlier = print_->earlier();
+    const auto name = [](std::string_view p) {
+      return p.substr(p.rfind('/') + 1);
+    };
+    if (earlier && earlier == names_id_) return "It is the names file";
+    if (!to_standard_output_ &&
+        (earlier ? earlier == results_.earlier()
+                 : print_->folder() == results_.folder() &&
+                       name(path) == name(results_path_))) {
+      return "It is the results file";
+    }
+    if (IsAnAvoidFile(earlier)) return "It is an --avoid file";
+    if (slips_ && slips_->earlier() == print_->folder()) {
+      return "In the slips folder; write the PDF elsewhere";
+    }
+    return "";
+  }
+
   // True when file is one of the --avoid files, by whatever name.
   bool IsAnAvoidFile(std::optional<FileId> file) const {
     return file && std::find(avoid_ids_.begin(), avoid_ids_.end(), *file) !=
@@ -347,12 +387,12 @@ class DrawCommand {
     return WriteTheOutput();
   }
 
-  // Writes the results and the slips unnamed, names them, and syncs them
-  // to the disk; then puts the slips in place and the results last (or
-  // writes them to standard output before). Until the results are in
-  // place the earlier results have not moved; should they not go, the
-  // slips are taken back, so either everything of the run is in place or
-  // nothing.
+  // Writes the results, the slips and the printed slips unnamed, names
+  // them, and syncs them to the disk; then puts the slips and the printed
+  // slips in place, and the results last (or writes them to standard
+  // output before). Until the results are in place the earlier results
+  // have not moved; should they not go, the others are taken back, so
+  // either everything of the run is in place or nothing.
   int WriteTheOutput() {
     if (!to_standard_output_) {
       const std::string reason = results_.Create();
@@ -362,18 +402,24 @@ class DrawCommand {
     if (slips_) {
       const std::string reason = slips_->Create();
       if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+      Progress progress(err_, err_is_terminal_, "writing slip", Clock());
+      const OnProgress told = [&](int64_t done, int64_t total) {
+        progress.Update(done, total);
+      };
       if (changed_) {
         WriteSlips(*slips_, slip_names_, senders_, receivers_, *changed_,
-                   progress_.AsProgress());
+                   options_.note, told);
       } else {
-        WriteSlips(*slips_, slip_names_, senders_, receivers_,
-                   progress_.AsProgress());
+        WriteSlips(*slips_, slip_names_, senders_, receivers_, options_.note,
+                   told);
       }
     }
-    // The results first: the slips' one sync covers their name too.
-    if (!to_standard_output_) results_.Stage({});
-    if (slips_) slips_->Stage(progress_.AsProgress());
-    progress_.Clear();
+    if (print_) {
+      const std::string reason = print_->Create();
+      if (!reason.empty()) return CannotSave(*options_.print_path, reason);
+      Print();
+    }
+    StageTheOutput();
     if (to_standard_output_) {
       const int status = WriteToStandardOutput();
       if (status != kGoOn) return status;
@@ -392,7 +438,33 @@ class DrawCommand {
            << Counted(changed_ ? changed_->size() : slip_names_.size(), "slip")
            << " to " << Quoted(*options_.slips_folder) << '\n';
     }
+    if (print_) {
+      out_ << "Wrote " << Counted(senders_.size(), "printed slip") << " to "
+           << Quoted(*options_.print_path) << '\n';
+    }
     return kDrawn;
+  }
+
+  // Names what was written beside where it goes, and syncs it. The results
+  // first: the slips' one sync covers their name too.
+  void StageTheOutput() {
+    if (!to_standard_output_) results_.Stage({});
+    if (print_) print_->Stage({});
+    if (!slips_) return;
+    Progress progress(err_, err_is_terminal_, "naming slip", Clock());
+    slips_->Stage(
+        [&](int64_t done, int64_t total) { progress.Update(done, total); });
+  }
+
+  // The clock of the progress shown: the Env's.
+  static Progress::Clock Clock() {
+    return [] {
+      struct timespec now {};
+      Env::Current().ClockGettime(CLOCK_MONOTONIC, &now);
+      return std::chrono::steady_clock::time_point(
+          std::chrono::seconds(now.tv_sec) +
+          std::chrono::nanoseconds(now.tv_nsec));
+    };
   }
 
   // Writes the results to standard output.
@@ -417,6 +489,20 @@ class DrawCommand {
     }
     if (to_standard_output_) text += "; the pairs went to standard output";
     return Fail(kCannotSave, text);
+  }
+
+  // Writes the printed slips on the paper asked for, showing how far it
+  // has come.
+  void Print() {
+#if FROSTLE_HAVE_PRINT
+    const Paper paper =
+        options_.paper ? *PaperNamed(*options_.paper) : SystemPaper();
+    Progress progress(err_, err_is_terminal_, "printing page", Clock());
+    WriteSlipsPdf(print_->file(), *options_.print_path, paper, senders_,
+                  receivers_, options_.note, [&](int64_t done, int64_t pages) {
+                    progress.Update(done, pages);
+                  });
+#endif
   }
 
   int CannotSave(const std::string& path, const std::string& reason) {
@@ -461,6 +547,7 @@ class DrawCommand {
   const CliOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
+  bool err_is_terminal_;
   std::string results_path_;
   FileId names_id_{};
   SenderList senders_;
@@ -470,12 +557,12 @@ class DrawCommand {
   std::optional<Exclusions> exclusions_;
   std::vector<FileId> avoid_ids_;  // of the avoid and households files read
   bool to_standard_output_ = false;
-  ProgressLine progress_;
   // Held until the outputs below are gone, and what they left with them.
   FolderLocks locks_;
   PendingFile results_;
   std::optional<PendingFolder> slips_;
   std::vector<std::string> slip_names_;
+  std::optional<PendingFile> print_;
   std::vector<PendingOutput*> outputs_;  // in the order they go in place
   std::optional<EarlierDraw> earlier_;   // with --update
   std::optional<std::vector<int32_t>> changed_;  // of an update

@@ -1,60 +1,39 @@
 // SPDX-License-Identifier: MIT
 #include "cli/progress.h"
 
-#include <ctime>
-#include <string>
-
-#include "draw/env.h"
-
 namespace frostle {
 namespace {
 
-constexpr int64_t kSecond = 1'000'000'000;
-
-// Back to the start of the line, and blank to its end.
-constexpr char kBlankLine[] = "\r\033[K";
+constexpr std::chrono::milliseconds kQuiet{1000};
+constexpr std::chrono::milliseconds kBetween{100};
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::ostream& err, bool terminal)
-    : err_(err), terminal_(terminal), start_(terminal ? Now() : 0) {}
+Progress::Progress(std::ostream& out, bool terminal, std::string what,
+                   Clock clock)
+    : out_(out),
+      terminal_(terminal),
+      what_(std::move(what)),
+      clock_(std::move(clock)),
+      start_(clock_()) {}
 
-int64_t ProgressLine::Now() {
-  struct timespec now {};
-  Env::Current().ClockGettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * kSecond + now.tv_nsec;
+Progress::~Progress() {
+  if (open_) out_ << '\n' << std::flush;
 }
 
-void ProgressLine::Show(Step step, int64_t done, int64_t total) {
-  if (!terminal_) return;
-  const int64_t now = Now();
-  if (now - start_ < kSecond ||
-      (shown_ && step == step_ && now - shown_at_ < kSecond / 10)) {
+void Progress::Update(int64_t done, int64_t total) {
+  if (!terminal_ || (shown_ && !open_)) return;
+  const bool all = done >= total;
+  const auto now = clock_();
+  if (shown_ ? !all && now - shown_at_ < kBetween : now - start_ < kQuiet) {
     return;
   }
-  std::string text = "frostle-draw: ";
-  switch (step) {
-    case Step::kWrite:
-      text += "writing the slips: ";
-      break;
-    case Step::kName:
-      text += "naming the slips: ";
-      break;
-    case Step::kSync:
-      text += "syncing the slips to the disk";
-      break;
-  }
-  if (total > 0) text += std::to_string(done) + " of " + std::to_string(total);
-  err_ << kBlankLine << text << std::flush;
+  out_ << "\rfrostle-draw: " << what_ << ' ' << done << " of " << total;
+  if (all) out_ << '\n';
+  out_ << std::flush;
   shown_ = true;
+  open_ = !all;
   shown_at_ = now;
-  step_ = step;
-}
-
-void ProgressLine::Clear() {
-  if (!shown_) return;
-  err_ << kBlankLine << std::flush;
-  shown_ = false;
 }
 
 }  // namespace frostle

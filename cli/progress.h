@@ -2,50 +2,45 @@
 #ifndef FROSTLE_CLI_PROGRESS_H_
 #define FROSTLE_CLI_PROGRESS_H_
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <ostream>
-
-#include "draw/publish.h"
+#include <string>
 
 namespace frostle {
 
-// Shows on a terminal how far the long steps of writing the slips have
-// come, once the run has taken a second: one line, "frostle-draw: writing
-// the slips: 41000 of 100000", rewritten in place at each new step and
-// else at most ten times a second, and cleared when done. The clock is
-// Env::Current()'s.
-class ProgressLine {
+// Shows on a terminal how far a long piece of work has come, as one line
+// rewritten in place: "frostle-draw: WHAT 12 of 250". Nothing is shown
+// until the work has taken a second, nor more than ten times a second, nor
+// anything at all when out is not a terminal.
+class Progress {
  public:
-  // Shows the line on err when terminal, else nothing; the run's second
-  // counts from now.
-  ProgressLine(std::ostream& err, bool terminal);
-  ProgressLine(const ProgressLine&) = delete;
-  ProgressLine& operator=(const ProgressLine&) = delete;
-  ~ProgressLine() { Clear(); }
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // Tells of step: done of total.
-  void Show(Step step, int64_t done, int64_t total);
+  // Starts the clock of work called what ("printing page"), shown on out
+  // if terminal.
+  Progress(std::ostream& out, bool terminal, std::string what,
+           Clock clock = &std::chrono::steady_clock::now);
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
 
-  // Clears the line, if shown.
-  void Clear();
+  // Ends the line shown, if any.
+  ~Progress();
 
-  // Show() as a Progress.
-  Progress AsProgress() {
-    return [this](Step step, int64_t done, int64_t total) {
-      Show(step, done, total);
-    };
-  }
+  // Tells that done of total are done; when all are, the line shown, if
+  // any, says so and ends.
+  void Update(int64_t done, int64_t total);
 
  private:
-  // Nanoseconds on the monotonic clock.
-  static int64_t Now();
-
-  std::ostream& err_;
+  std::ostream& out_;
   bool terminal_;
-  int64_t start_;
-  int64_t shown_at_ = 0;
-  Step step_ = Step::kWrite;  // the last shown
-  bool shown_ = false;
+  std::string what_;
+  Clock clock_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point shown_at_;
+  bool shown_ = false;  // a line was shown
+  bool open_ = false;   // and not ended
 };
 
 }  // namespace frostle

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/cli_test_util.h"
 #include "testing/fault_env.h"
@@ -14,20 +14,82 @@
 namespace frostle {
 namespace {
 
-using Op = FaultEnv::Op;
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// A clock that stands still until a test moves it.
+struct StoppedClock {
+  Clock::time_point now{};
+  Progress::Clock Read() {
+    return [this] { return now; };
+  }
+};
+
+TEST(ProgressTest, ShowsALineInPlaceOnlyOnceTheWorkHasTakenASecond) {
+  // Each step: the time since the start, pages done of 50, and what the
+  // terminal gets.
+  const struct {
+    int ms;
+    int done;
+    std::string shown;
+  } steps[] = {
+      {0, 1, ""},
+      {999, 10, ""},
+      {1000, 11, "\rfrostle-draw: printing page 11 of 50"},
+      {1050, 12, ""},  // too soon after the last
+      {1100, 13, "\rfrostle-draw: printing page 13 of 50"},
+      {1150, 50, "\rfrostle-draw: printing page 50 of 50\n"},
+      {5000, 50, ""},
+  };
+  StoppedClock clock;
+  std::ostringstream terminal;
+  Progress progress(terminal, true, "printing page", clock.Read());
+  for (const auto& step : steps) {
+    clock.now = Clock::time_point(milliseconds(step.ms));
+    terminal.str("");
+    progress.Update(step.done, 50);
+    EXPECT_EQ(terminal.str(), step.shown) << "at " << step.ms << " ms";
+  }
+}
+
+TEST(ProgressTest, EndsTheLineWhenTheWorkStopsShort) {
+  StoppedClock clock;
+  std::ostringstream terminal;
+  {
+    Progress progress(terminal, true, "printing page", clock.Read());
+    clock.now += milliseconds(1500);
+    progress.Update(3, 50);
+  }
+  EXPECT_EQ(terminal.str(), "\rfrostle-draw: printing page 3 of 50\n");
+}
+
+TEST(ProgressTest, ShowsNothingWhenQuickOrNotOnATerminal) {
+  for (const bool terminal : {true, false}) {
+    StoppedClock clock;
+    std::ostringstream out;
+    {
+      Progress progress(out, terminal, "printing page", clock.Read());
+      // Quick work on a terminal; slow work elsewhere.
+      clock.now += milliseconds(terminal ? 900 : 60'000);
+      progress.Update(25, 50);
+      progress.Update(50, 50);
+    }
+    EXPECT_EQ(out.str(), "") << (terminal ? "quick" : "not a terminal");
+  }
+}
 
 // What a run with slips shows on standard error, when that is a terminal
-// or not, and the clock runs ahead by a second and a half when the third
-// slip is written.
-std::string ShownBy(bool terminal, bool slow) {
+// or not, and the Env's clock runs ahead by a second and a half before the
+// third slip is written.
+std::string ShownByARun(bool terminal, bool slow) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "A\nB\nC\nD\nE\n");
   FaultEnv env;
   if (slow) {
     // The results' write and two slips' come first.
     env.Inject(FaultEnv::Do(
-        Op::kWrite, ".",
-        [&env] { env.AdvanceClock(std::chrono::milliseconds(1500)); }, 4));
+        FaultEnv::Op::kWrite, ".",
+        [&env] { env.AdvanceClock(milliseconds(1500)); }, 4));
   }
   ScopedEnv scoped(env);
   std::ostringstream out, err;
@@ -37,44 +99,12 @@ std::string ShownBy(bool terminal, bool slow) {
   return err.str();
 }
 
-TEST(ProgressLineTest, ShowsOnATerminalHowFarARunThatTakesLongHasCome) {
-  const std::string shown = ShownBy(true, true);
-  // The line is cleared before each step and at the end; the slips
-  // written before the second had passed go unsaid.
-  EXPECT_TRUE(shown.starts_with(
-      "\r\033[Kfrostle-draw: writing the slips: 3 of 5\r\033[K"))
-      << ::testing::PrintToString(shown);
-  EXPECT_NE(shown.find("\r\033[Kfrostle-draw: naming the slips: 1 of 5"),
-            std::string::npos)
-      << ::testing::PrintToString(shown);
-  EXPECT_TRUE(shown.ends_with(
-      "\r\033[Kfrostle-draw: syncing the slips to the disk\r\033[K"))
-      << ::testing::PrintToString(shown);
-}
-
-TEST(ProgressLineTest, ShowsNothingForAQuickRunOrAnywhereButOnATerminal) {
-  EXPECT_EQ(ShownBy(true, false), "");
-  EXPECT_EQ(ShownBy(false, true), "");
-}
-
-TEST(ProgressLineTest, ShowsEachStepAtMostTenTimesASecond) {
-  FaultEnv env;
-  ScopedEnv scoped(env);
-  std::ostringstream err;
-  ProgressLine line(err, true);
-  env.AdvanceClock(std::chrono::seconds(2));
-  for (int done = 1; done <= 3; ++done) line.Show(Step::kWrite, done, 3);
-  env.AdvanceClock(std::chrono::milliseconds(100));
-  line.Show(Step::kWrite, 3, 3);
-  line.Show(Step::kName, 1, 3);
-  line.Show(Step::kName, 2, 3);
-  line.Clear();
-  line.Clear();
-  EXPECT_EQ(err.str(),
-            "\r\033[Kfrostle-draw: writing the slips: 1 of 3"
-            "\r\033[Kfrostle-draw: writing the slips: 3 of 3"
-            "\r\033[Kfrostle-draw: naming the slips: 1 of 3"
-            "\r\033[K");
+TEST(ProgressTest, ShowsHowFarTheSlipsOfARunThatTakesLongHaveCome) {
+  EXPECT_EQ(ShownByARun(true, true),
+            "\rfrostle-draw: writing slip 3 of 5"
+            "\rfrostle-draw: writing slip 5 of 5\n");
+  EXPECT_EQ(ShownByARun(true, false), "");
+  EXPECT_EQ(ShownByARun(false, true), "");
 }
 
 }  // namespace

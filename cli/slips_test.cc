@@ -95,7 +95,11 @@ TEST(SlipTextTest, PadsWithBlanksBeforeTheLineEnd) {
     std::string giver, receiver;
     size_t size;
     std::string text;
+    std::string note = "";
   } cases[] = {
+      {"Anna", "Bert", 47,
+       "Hello Anna, you are the Secret Santa of Bert! \n20 EUR, 24/12\n",
+       "20 EUR, 24/12"},
       {"Anna", "Bert", 0, "Hello Anna, you are the Secret Santa of Bert!\n"},
       {"Anna", "Bert", 46, "Hello Anna, you are the Secret Santa of Bert!\n"},
       {"Anna", "Bert", 49,
@@ -104,7 +108,7 @@ TEST(SlipTextTest, PadsWithBlanksBeforeTheLineEnd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.giver + ">" + c.receiver + " " + std::to_string(c.size));
-    EXPECT_EQ(SlipText(c.giver, c.receiver, c.size), c.text);
+    EXPECT_EQ(SlipText(c.giver, c.receiver, c.size, c.note), c.text);
   }
 }
 
@@ -199,9 +203,8 @@ TEST(WriteSlipsTest, WritesTheSlipsOfTheGiversAtPositionsOnly) {
   ASSERT_EQ(folder.Create(), "");
   const int32_t positions[] = {1, 3};
   std::vector<int64_t> told;
-  WriteSlips(folder, names, senders, receivers, positions,
-             [&](Step step, int64_t done, int64_t total) {
-               EXPECT_EQ(step, Step::kWrite);
+  WriteSlips(folder, names, senders, receivers, positions, "",
+             [&](int64_t done, int64_t total) {
                EXPECT_EQ(total, 2);
                told.push_back(done);
              });
@@ -213,6 +216,19 @@ TEST(WriteSlipsTest, WritesTheSlipsOfTheGiversAtPositionsOnly) {
                                       {"Bo.txt", SlipText("Bo", "Cy", size)},
                                       {"Di.txt", SlipText("Di", "Al", size)}}));
   EXPECT_EQ(told, (std::vector<int64_t>{1, 2}));
+}
+
+TEST(WriteSlipsTest, EndsEverySlipWithTheNote) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  const std::string note = "20 EUR & <b>\xff</b>";
+  const CliRun run = RunCli(
+      {"-s1", "--note", note, "--slips", dir / "slips", dir / "party.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Slips(dir / "slips"),
+            (std::map<std::string, std::string>{
+                {"Anna.txt", SlipText("Anna", "Bert", 0, note)},
+                {"Bert.txt", SlipText("Bert", "Anna", 0, note)}}));
 }
 
 struct FolderCase {

@@ -130,7 +130,7 @@ void PendingFolder::MakePrivate(PosixFile& file, const std::string& path) {
   }
 }
 
-void PendingFolder::NameAll(const Progress& progress) {
+void PendingFolder::NameAll(const OnProgress& progress) {
   const int dir = folder_->fd();
   const int64_t total = static_cast<int64_t>(unnamed_.size());
   int64_t done = 0;
@@ -142,14 +142,13 @@ void PendingFolder::NameAll(const Progress& progress) {
     if (const int error = unnamed.file.Close()) {
       throw IoError("close", path, error);
     }
-    if (progress) progress(Step::kName, ++done, total);
+    if (progress) progress(++done, total);
   }
   unnamed_.clear();
 }
 
-void PendingFolder::Stage(const Progress& progress) {
+void PendingFolder::Stage(const OnProgress& progress) {
   NameAll(progress);
-  if (progress) progress(Step::kSync, 0, 0);
   // One sync for every file, rather than one each: the disk then writes
   // them all in one go.
   if (Env::Current().Syncfs(folder_->fd()) != 0) {

@@ -132,7 +132,7 @@ void PendingFile::Keep(PosixFile& file) {
   written_ = std::move(file);
 }
 
-void PendingFile::Stage(const Progress&) {
+void PendingFile::Stage(const OnProgress&) {
   if (!temporary_.empty()) return;
   const int dir = folder_->fd();
   temporary_ =

@@ -25,16 +25,9 @@ namespace frostle {
 inline constexpr std::string_view kExistsAlready =
     "Exists already; not replaced (--no-clobber)";
 
-// The steps of making an output that may take long.
-enum class Step {
-  kWrite,  // writing the files
-  kName,   // naming them
-  kSync,   // syncing them to the disk
-};
-
-// Told how far a long step has come: done of total items (0 of 0 for a
-// step that is not counted).
-using Progress = std::function<void(Step step, int64_t done, int64_t total)>;
+// Told how far a long step, such as naming many files, has come: done of
+// total.
+using OnProgress = std::function<void(int64_t done, int64_t total)>;
 
 // Something a run writes that appears at its path whole, together with the
 // other outputs of the run (PublishTogether), or not at all. Until then it
@@ -55,7 +48,7 @@ class PendingOutput {
   // Names what was written, under a temporary name beside the path, and
   // syncs it to the disk, so that publishing is only a rename. Throws
   // IoError.
-  virtual void Stage(const Progress& progress) = 0;
+  virtual void Stage(const OnProgress& progress) = 0;
 
   // Puts it at its path. "" or why not; the path is then as it was.
   virtual std::string Publish() = 0;
@@ -141,7 +134,7 @@ class PendingFile : public PendingOutput {
 
   const std::string& path() const override { return path_; }
   int folder_fd() const override { return folder_->fd(); }
-  void Stage(const Progress& progress) override;
+  void Stage(const OnProgress& progress) override;
   // Gives the file the earlier file's permission bits and, where the
   // process may, owner; then renames it to the path, swapping it with the
   // earlier file (never over a file under no_clobber).
@@ -214,7 +207,7 @@ class PendingFolder : public PendingOutput {
   const std::string& path() const override { return path_; }
   int folder_fd() const override { return parent_->fd(); }
   // Names every file in the temporary folder, then syncs its file system.
-  void Stage(const Progress& progress) override;
+  void Stage(const OnProgress& progress) override;
   // Renames the temporary folder to the path, swapping it with an earlier
   // empty folder, which is then removed; refuses a folder that holds files
   // by now.
@@ -234,7 +227,7 @@ class PendingFolder : public PendingOutput {
   void MakePrivate(PosixFile& file, const std::string& path);
 
   // Names each unnamed file in the temporary folder and closes it.
-  void NameAll(const Progress& progress);
+  void NameAll(const OnProgress& progress);
 
   // Renames the temporary folder to the path, swapping it with an earlier
   // folder and removing that. "" or why not.

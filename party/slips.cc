@@ -46,7 +46,7 @@ struct FoldedEqual {
 void WriteSome(PendingFolder& folder, const std::vector<std::string>& names,
                const SenderList& senders, const ReceiverList& receivers,
                std::optional<std::span<const int32_t>> positions,
-               const Progress& progress) {
+               std::string_view note, const OnProgress& progress) {
   const size_t size = SlipSize(senders);
   const int64_t total = positions ? static_cast<int64_t>(positions->size())
                                   : static_cast<int64_t>(senders.size());
@@ -56,9 +56,9 @@ void WriteSome(PendingFolder& folder, const std::vector<std::string>& names,
     if (done == total) break;
     if (!positions || (*positions)[done] == i) {
       folder.Add(names[i], SlipText(senders.Name(sender),
-                                    senders.Name(receivers[i]), size));
+                                    senders.Name(receivers[i]), size, note));
       ++done;
-      if (progress) progress(Step::kWrite, done, total);
+      if (progress) progress(done, total);
     }
     ++i;
   }
@@ -104,11 +104,12 @@ std::vector<std::string> SlipFileNames(const SenderList& senders,
 }
 
 std::string SlipText(std::string_view giver, std::string_view receiver,
-                     size_t size) {
+                     size_t size, std::string_view note) {
   std::string text = "Hello " + std::string(giver) +
                      ", you are the Secret Santa of " + std::string(receiver) +
                      "!\n";
   if (text.size() < size) text.insert(text.size() - 1, size - text.size(), ' ');
+  if (!note.empty()) text.append(note).push_back('\n');
   return text;
 }
 
@@ -122,14 +123,15 @@ size_t SlipSize(const SenderList& senders) {
 
 void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
                 const SenderList& senders, const ReceiverList& receivers,
-                const Progress& progress) {
-  WriteSome(folder, names, senders, receivers, std::nullopt, progress);
+                std::string_view note, const OnProgress& progress) {
+  WriteSome(folder, names, senders, receivers, std::nullopt, note, progress);
 }
 
 void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
                 const SenderList& senders, const ReceiverList& receivers,
-                std::span<const int32_t> positions, const Progress& progress) {
-  WriteSome(folder, names, senders, receivers, positions, progress);
+                std::span<const int32_t> positions, std::string_view note,
+                const OnProgress& progress) {
+  WriteSome(folder, names, senders, receivers, positions, note, progress);
 }
 
 }  // namespace frostle

@@ -29,25 +29,27 @@ std::vector<std::string> SlipFileNames(const SenderList& senders,
                                        MemoryBudget& budget);
 
 // What a slip says: "Hello GIVER, you are the Secret Santa of RECEIVER!",
-// then blanks up to size bytes in all, then a line feed.
+// then blanks up to size bytes in all, then a line feed; then, unless it
+// is empty, note and a line feed.
 std::string SlipText(std::string_view giver, std::string_view receiver,
-                     size_t size = 0);
+                     size_t size = 0, std::string_view note = "");
 
 // The size of every slip of a draw of senders: that of a slip naming the
 // longest name twice, so that no slip's size tells whom it names.
 size_t SlipSize(const SenderList& senders);
 
-// Adds the slip of every giver to folder under names, in the order of the
-// givers, each padded to SlipSize(). Throws IoError.
+// Adds the slip of every giver, with note, to folder under names, in the
+// order of the givers, each padded to SlipSize(), telling progress of each.
+// Throws IoError.
 void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
                 const SenderList& senders, const ReceiverList& receivers,
-                const Progress& progress = {});
+                std::string_view note = "", const OnProgress& progress = {});
 
 // As WriteSlips above, for the givers at positions only, which ascend.
 void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
                 const SenderList& senders, const ReceiverList& receivers,
-                std::span<const int32_t> positions,
-                const Progress& progress = {});
+                std::span<const int32_t> positions, std::string_view note = "",
+                const OnProgress& progress = {});
 
 }  // namespace frostle
 

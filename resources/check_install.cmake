@@ -15,7 +15,8 @@ set(frostle-draw_files bin/frostle-draw share/man/man1/frostle-draw.1.gz
     share/bash-completion/completions/frostle-draw)
 set(frostle-it_files bin/frostle-it share/man/man1/frostle-it.1.gz ${desktop}
     ${metainfo} share/icons/hicolor/scalable/apps/frostle-it.svg
-    share/doc/frostle-it/README.md share/doc/frostle-it/docs/screenshot.png)
+    share/doc/frostle-it/README.md share/doc/frostle-it/docs/screenshot.png
+    share/doc/frostle-it/docs/slips.png)
 foreach(size 16 22 24 32 48 64 128 256)
   list(APPEND frostle-it_files
        share/icons/hicolor/${size}x${size}/apps/frostle-it.png)
