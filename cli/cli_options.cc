@@ -49,11 +49,11 @@ const std::string_view kCliHelp =
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
-    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong "
-    "arguments;\n"
-    "3 a file cannot be opened; 4 a file of the wrong kind, or too few names; "
-    "5 no\n"
-    "pairing found; 6 the results or slips cannot be saved; 130 interrupted.\n";
+    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong\n"
+    "arguments; 3 a file cannot be opened; 4 a file of the wrong kind, or too\n"
+    "few names; 5 no pairing found, or it could not be decided: loosen the\n"
+    "avoid lines of those named, or leave out --no-mutual; 6 the results or\n"
+    "slips cannot be saved; 130 interrupted.\n";
 
 namespace {
 

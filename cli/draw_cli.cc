@@ -152,8 +152,8 @@ class DrawCommand {
     return kGoOn;
   }
 
-  // Reads the avoid and households files and ends the run when the
-  // exclusions leave no pairing, before any pass.
+  // Reads the avoid and households files and ends the run, before any
+  // pass, when the exclusions leave no pairing or that cannot be decided.
   int ReadTheExclusions() {
     NoteHouseholdsBeside();
     if (!people_) return kGoOn;
@@ -168,10 +168,18 @@ class DrawCommand {
       if (status != kGoOn) return status;
     }
     exclusions_->Seal();
-    const std::string why = Pairing(*exclusions_, *budget_).WhyImpossible();
-    if (why.empty()) return kGoOn;
-    return Fail(kNoPairing, Quoted(options_.names_path) +
-                                ": No pairing is possible: " + why);
+    PairingLimits limits;
+    limits.report = [this](uint64_t spent, uint64_t steps) {
+      if (deciding_) deciding_->Update(int64_t(spent * 100 / steps), 100);
+    };
+    pairing_.emplace(*exclusions_, *budget_, std::move(limits));
+    Progress progress(err_, err_is_terminal_,
+                      "deciding the pairing, percent of the search's budget",
+                      Clock());
+    deciding_ = &progress;
+    const Verdict verdict = pairing_->Decide();
+    deciding_ = nullptr;
+    return Decided(verdict);
   }
 
   // Reads the avoid or households file at path with read, saying the first
@@ -244,9 +252,9 @@ class DrawCommand {
                                        Quoted(options_.names_path) + ": " +
                                        update.why_not);
       case UpdateEnd::kNoPairing:
-        return Fail(kNoPairing,
-                    Quoted(options_.names_path) +
-                        ": No pairing is possible: " + update.why_not);
+        return Decided({Verdict::Kind::kImpossible, update.why_not});
+      case UpdateEnd::kUndecided:
+        return Decided({Verdict::Kind::kUndecided, update.why_not});
       case UpdateEnd::kTooManyChanges:
         return Fail(kNoPairing, Quoted(path) + ": No small update found: " +
                                     update.why_not +
@@ -266,18 +274,45 @@ class DrawCommand {
     return kDrawn;
   }
 
-  // The draw of the window, or with exclusions the same passes for longer
-  // and then a search, which finds the pairing that exists.
-  bool Draw() {
-    if (!exclusions_) {
-      return DrawPairs(senders_, receivers_) < MaxDrawAttempts;
+  // kGoOn when a pairing exists; else the message and status of why not,
+  // or of a decision that could not be made.
+  int Decided(const Verdict& verdict) {
+    const std::string names = Quoted(options_.names_path);
+    switch (verdict.kind) {
+      case Verdict::Kind::kPossible:
+        return kGoOn;
+      case Verdict::Kind::kImpossible:
+        return Fail(kNoPairing,
+                    names + ": No pairing is possible: " + verdict.why);
+      case Verdict::Kind::kUndecided:
+        break;
     }
+    return Fail(kNoPairing, names +
+                                ": Could not decide whether a pairing is "
+                                "possible: " +
+                                verdict.why);
+  }
+
+  // The draw of the window; where it finds nothing, the same passes for
+  // longer, and past them a pairing drawn fairly among all there are.
+  int Draw() {
     const int32_t last_pass = LastPassFor(senders_.size());
-    if (DrawPairs(senders_, receivers_, &*exclusions_, last_pass) ==
-        last_pass) {
-      Pairing(*exclusions_, *budget_).Find(senders_, receivers_);
+    PairRule* rule = exclusions_ ? &*exclusions_ : nullptr;
+    if (DrawPairs(senders_, receivers_, rule, last_pass) < last_pass) {
+      return kGoOn;
     }
-    return true;
+    if (!pairing_) {
+      // A plain draw needs people, without exclusions, only now.
+      people_.emplace(senders_, *budget_);
+      exclusions_.emplace(*people_, false, *budget_);
+      exclusions_->Seal();
+      pairing_.emplace(*exclusions_, *budget_);
+      if (const int status = Decided(pairing_->Decide()); status != kGoOn) {
+        return status;
+      }
+    }
+    pairing_->Find(senders_, receivers_);
+    return kGoOn;
   }
 
   // Makes sure that the results, the slips and the printed slips can go
@@ -383,8 +418,8 @@ class DrawCommand {
   }
 
   int DrawAndWrite() {
-    if (!Draw()) return Fail(kNoPairing, NoPairing());
-    return WriteTheOutput();
+    const int status = Draw();
+    return status == kGoOn ? WriteTheOutput() : status;
   }
 
   // Writes the results, the slips and the printed slips unnamed, names
@@ -526,24 +561,6 @@ class DrawCommand {
                                   "; a draw needs two");
   }
 
-  // Why the window's draw found no pairing.
-  std::string NoPairing() {
-    const People people(senders_, *budget_);
-    int32_t most = 0;
-    for (int32_t person = 1; person < people.size(); ++person) {
-      if (people.Count(person) > people.Count(most)) most = person;
-    }
-    if (2 * people.Count(most) > senders_.size()) {
-      return Quoted(options_.names_path) +
-             ": No pairing is possible: " + Quoted(people.Name(most)) + " is " +
-             std::to_string(people.Count(most)) + " of the " +
-             std::to_string(senders_.size()) + " names";
-    }
-    return Quoted(options_.names_path) +
-           ": No acceptable pairing turned up in " +
-           std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
-  }
-
   const CliOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
@@ -555,6 +572,8 @@ class DrawCommand {
   std::optional<MemoryBudget> budget_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
+  std::optional<Pairing> pairing_;
+  Progress* deciding_ = nullptr;   // while the pairing is decided
   std::vector<FileId> avoid_ids_;  // of the avoid and households files read
   bool to_standard_output_ = false;
   // Held until the outputs below are gone, and what they left with them.
