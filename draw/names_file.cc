@@ -37,9 +37,10 @@ class NameReader {
   ReadEnd Run() {
     line_start_ = text_.size();
     for (;;) {
-      text_.MakeRoom(kBlockSize + SenderList::kSlack);
+      text_.MakeRoom(options_.block_size + SenderList::kSlack);
       const size_t at = text_.size();
-      const ssize_t got = file_.file().Read(text_.data() + at, kBlockSize);
+      const ssize_t got =
+          file_.file().Read(text_.data() + at, options_.block_size);
       if (got < 0) throw IoError("read", file_.path(), errno);
       if (got == 0) break;
       text_.Resize(at + got);

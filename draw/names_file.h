@@ -79,6 +79,8 @@ struct ReadOptions {
   // Keeps the tabs at either end of a line, so that empty fields between
   // tabs show; the other blanks are trimmed.
   bool keep_tabs = false;
+  // The most bytes asked of the system at a time.
+  size_t block_size = kBlockSize;
 };
 
 // How a reading of names ended.

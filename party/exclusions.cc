@@ -148,18 +148,20 @@ std::string Exclusions::ReadAvoidFile(NamesFile& file, const Warn& warn) {
   const auto take_chunk = [&] {
     people_.FindAll({names, 2 * taken}, persons);
     for (size_t j = 0; j < taken; ++j) {
-      const std::string said = where + std::to_string(chunk_numbers[j]) + ": ";
+      const auto said = [&] {
+        return where + std::to_string(chunk_numbers[j]) + ": ";
+      };
       const std::optional<int32_t> giver = persons[2 * j];
       const std::optional<int32_t> receiver = persons[2 * j + 1];
       if (faults[j] != nullptr) {
-        warn(said + faults[j]);
+        warn(said() + faults[j]);
       } else if (!giver || !receiver) {
         std::vector<std::string_view> unknown;
         if (!giver) unknown.push_back(names[2 * j]);
         if (!receiver) unknown.push_back(names[2 * j + 1]);
-        warn(said + NotInTheNames(unknown) + "; ignored");
+        warn(said() + NotInTheNames(unknown) + "; ignored");
       } else if (*giver == *receiver) {
-        warn(said + Quoted(names[2 * j]) +
+        warn(said() + Quoted(names[2 * j]) +
              " is both giver and receiver; ignored");
       } else {
         pairs_.push_back(PairOf(*giver, *receiver));

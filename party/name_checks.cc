@@ -139,13 +139,18 @@ void WarnOfCarelessInput(const SenderList& senders, const NameCensus& census,
   }
 }
 
+// Bytes read at a time from an avoid or households file.
+constexpr size_t kExclusionBlock = size_t{64} << 10;
+
 }  // namespace
 
 ReadOptions CarefulReading(FileKind kind, std::vector<int64_t>* line_numbers) {
-  return {.line_numbers = line_numbers,
-          .longest_line = kLongestLine,
-          .check_text = true,
-          .keep_tabs = kind != FileKind::kNames};
+  return {
+      .line_numbers = line_numbers,
+      .longest_line = kLongestLine,
+      .check_text = true,
+      .keep_tabs = kind != FileKind::kNames,
+      .block_size = kind == FileKind::kNames ? kBlockSize : kExclusionBlock};
 }
 
 std::string RefusalOf(const ReadEnd& end, FileKind kind,

@@ -19,7 +19,8 @@ enum class FileKind { kNames, kAvoid, kHouseholds };
 
 // How the files of kind are read: lines of at most kLongestLine bytes, of
 // text with one byte a character; avoid and households files keep the
-// tabs at the ends of their lines, so that empty fields show.
+// tabs at the ends of their lines, so that empty fields show, and are
+// read in larger blocks, being often several times the names file.
 ReadOptions CarefulReading(FileKind kind,
                            std::vector<int64_t>* line_numbers = nullptr);
 
