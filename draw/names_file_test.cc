@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -456,6 +458,33 @@ TEST(ReadNamesTest, StopsAsSoonAsALineIsTooLongOrTheHeadIsNoText) {
     const auto [end, bytes] = ReadCounting(c.path, c.options);
     EXPECT_EQ(end.kind, c.kind);
     EXPECT_LE(bytes, c.most_bytes);
+  }
+}
+
+// Reads of kBlockSize bytes, or of the block size that the options give,
+// read the same names.
+TEST(ReadNamesTest, AsksTheSystemForBlocksOfTheSizeGiven) {
+  TempDir dir;
+  std::string text;
+  for (int k = 0; k < 300; ++k) text += "Name " + std::to_string(k) + "\n";
+  WriteFileBytes(dir / "names.txt", text);
+  const ReadOptions large{.block_size = 1000};
+  for (const ReadOptions* options : {&kLinesTaken, &large}) {
+    const size_t block = options->block_size;
+    SCOPED_TRACE("blocks of " + std::to_string(block));
+    FaultEnv env;
+    ScopedEnv scoped(env);
+    std::optional<NamesFile> file = OpenNamesFile(dir / "names.txt");
+    ASSERT_TRUE(file);
+    SenderList senders;
+    ReceiverList receivers;
+    EXPECT_EQ(ReadNames(*file, senders, receivers, *options).kind,
+              ReadEnd::Kind::kRead);
+    EXPECT_EQ(senders.size(), 300);
+    EXPECT_EQ(senders.Name(*std::next(senders.begin(), 299)), "Name 299");
+    const auto reads = env.CallsOf(FaultEnv::Op::kRead);
+    EXPECT_EQ(reads.size(), text.size() / block + 2);
+    for (const auto& read : reads) EXPECT_EQ(read.size, block);
   }
 }
 
