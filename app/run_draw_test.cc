@@ -118,12 +118,11 @@ TEST(RunDrawTest, ABlankPathIsAPathThatDoesNotExist) {
 
 TEST(RunDrawTest, WritesTheSeededPairsBesideTheNamesFile) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", "A\nB\nC\nD\nE\n");
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   SeedRandomSource(1);
   RecordingReporter reporter;
   ASSERT_EQ(RunDraw(dir / "party.txt", reporter), DrawOutcome::Completed);
-  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
-            "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n");
+  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), kSeedOneResults);
   // The generator runs on: the second draw replaces the first file.
   ASSERT_EQ(RunDraw(dir / "party.txt", reporter), DrawOutcome::Completed);
   EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),

@@ -23,8 +23,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const std::string kFive = "A\nB\nC\nD\nE\n";
-
 using Op = FaultEnv::Op;
 
 struct FaultCase {
@@ -52,7 +50,7 @@ class PublishFaultTest : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(PublishFaultTest, LeavesEveryFileAsItWasOrWritesEverything) {
   const FaultCase& c = GetParam();
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   if (c.earlier_results) {
     WriteFileBytes(dir / "frostled-party.txt", "Sender\tReceiver\nA\tB\n");
   }
@@ -61,8 +59,7 @@ TEST_P(PublishFaultTest, LeavesEveryFileAsItWasOrWritesEverything) {
   }
   std::map<std::string, std::string> expected = Tree(dir.path());
   if (c.status == 0) {
-    expected["frostled-party.txt"] =
-        "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n";
+    expected["frostled-party.txt"] = kSeedOneResults;
     expected["slips"] = "<folder>";
     for (const char* pair : {"AE", "BC", "CB", "DA", "ED"}) {
       expected["slips/" + std::string(1, pair[0]) + ".txt"] =
@@ -243,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
 // keep it from being taken: it stays, with them, and nothing changes.
 TEST(PublishFaultTest, LeavesASlipsFolderThatFilesWentIntoMeanwhile) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   WriteFileBytes(dir / "frostled-party.txt", "last year's");
   ASSERT_EQ(::mkdir((dir / "slips").c_str(), 0750), 0);
   struct stat before;
@@ -263,7 +260,7 @@ TEST(PublishFaultTest, LeavesASlipsFolderThatFilesWentIntoMeanwhile) {
                          "\": Holds files already; the slips need a new or "
                          "empty folder\n");
   EXPECT_EQ(Tree(dir.path()), (std::map<std::string, std::string>{
-                                  {"party.txt", kFive},
+                                  {"party.txt", std::string(kFiveNames)},
                                   {"frostled-party.txt", "last year's"},
                                   {"slips", "<folder>"},
                                   {"slips/mine.txt", "mine"}}));
@@ -292,7 +289,7 @@ class FullDiskTest : public SmallDiskTest,
 // results and slips byte for byte, and no temporary file or folder.
 TEST_P(FullDiskTest, LeavesEveryFileAsItWas) {
   const FullDiskCase& c = GetParam();
-  WriteFileBytes(disk_ / "party.txt", kFive);
+  WriteFileBytes(disk_ / "party.txt", kFiveNames);
   WriteFileBytes(disk_ / "frostled-party.txt", "Sender\tReceiver\nA\tB\n");
   ASSERT_EQ(::mkdir((disk_ / "slips-2025").c_str(), 0700), 0);
   WriteFileBytes(disk_ / "slips-2025/A",
@@ -328,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SmallDiskTest, TakesJustTheRoomOfTheResultsAndTheSlips) {
-  WriteFileBytes(disk_ / "party.txt", kFive);
+  WriteFileBytes(disk_ / "party.txt", kFiveNames);
   LeaveFree(6);
   const CliRun run =
       RunCli({"-s1", "--slips", disk_ / "slips", disk_ / "party.txt"});

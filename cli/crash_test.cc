@@ -26,8 +26,6 @@ namespace {
 using Op = FaultEnv::Op;
 using Files = std::map<std::string, std::string>;
 
-const std::string kFive = "A\nB\nC\nD\nE\n";
-
 struct Scene {
   bool empty_slips_folder;
   int signal;
@@ -40,7 +38,7 @@ std::ostream& operator<<(std::ostream& out, const Scene& scene) {
 
 // Names, last year's results and perhaps an empty slips folder in dir.
 void SetTheScene(const TempDir& dir, const Scene& scene) {
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   WriteFileBytes(dir / "frostled-party.txt", "Sender\tReceiver\nA\tB\n");
   ASSERT_EQ(::chmod((dir / "frostled-party.txt").c_str(), 0644), 0);
   if (scene.empty_slips_folder) {
@@ -188,8 +186,8 @@ TEST(SignalTest, EndsWithTheStatusOfTheSignalUnlessItIsIgnored) {
     if (c.ignored) {
       // A program that ends all the same fails the write, not this test.
       const sighandler_t before = ::signal(SIGPIPE, SIG_IGN);
-      EXPECT_EQ(::write(names, kFive.data(), kFive.size()),
-                static_cast<ssize_t>(kFive.size()));
+      EXPECT_EQ(::write(names, kFiveNames.data(), kFiveNames.size()),
+                static_cast<ssize_t>(kFiveNames.size()));
       ::signal(SIGPIPE, before);
     }
     ::close(names);

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,7 +32,7 @@ namespace {
 using Args = std::vector<std::string>;
 
 // The results that the window's draw writes for names with seed.
-std::string WindowResults(const std::string& names, uint32_t seed) {
+std::string WindowResults(std::string_view names, uint32_t seed) {
   SilentReporter silent;
   TempDir dir;
   WriteFileBytes(dir / "names", names);
@@ -51,13 +52,11 @@ std::set<std::string> Pairs(const std::string& results) {
   return pairs;
 }
 
-const std::string kFive = "A\nB\nC\nD\nE\n";
-
 TEST(DrawCliTest, WritesTheWindowsDrawForTheSameSeed) {
   for (uint32_t seed : {1u, 6u, 4294967295u}) {
     SCOPED_TRACE(seed);
     TempDir dir;
-    WriteFileBytes(dir / "party.txt", kFive);
+    WriteFileBytes(dir / "party.txt", kFiveNames);
     const CliRun run =
         RunCli({"--seed", std::to_string(seed), dir / "party.txt"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -65,13 +64,12 @@ TEST(DrawCliTest, WritesTheWindowsDrawForTheSameSeed) {
               "Wrote the pairs to \"" + (dir / "frostled-party.txt") + "\"\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
-              WindowResults(kFive, seed));
+              WindowResults(kFiveNames, seed));
   }
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   ASSERT_EQ(RunCli({"-s1", dir / "party.txt"}).status, 0);
-  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
-            "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n");
+  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), kSeedOneResults);
 }
 
 struct MessageCase {
@@ -218,12 +216,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DrawCliTest, KeepsTheResultsFileWithNoClobberAndReplacesItWithout) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   WriteFileBytes(dir / "frostled-party.txt", "sent already");
   EXPECT_EQ(RunCli({"--no-clobber", "-s1", dir / "party.txt"}).status, 6);
   EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), "sent already");
   EXPECT_EQ(RunCli({"-s1", dir / "party.txt"}).status, 0);
-  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), WindowResults(kFive, 1));
+  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
+            WindowResults(kFiveNames, 1));
 }
 
 TEST(DrawCliTest, WarnsOnceOfEachRepeatedNameAndDrawsAsTheWindowDoes) {
@@ -242,7 +241,7 @@ TEST(DrawCliTest, WarnsOnceOfEachRepeatedNameAndDrawsAsTheWindowDoes) {
 
 TEST(DrawCliTest, SeedsFromTheSystemAndShowsTheSeedToDrawAgain) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   std::vector<std::string> seeds, results;
   for (int run = 0; run < 2; ++run) {
     const CliRun draw = RunCli({"--show-seed", dir / "party.txt"});
@@ -255,7 +254,7 @@ TEST(DrawCliTest, SeedsFromTheSystemAndShowsTheSeedToDrawAgain) {
   for (int run = 0; run < 2; ++run) {
     ASSERT_EQ(RunCli({"--seed", seeds[run], dir / "party.txt"}).status, 0);
     EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), results[run]);
-    EXPECT_EQ(results[run], WindowResults(kFive, std::stoul(seeds[run])));
+    EXPECT_EQ(results[run], WindowResults(kFiveNames, std::stoul(seeds[run])));
   }
 }
 
@@ -278,7 +277,7 @@ TEST(DrawCliTest, TakesItsSeedFromTheRandomSourceThroughItsFaults) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    WriteFileBytes(dir / "party.txt", kFive);
+    WriteFileBytes(dir / "party.txt", kFiveNames);
     FaultEnv env;
     env.Inject(c.fault);
     ScopedEnv scoped(env);
@@ -348,9 +347,9 @@ TEST(DrawCliTest, WarnsOfAvoidLinesOfNoUse) {
 
 TEST(DrawCliTest, NoMutualLetsNoTwoGiveToEachOther) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
-  ASSERT_TRUE(Pairs(WindowResults(kFive, 1)).contains("B>C"));
-  ASSERT_TRUE(Pairs(WindowResults(kFive, 1)).contains("C>B"));
+  WriteFileBytes(dir / "party.txt", kFiveNames);
+  ASSERT_TRUE(Pairs(WindowResults(kFiveNames, 1)).contains("B>C"));
+  ASSERT_TRUE(Pairs(WindowResults(kFiveNames, 1)).contains("C>B"));
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     ASSERT_EQ(RunCli({"--no-mutual", "--seed", std::to_string(seed),
                       dir / "party.txt"})
@@ -415,7 +414,7 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
 
 TEST(DrawCliTest, ASlipThatCannotBeWrittenIsAnIoError) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   FaultEnv full_disk;
   // The slips are written unnamed, after the results: the fourth write of
   // an unnamed file is slip C's.
@@ -427,8 +426,8 @@ TEST(DrawCliTest, ASlipThatCannotBeWrittenIsAnIoError) {
   EXPECT_EQ(run.err, "frostle-draw: Cannot write \"" + (dir / "slips/C.txt") +
                          "\": No space left on device\n");
   // Neither the results nor any slip is left.
-  EXPECT_EQ(Tree(dir.path()),
-            (std::map<std::string, std::string>{{"party.txt", kFive}}));
+  EXPECT_EQ(Tree(dir.path()), (std::map<std::string, std::string>{
+                                  {"party.txt", std::string(kFiveNames)}}));
 }
 
 TEST(DrawCliTest, RunningOutOfMemoryIsAnIoError) {
@@ -463,7 +462,7 @@ TEST(DrawCliTest, AnswersHelpAndVersion) {
 
 TEST(DrawCliTest, RefusesAtOnceInputThatNeverEnds) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   // A file of 1 TiB, all but its first name a hole that reads as zeros.
   WriteFileBytes(dir / "huge.txt", "Anna\n");
   ASSERT_EQ(::truncate((dir / "huge.txt").c_str(), off_t{1} << 40), 0);
@@ -496,7 +495,7 @@ TEST(DrawCliTest, RefusesAtOnceInputThatNeverEnds) {
 
 TEST(DrawCliTest, RefusesAPipeThatGivesALineLongerThanANameCanBe) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   for (const bool avoid : {false, true}) {
     SCOPED_TRACE(avoid ? "an avoid file" : "the names file");
     const std::string pipe = dir / "pipe";
@@ -561,7 +560,7 @@ TEST(DrawCliTest, MakesTheDrawThatTheWindowsTriesMiss) {
 
 TEST(DrawCliTest, ReportsAStandardOutputThatCannotBeWritten) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
   ::close(pipe_fds[0]);  // nobody reads
@@ -580,7 +579,7 @@ TEST(DrawCliTest, ReportsAStandardOutputThatCannotBeWritten) {
                                    "output: ") +
                            c.reason + "\n");
     EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
-              WindowResults(kFive, 1));
+              WindowResults(kFiveNames, 1));
   }
   ::close(full);
   ::close(pipe_fds[1]);

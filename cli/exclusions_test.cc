@@ -7,11 +7,10 @@
 #include <optional>
 #include <set>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/draw_cli.h"
+#include "cli/cli_test_util.h"
 #include "draw/random_source.h"
 #include "party/look_alike.h"
 #include "party/people.h"
@@ -24,26 +23,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 using NamePairs = std::set<std::pair<std::string, std::string>>;
-
-// Runs frostle-draw; its status, and what it said on standard error.
-std::pair<int, std::string> RunCli(const Args& args) {
-  std::ostringstream out, err;
-  const int status = RunDrawCli(args, out, err);
-  return {status, err.str()};
-}
-
-// The pairs of results, without the header.
-NamePairs PairsOf(const std::string& results) {
-  NamePairs pairs;
-  std::istringstream lines(results);
-  std::string line;
-  std::getline(lines, line);
-  while (std::getline(lines, line)) {
-    const size_t tab = line.find('\t');
-    pairs.insert({line.substr(0, tab), line.substr(tab + 1)});
-  }
-  return pairs;
-}
 
 // Lines "giver<TAB>receiver" of pairs.
 std::string AvoidLines(const NamePairs& pairs) {
@@ -107,7 +86,7 @@ std::optional<std::string> FiftyPassResults(
 // to each other.
 void ExpectKept(const std::string& results, const NamePairs& avoid,
                 bool no_mutual) {
-  const NamePairs pairs = PairsOf(results);
+  const NamePairs pairs = ResultPairSet(results);
   for (const auto& pair : pairs) {
     EXPECT_NE(pair.first, pair.second);
     EXPECT_FALSE(avoid.contains(pair)) << pair.first << '>' << pair.second;
@@ -147,7 +126,7 @@ TEST(ExclusionsDrawTest, TheFamilyAlwaysDrawsAndAsBeforeWhenFiftyPassesDid) {
       args.push_back(dir / "family.txt");
       std::string results[2];
       for (std::string& result : results) {
-        const auto [status, err] = RunCli(args);
+        const auto [status, out, err] = RunCli(args);
         ASSERT_EQ(status, 0) << err;
         EXPECT_EQ(err, "");
         result = ReadFileBytes(dir / "frostled-family.txt");
@@ -189,7 +168,7 @@ TEST(ExclusionsDrawTest, TheOnePairingOfARingIsFound) {
     SCOPED_TRACE(option);
     Args args = {"-s1", "--avoid", dir / "avoid.txt", dir / "ring.txt"};
     if (std::string(option) == "--no-mutual") args.insert(args.begin(), option);
-    const auto [status, err] = RunCli(args);
+    const auto [status, out, err] = RunCli(args);
     ASSERT_EQ(status, 0) << err;
     EXPECT_EQ(ReadFileBytes(dir / "frostled-ring.txt"), ring);
   }
@@ -204,13 +183,13 @@ TEST(ExclusionsDrawTest, AThousandPeopleWithLastYearAlwaysDraw) {
     names += "Guest " + std::to_string(k % 990 + 1) + '\n';
   }
   WriteFileBytes(dir / "party.txt", names);
-  ASSERT_EQ(RunCli({"-s", "7", dir / "party.txt"}).first, 0);
+  ASSERT_EQ(RunCli({"-s", "7", dir / "party.txt"}).status, 0);
   const std::string last_year = ReadFileBytes(dir / "frostled-party.txt");
   WriteFileBytes(dir / "last-year.txt", last_year);
-  const NamePairs avoid = PairsOf(last_year);
+  const NamePairs avoid = ResultPairSet(last_year);
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
-    const auto [status, err] =
+    const auto [status, out, err] =
         RunCli({"-s", std::to_string(seed), "--no-mutual", "--avoid",
                 dir / "last-year.txt", dir / "party.txt"});
     ASSERT_EQ(status, 0) << err;
@@ -223,7 +202,7 @@ TEST(ExclusionsDrawTest, AvoidLinesAreTrimmedAroundTheirTab) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
   WriteFileBytes(dir / "avoid.txt", "Anna \t Bert\n");
-  const auto [status, err] =
+  const auto [status, out, err] =
       RunCli({"--avoid", dir / "avoid.txt", dir / "party.txt"});
   EXPECT_EQ(status, 5);
   EXPECT_EQ(err,
@@ -237,7 +216,7 @@ TEST(ExclusionsDrawTest, AnImpossibleDrawEndsBeforeAnyPass) {
   WriteFileBytes(dir / "avoid.txt", "Anna\tBert\nAnna\tCora\n");
   SeedRandomSource(5);
   const uint32_t first_number = RandomSource()();
-  const auto [status, err] =
+  const auto [status, out, err] =
       RunCli({"-s5", "--avoid", dir / "avoid.txt", dir / "party.txt"});
   EXPECT_EQ(status, 5);
   EXPECT_EQ(err,
@@ -270,7 +249,7 @@ TEST_P(RefusedFileTest, EndsTheRunNamingTheFileAndWritesNothing) {
       WriteFileBytes(dir / "file", c.content);
       Args args = {"-s1", option, dir / "file", dir / "party.txt"};
       if (check) args.insert(args.begin(), "--check");
-      const auto [status, err] = RunCli(args);
+      const auto [status, out, err] = RunCli(args);
       EXPECT_EQ(status, 4);
       const std::string& said =
           option == "--households" && !c.households_err.empty()
@@ -373,7 +352,7 @@ TEST(ExclusionFileTest, SaysOfEachLineOfNoUseWhatIsWrongWithIt) {
                      "Anna\nBert\nCora\nDirk\nEmma\nFinn\nGreg\nHank\n");
       // A line with a tab, so that the file is not refused.
       WriteFileBytes(dir / "file", c.line + "\nEmma\tDirk\n");
-      const auto [status, err] =
+      const auto [status, out, err] =
           RunCli({"--check", option, dir / "file", dir / "party.txt"});
       EXPECT_EQ(status, 0);
       EXPECT_EQ(err, c.said.empty()
@@ -418,7 +397,7 @@ TEST(ExclusionsDrawTest, RunningOutOfMemoryForTheTablesIsAnIoError) {
   ScopedEnv scoped(small_memory);
   for (const char* option : {"--no-mutual", "--avoid=/dev/null"}) {
     SCOPED_TRACE(option);
-    const auto [status, err] = RunCli({option, "-s1", dir / "party.txt"});
+    const auto [status, out, err] = RunCli({option, "-s1", dir / "party.txt"});
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "frostle-draw: Cannot read \"" + (dir / "party.txt") +
                        "\": Cannot allocate memory\n");

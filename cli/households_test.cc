@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,19 +17,6 @@ namespace {
 
 using Args = std::vector<std::string>;
 using NamePairs = std::set<std::pair<std::string, std::string>>;
-
-// The pairs of results, without the header.
-NamePairs PairsOf(const std::string& results) {
-  NamePairs pairs;
-  std::istringstream lines(results);
-  std::string line;
-  std::getline(lines, line);
-  while (std::getline(lines, line)) {
-    const size_t tab = line.find('\t');
-    pairs.insert({line.substr(0, tab), line.substr(tab + 1)});
-  }
-  return pairs;
-}
 
 // A family of four, two couples (one of them sharing Emma with Jane's
 // household) and someone alone; a spreadsheet's empty cells after Hedy.
@@ -79,7 +65,7 @@ TEST(HouseholdsDrawTest, NobodyGivesWithinTheirHouseholdsOverManySeeds) {
       ASSERT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.err, "");
       const std::string results = ReadFileBytes(dir / "frostled-party.txt");
-      const NamePairs pairs = PairsOf(results);
+      const NamePairs pairs = ResultPairSet(results);
       EXPECT_EQ(pairs.size(), 10u);
       for (const auto& pair : pairs) {
         EXPECT_FALSE(within.contains(pair)) << pair.first << '>' << pair.second;

@@ -83,7 +83,7 @@ TEST(ProgressTest, ShowsNothingWhenQuickOrNotOnATerminal) {
 // third slip is written.
 std::string ShownByARun(bool terminal, bool slow) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", "A\nB\nC\nD\nE\n");
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   FaultEnv env;
   if (slow) {
     // The results' write and two slips' come first.

@@ -30,8 +30,6 @@ namespace {
 using Args = std::vector<std::string>;
 using Op = FaultEnv::Op;
 
-const std::string kFive = "A\nB\nC\nD\nE\n";
-
 struct stat StatOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
@@ -42,7 +40,7 @@ TEST(PublishTest, ANewResultsFileIsPrivateWhateverTheUmask) {
   for (mode_t mask : {0, 022, 0277}) {
     SCOPED_TRACE(mask);
     TempDir dir;
-    WriteFileBytes(dir / "party.txt", kFive);
+    WriteFileBytes(dir / "party.txt", kFiveNames);
     const mode_t old_mask = ::umask(mask);
     const CliRun run = RunCli({"-s1", dir / "party.txt"});
     ::umask(old_mask);
@@ -54,7 +52,7 @@ TEST(PublishTest, ANewResultsFileIsPrivateWhateverTheUmask) {
 
 TEST(PublishTest, AnEarlierResultsFileKeepsItsModeAndOwner) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   const std::string results = dir / "frostled-party.txt";
   WriteFileBytes(results, "last year's results, much longer than this year's");
   ASSERT_EQ(::chmod(results.c_str(), 0644), 0);
@@ -65,8 +63,7 @@ TEST(PublishTest, AnEarlierResultsFileKeepsItsModeAndOwner) {
   ASSERT_EQ(::chown(results.c_str(), owner, group), 0);
   const CliRun run = RunCli({"-s1", dir / "party.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(ReadFileBytes(results),
-            "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n");
+  EXPECT_EQ(ReadFileBytes(results), kSeedOneResults);
   const struct stat info = StatOf(results);
   EXPECT_EQ(info.st_mode & 07777, 0644u);
   EXPECT_EQ(info.st_uid, owner);
@@ -78,7 +75,7 @@ TEST(PublishTest, WritesToTheFileThatOutputNames) {
   for (const char* option : {"-o", "--output"}) {
     SCOPED_TRACE(option);
     TempDir dir;
-    WriteFileBytes(dir / "party.txt", kFive);
+    WriteFileBytes(dir / "party.txt", kFiveNames);
     ASSERT_EQ(::mkdir((dir / "2026").c_str(), 0755), 0);
     const CliRun run =
         RunCli({option, dir / "2026/pairs.tsv", "-s1", dir / "party.txt"});
@@ -87,10 +84,9 @@ TEST(PublishTest, WritesToTheFileThatOutputNames) {
               "Wrote the pairs to \"" + (dir / "2026/pairs.tsv") + "\"\n");
     EXPECT_EQ(Tree(dir.path()),
               (std::map<std::string, std::string>{
-                  {"party.txt", kFive},
+                  {"party.txt", std::string(kFiveNames)},
                   {"2026", "<folder>"},
-                  {"2026/pairs.tsv",
-                   "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n"}}));
+                  {"2026/pairs.tsv", std::string(kSeedOneResults)}}));
   }
 }
 
@@ -281,7 +277,7 @@ TEST(PendingFileTest, NeverReplacesAFileThatAppearsUnderNoClobber) {
 
 TEST(PublishTest, WritesIntoAFolderThatMayNotBeRead) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   FaultEnv env;
   // As for anyone but root in a folder of mode -wx: the results' and the
   // slips' folder cannot be opened for reading.
@@ -386,7 +382,7 @@ TEST(PublishTest, WritesTheSlipsInTheGiversOrder) {
 // SIGKILL then leaves, is private, whatever the earlier file's mode.
 TEST(PublishTest, KeepsTheTemporariesPrivateUntilTheyArePublished) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   WriteFileBytes(dir / "frostled-party.txt", "last year's");
   ASSERT_EQ(::chmod((dir / "frostled-party.txt").c_str(), 0644), 0);
   std::map<std::string, mode_t> modes;
@@ -444,7 +440,7 @@ TEST(PublishTogetherTest, TakesBackWhatWentInPlaceWhenALaterOutputCannot) {
 
 TEST(PublishTest, KeepsAsManySlipsOpenAsTheSystemAllows) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   struct rlimit before;
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
   struct rlimit lowered = before;
@@ -461,7 +457,7 @@ TEST(PublishTest, KeepsAsManySlipsOpenAsTheSystemAllows) {
 
 TEST(PublishTest, RefusesToWriteWhereAnotherRunWrites) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   ASSERT_EQ(::mkdir((dir / "2026").c_str(), 0700), 0);
   // Another run holds the folder of the slips, or of the results.
   for (const std::string held : {"", "/2026"}) {
@@ -492,7 +488,7 @@ pid_t EndedProcess() {
 
 TEST(PublishTest, RemovesWhatKilledRunsLeftInTheFoldersItWritesTo) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   ASSERT_EQ(::mkdir((dir / "2026").c_str(), 0700), 0);
   const std::string dead = std::to_string(EndedProcess());
   const std::string left = ".frostle-" + dead + "-1";
@@ -534,7 +530,7 @@ TEST(PublishTest, RemovesWhatKilledRunsLeftInTheFoldersItWritesTo) {
 
 TEST(PublishTest, WritesTheResultsToStandardOutputForDash) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT, 0600);
   ASSERT_GE(out, 0);
   const CliRun run = RunProgram(
@@ -545,7 +541,7 @@ TEST(PublishTest, WritesTheResultsToStandardOutputForDash) {
   const std::map<std::string, std::string> tree = Tree(dir.path());
   EXPECT_EQ(tree.size(), 8u) << ::testing::PrintToString(tree);
   // Only the pairs: what was written goes unsaid.
-  EXPECT_EQ(tree.at("out"), "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n");
+  EXPECT_EQ(tree.at("out"), kSeedOneResults);
   EXPECT_EQ(tree.at("slips/B.txt"),
             "Hello B, you are the Secret Santa of C!\n");
 }
@@ -571,7 +567,7 @@ class StandardOutputTest : public ::testing::TestWithParam<StandardOutputCase> {
 TEST_P(StandardOutputTest, IsRefusedAndNothingChanges) {
   const StandardOutputCase& c = GetParam();
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "party.txt", kFiveNames);
   WriteFileBytes(dir / "last.txt", "Sender\tReceiver\nA\tB\n");
   const std::map<std::string, std::string> before = Tree(dir.path());
   std::vector<std::string> args;

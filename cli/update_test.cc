@@ -201,8 +201,8 @@ TEST(UpdateTest, UpdatesItsResultsInPlace) {
   const CliRun run = RunCli(update);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Said(results, 1, 0));
-  const Case c{PairsOf(earlier), today};
-  EXPECT_EQ(Changes(c, Receivers(PairsOf(ReadFileBytes(results)))), 1);
+  const Case c{ResultPairs(earlier), today};
+  EXPECT_EQ(Changes(c, Receivers(ResultPairs(ReadFileBytes(results)))), 1);
 }
 
 struct Refusal {

@@ -7,7 +7,6 @@
 #include <optional>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,19 +36,6 @@ inline std::string ResultsText(const Pairs& pairs) {
     text += giver + '\t' + receiver + '\n';
   }
   return text;
-}
-
-// The pairs of a results file, without its header.
-inline Pairs PairsOf(const std::string& results) {
-  Pairs pairs;
-  std::istringstream lines(results);
-  std::string line;
-  std::getline(lines, line);
-  while (std::getline(lines, line)) {
-    const size_t tab = line.find('\t');
-    pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
-  }
-  return pairs;
 }
 
 inline Names Receivers(const Pairs& pairs) {
@@ -241,7 +227,7 @@ inline Updated RunUpdate(const Case& c, uint32_t seed, const TempDir& dir,
   args.push_back(dir / "names.txt");
   Updated updated{RunCli(args), {}};
   if (updated.run.status == 0) {
-    updated.pairs = PairsOf(ReadFileBytes(dir / "new.txt"));
+    updated.pairs = ResultPairs(ReadFileBytes(dir / "new.txt"));
   }
   return updated;
 }
@@ -267,7 +253,7 @@ inline Pairs Drawn(const Names& names, uint32_t seed, const Args& more = {}) {
   args.insert(args.end(), more.begin(), more.end());
   args.push_back(dir / "names.txt");
   EXPECT_EQ(RunCli(args).status, 0);
-  return PairsOf(ReadFileBytes(dir / "frostled-names.txt"));
+  return ResultPairs(ReadFileBytes(dir / "frostled-names.txt"));
 }
 
 inline Names Numbered(int count) {

@@ -72,4 +72,21 @@ std::string WithPaths(std::string_view text,
   return result;
 }
 
+std::vector<NamePair> ResultPairs(std::string_view results) {
+  std::vector<NamePair> pairs;
+  std::istringstream lines{std::string(results)};
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    const size_t tab = line.find('\t');
+    pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return pairs;
+}
+
+std::set<NamePair> ResultPairSet(std::string_view results) {
+  const std::vector<NamePair> pairs = ResultPairs(results);
+  return {pairs.begin(), pairs.end()};
+}
+
 }  // namespace frostle

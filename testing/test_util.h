@@ -2,6 +2,7 @@
 #ifndef FROSTLE_TESTING_TEST_UTIL_H_
 #define FROSTLE_TESTING_TEST_UTIL_H_
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,24 @@ using PathFor = std::pair<std::string_view, std::string>;
 // {{"NAMES", dir / "names.txt"}}). Where two placeholders start at the same
 // byte, the first listed wins.
 std::string WithPaths(std::string_view text, const std::vector<PathFor>& paths);
+
+// Five names, one a line.
+inline constexpr std::string_view kFiveNames = "A\nB\nC\nD\nE\n";
+
+// The results of a draw of kFiveNames with seed 1, the window's and
+// frostle-draw's alike: a contract that never changes.
+inline constexpr std::string_view kSeedOneResults =
+    "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n";
+
+// A giver and their receiver, by name.
+using NamePair = std::pair<std::string, std::string>;
+
+// The pairs of a results file, in the order of its lines, without its
+// header.
+std::vector<NamePair> ResultPairs(std::string_view results);
+
+// The pairs of a results file as a set, without its header.
+std::set<NamePair> ResultPairSet(std::string_view results);
 
 }  // namespace frostle
 
