@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,25 +76,6 @@ inline size_t Changes(const FaultEnv& env) {
     changes += env.CallsOf(op).size();
   }
   return changes;
-}
-
-// Every file and folder under folder, by path relative to it, with the
-// bytes of each file ("<folder>" for a folder, "-> target" for a link).
-inline std::map<std::string, std::string> Tree(const std::string& folder) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(folder)) {
-    const std::string path = entry.path();
-    const std::string name = path.substr(folder.size() + 1);
-    if (entry.is_symlink()) {
-      tree[name] = "-> " + std::filesystem::read_symlink(path).string();
-    } else if (entry.is_directory()) {
-      tree[name] = "<folder>";
-    } else {
-      tree[name] = entry.is_regular_file() ? ReadFileBytes(path) : "<other>";
-    }
-  }
-  return tree;
 }
 
 }  // namespace frostle

@@ -514,11 +514,10 @@ TEST(PublishTest, RemovesWhatKilledRunsLeftInTheFoldersItWritesTo) {
                              dir / "slips", dir / "party.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::set<std::string> leftovers;
-  for (const auto& entry :
-       std::filesystem::recursive_directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename();
-    if (name.find("frostle-") != std::string::npos) {
-      leftovers.insert(entry.path().string().substr(dir.path().size() + 1));
+  for (const auto& [path, bytes] : Tree(dir.path())) {
+    if (path.substr(path.rfind('/') + 1).find("frostle-") !=
+        std::string::npos) {
+      leftovers.insert(path);
     }
   }
   std::set<std::string> expected = {"untouched/" + left};

@@ -122,15 +122,6 @@ TEST(SlipSizeTest, IsTheSizeOfASlipNamingTheLongestNameTwice) {
   EXPECT_EQ(SlipSize(senders), SlipText("Bernadette", "Bernadette").size());
 }
 
-// The slips of a folder, file name to bytes.
-std::map<std::string, std::string> Slips(const std::string& folder) {
-  std::map<std::string, std::string> slips;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    slips[entry.path().filename()] = ReadFileBytes(entry.path());
-  }
-  return slips;
-}
-
 TEST(WriteSlipsTest, GivesEveryGiverASlipOfOneSizeNamingTheirReceiver) {
   TempDir dir;
   const std::string names = "Al\nBernadette\nAl\n.Cy\nDorothea Mae\n";
@@ -165,7 +156,7 @@ TEST(WriteSlipsTest, GivesEveryGiverASlipOfOneSizeNamingTheirReceiver) {
     ASSERT_EQ(::stat((dir / "slips/" + file).c_str(), &info), 0) << file;
     EXPECT_EQ(info.st_mode & 07777, 0600u) << file;
   }
-  EXPECT_EQ(Slips(dir / "slips"), expected);
+  EXPECT_EQ(Tree(dir / "slips"), expected);
 }
 
 // What `ls -l` shows of the slips tells nothing: every slip of every draw
@@ -215,9 +206,9 @@ TEST(WriteSlipsTest, WritesTheSlipsOfTheGiversAtPositionsOnly) {
   PendingOutput* const outputs[] = {&folder};
   ASSERT_EQ(PublishTogether(outputs).refused, nullptr);
   const size_t size = SlipSize(senders);
-  EXPECT_EQ(Slips(dir / "slips"), (std::map<std::string, std::string>{
-                                      {"Bo.txt", SlipText("Bo", "Cy", size)},
-                                      {"Di.txt", SlipText("Di", "Al", size)}}));
+  EXPECT_EQ(Tree(dir / "slips"), (std::map<std::string, std::string>{
+                                     {"Bo.txt", SlipText("Bo", "Cy", size)},
+                                     {"Di.txt", SlipText("Di", "Al", size)}}));
   EXPECT_EQ(told, (std::vector<int64_t>{1, 2}));
 }
 
@@ -228,7 +219,7 @@ TEST(WriteSlipsTest, EndsEverySlipWithTheNote) {
   const CliRun run = RunCli(
       {"-s1", "--note", note, "--slips", dir / "slips", dir / "party.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Slips(dir / "slips"),
+  EXPECT_EQ(Tree(dir / "slips"),
             (std::map<std::string, std::string>{
                 {"Anna.txt", SlipText("Anna", "Bert", 0, note)},
                 {"Bert.txt", SlipText("Bert", "Anna", 0, note)}}));
@@ -268,7 +259,7 @@ TEST_P(SlipsFolderTest, TakesOnlyANewOrEmptyFolder) {
   }
   if (c.reason.empty()) {
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Slips(dir / "slips"),
+    EXPECT_EQ(Tree(dir / "slips"),
               (std::map<std::string, std::string>{
                   {"Anna.txt", SlipText("Anna", "Bert", 46)},
                   {"Bert.txt", SlipText("Bert", "Anna", 46)}}));

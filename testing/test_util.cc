@@ -72,6 +72,23 @@ std::string WithPaths(std::string_view text,
   return result;
 }
 
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path();
+    const std::string name = path.substr(folder.size() + 1);
+    if (entry.is_symlink()) {
+      tree[name] = "-> " + std::filesystem::read_symlink(path).string();
+    } else if (entry.is_directory()) {
+      tree[name] = "<folder>";
+    } else {
+      tree[name] = entry.is_regular_file() ? ReadFileBytes(path) : "<other>";
+    }
+  }
+  return tree;
+}
+
 std::vector<NamePair> ResultPairs(std::string_view results) {
   std::vector<NamePair> pairs;
   std::istringstream lines{std::string(results)};

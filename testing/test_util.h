@@ -2,6 +2,7 @@
 #ifndef FROSTLE_TESTING_TEST_UTIL_H_
 #define FROSTLE_TESTING_TEST_UTIL_H_
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ inline constexpr std::string_view kFiveNames = "A\nB\nC\nD\nE\n";
 // frostle-draw's alike: a contract that never changes.
 inline constexpr std::string_view kSeedOneResults =
     "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n";
+
+// Every file and folder under folder, by path relative to it, with the
+// bytes of each file ("<folder>" for a folder, "-> target" for a link).
+std::map<std::string, std::string> Tree(const std::string& folder);
 
 // A giver and their receiver, by name.
 using NamePair = std::pair<std::string, std::string>;
