@@ -85,6 +85,11 @@ void Exclusions::ReadAvoidFile(
   take_chunk();
 }
 
+void Exclusions::Avoid(int32_t giver, int32_t receiver) {
+  Charge(sizeof(uint64_t));
+  pairs_.push_back(Pair(giver, receiver));
+}
+
 void Exclusions::Seal() {
   std::sort(pairs_.begin(), pairs_.end());
   pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());

@@ -37,6 +37,10 @@ class Exclusions : public PairRule {
   void ReadAvoidFile(NamesFile& file,
                      const std::function<void(const std::string&)>& warn);
 
+  // Keeps giver from receiver (two people), as an avoid file's line does;
+  // called before Seal().
+  void Avoid(int32_t giver, int32_t receiver);
+
   // Makes the tables for the draw; called once, after the last avoid file.
   void Seal();
 
