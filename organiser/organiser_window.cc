@@ -158,8 +158,11 @@ void OrganiserWindow::ShowCheck(const PartyCheck& check) {
   for (size_t row = 0; row < people_.Size(); ++row) {
     const auto found = tooltips.find(row);
     const bool problem = found != tooltips.end();
+    const std::string tooltip = problem ? DisplayText(found->second) : "";
+    // Only rows whose warning changes: a change ends editing the row.
+    if (people_.Get(row, kTooltip) == tooltip) continue;
     people_.Set(row, kIcon, problem ? GTK_STOCK_DIALOG_WARNING : "");
-    people_.Set(row, kTooltip, problem ? DisplayText(found->second) : "");
+    people_.Set(row, kTooltip, tooltip);
   }
   status_.SetSimpleText(check.verdict);
 }
@@ -300,6 +303,7 @@ void OrganiserWindow::PasteNames() {
 
 void OrganiserWindow::OpenClick(GtkWidget*) {
   if (!MayDiscard("Open another party")) return;
+  open_dialog_.SetFolder(Folder());
   if (open_dialog_.Execute(Window())) OpenFile(open_dialog_.FileName());
 }
 
@@ -338,6 +342,7 @@ void OrganiserWindow::QuitClick(GtkWidget*) {
 void OrganiserWindow::OptionToggled(GtkWidget*) { Recheck(); }
 
 void OrganiserWindow::AddAvoidClick(GtkWidget*) {
+  avoid_dialog_.SetFolder(Folder());
   if (!avoid_dialog_.Execute(Window())) return;
   const std::string path = avoid_dialog_.FileName();
   const std::string error = CheckAvoidFile(path);

@@ -106,11 +106,29 @@ void ListView::Select(size_t row) {
 }
 
 void ListView::StartEditing(size_t row, int view_column) {
-  GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
-  gtk_tree_view_set_cursor(view_, path,
-                           gtk_tree_view_get_column(view_, view_column), TRUE);
-  gtk_tree_path_free(path);
+  // A row just added has no place on screen until the view is laid out
+  // again, and so no cell to edit: start once it is.
+  struct Editing {
+    GObjectPtr<GtkTreeView> view;
+    gint row;
+    int column;
+  };
+  auto* editing = new Editing{
+      GObjectPtr<GtkTreeView>(GTK_TREE_VIEW(g_object_ref(view_))),
+      static_cast<gint>(row), view_column};
+  g_idle_add_full(
+      GTK_PRIORITY_RESIZE + 1,
+      [](gpointer data) -> gboolean {
+        const std::unique_ptr<Editing> editing(static_cast<Editing*>(data));
+        GtkTreePath* path = gtk_tree_path_new_from_indices(editing->row, -1);
+        GtkTreeView* view = editing->view.get();
+        gtk_tree_view_set_cursor(
+            view, path, gtk_tree_view_get_column(view, editing->column), TRUE);
+        gtk_tree_path_free(path);
+        return G_SOURCE_REMOVE;
+      },
+      editing, nullptr);
 }
 
 void ListView::OnEdited(GtkCellRendererText*, gchar* path, gchar* text,
