@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "organiser/frostle_organiser.h"
 
+#include <memory>
 #include <string>
 
 #include "organiser/organiser_window.h"
@@ -32,7 +33,21 @@ int RunOrganiser(int argc, char** argv) {
   RegisterOrganiserWindow();
   application.Initialize(&argc, &argv);
   auto& window = application.CreateForm<OrganiserWindow>();
-  if (argc > 1) window.OpenFile(argv[1]);
+  // The file named opens in the window shown, so that a box saying why it
+  // cannot stands over the window.
+  struct Opening {
+    OrganiserWindow* window;
+    std::string path;
+  };
+  if (argc > 1) {
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          const std::unique_ptr<Opening> opening(static_cast<Opening*>(data));
+          Dispatch([&] { opening->window->OpenFile(opening->path); });
+          return G_SOURCE_REMOVE;
+        },
+        new Opening{&window, argv[1]});
+  }
   application.Run();
   application.DestroyForms();
   return 0;

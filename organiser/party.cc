@@ -61,9 +61,12 @@ std::string ReadLines(const std::string& path, SenderList& lines,
       return refusal;
     }
   }
+  // Text has no control bytes but tabs inside its lines.
   for (NameRef ref : lines) {
-    if (lines.Name(ref).find('\0') != std::string_view::npos) {
-      return Quoted(path) + " is a binary file, not a list of names";
+    for (const char c : lines.Name(ref)) {
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+        return Quoted(path) + " is a binary file, not a list of names";
+      }
     }
   }
   return "";
@@ -111,6 +114,7 @@ std::string HouseholdsText(const Party& party) {
   std::vector<std::string> order;
   std::map<std::string, std::vector<std::string_view>> members;
   for (const Person& person : party) {
+    if (person.name.empty()) continue;
     for (const std::string& label : HouseholdLabels(person.household)) {
       auto& list = members[label];
       if (list.empty()) order.push_back(label);
