@@ -2,13 +2,31 @@
 #ifndef FROSTLE_DRAW_BYTE_SCAN_H_
 #define FROSTLE_DRAW_BYTE_SCAN_H_
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace frostle {
+
+// The eight bytes at bytes as one word, the first byte lowest, whatever the
+// machine's byte order: the same bytes give the same word everywhere.
+constexpr uint64_t LoadLittleEndian(const char* bytes) {
+  if (std::is_constant_evaluated()) {
+    uint64_t word = 0;
+    for (int k = 7; k >= 0; --k) word = word << 8 | uint8_t(bytes[k]);
+    return word;
+  }
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = __builtin_bswap64(word);
+  }
+  return word;
+}
 
 // Bit k is set when byte k of the 16 at p is one of a or b.
 inline unsigned Match16(const char* p, char a, char b) {

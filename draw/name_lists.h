@@ -13,29 +13,15 @@
 
 namespace frostle {
 
-// The eight bytes at bytes as one word, the first byte lowest: the words
-// are read as little-endian, the byte order of x86-64, on which the mask of
-// short names in Fingerprint() relies.
-constexpr uint64_t LoadWord(const char* bytes) {
-  if (std::is_constant_evaluated()) {
-    uint64_t word = 0;
-    for (int k = 7; k >= 0; --k) word = word << 8 | uint8_t(bytes[k]);
-    return word;
-  }
-  uint64_t word = 0;
-  std::memcpy(&word, bytes, 8);
-  return word;
-}
-
 // A quick hash of a name's length and its first and last eight bytes:
 // names that differ there, as most do, are told apart without reading
 // their bytes. Every bit of the result depends on every bit of those bytes,
 // so any part of it makes a fingerprint. Reads at least 8 bytes from name,
 // whatever its size.
 constexpr uint32_t Fingerprint(const char* name, size_t size) {
-  uint64_t head = LoadWord(name);
+  uint64_t head = LoadLittleEndian(name);
   if (size < 8) head &= (uint64_t{1} << (8 * size)) - 1;
-  const uint64_t tail = size > 8 ? LoadWord(name + size - 8) : 0;
+  const uint64_t tail = size > 8 ? LoadLittleEndian(name + size - 8) : 0;
   // The multiplication spreads the head upwards; the two rounds of
   // SplitMix64's finalizer spread every bit both ways.
   uint64_t h = ((head ^ size) * 0x9E3779B97F4A7C15u) ^ tail;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "draw/byte_scan.h"
+
 #if FROSTLE_HAVE_ICU
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
@@ -137,8 +139,7 @@ uint64_t Finish(uint64_t hash, size_t size) {
 
 // The little-endian word of the 1 to 8 bytes at bytes, zero-padded.
 uint64_t Word(const char* bytes, size_t size) {
-  uint64_t word;
-  std::memcpy(&word, bytes, 8);
+  uint64_t word = LoadLittleEndian(bytes);
   if (size < 8) word &= (uint64_t{1} << (8 * size)) - 1;
   return word;
 }
@@ -172,10 +173,9 @@ uint64_t HashKey(std::string_view key) {
   return Finish(hash, key.size());
 }
 
-// Eight bytes at a time (the words read little-endian, as x86-64 and other
-// little-endian machines do): a name of bytes 0x20 to 0x7E without two
-// spaces in a row or a space at either end is its own key once its
-// capitals are made small.
+// Eight bytes at a time (the words read little-endian on every machine): a name
+// of bytes 0x20 to 0x7E without two spaces in a row or a space at either end is
+// its own key once its capitals are made small.
 bool HashPlainName(const char* name, size_t size, uint64_t* hash) {
   if (size == 0 || name[0] == ' ' || name[size - 1] == ' ') return false;
   uint64_t h = 0, space_before = 0;
