@@ -228,6 +228,7 @@ TEST_F(OrganiserTest, OpensANamesFileWithTheHouseholdsBesideIt) {
 
 TEST_F(OrganiserTest, EditsChecksDrawsAndSavesAParty) {
   WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\nDora\nErik\nFinn\n");
+  WriteFileBytes(dir_ / "households-party.txt", "Erik\n");
   WriteFileBytes(dir_ / "last.txt",
                  "Sender\tReceiver\nAnna\tBert\nBert\tCora\nCora\tDora\n"
                  "Dora\tErik\nErik\tAnna\n");
@@ -239,16 +240,12 @@ TEST_F(OrganiserTest, EditsChecksDrawsAndSavesAParty) {
   GrabFocus(People().get());
   Press("Add");
   EXPECT_EQ(PeopleBecome({{"Anna", ""}, {"Bert", ""}, {"Cora", ""},
-                          {"Dora", ""}, {"Erik", ""}, {"Finn", ""}, {"", ""}})
+                          {"Dora", ""}, {"Erik", "Erik"}, {"Finn", ""},
+                          {"", ""}})
                 .size(),
             7u);
   // Erik and Finn in one household.
   EditCell(5, 2, "Erik");
-  EXPECT_EQ(PeopleBecome({{"Anna", ""}, {"Bert", ""}, {"Cora", ""},
-                          {"Dora", ""}, {"Erik", ""}, {"Finn", "Erik"},
-                          {"", ""}})[5],
-            (std::pair<std::string, std::string>{"Finn", "Erik"}));
-  EditCell(4, 2, "Erik");
   EXPECT_EQ(PeopleBecome({{"Anna", ""}, {"Bert", ""}, {"Cora", ""},
                           {"Dora", ""}, {"Erik", "Erik"}, {"Finn", "Erik"},
                           {"", ""}}),
