@@ -18,12 +18,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 run_packages=(cmake ninja-build g++ pkg-config libgtk2.0-dev libicu-dev
+              libcairo2-dev libpango1.0-dev libpaper-dev fonts-dejavu-core
               x11-utils)
 package_packages=(dpkg-dev lintian bash-completion)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libgail-common
                libxtst-dev librsvg2-bin python3 xvfb xdotool
-               desktop-file-utils appstream man-db libatspi2.0-dev
-               at-spi2-core libatk-adaptor dbus-daemon)
+               desktop-file-utils appstream man-db poppler-utils
+               fonts-noto-cjk locales libatspi2.0-dev at-spi2-core
+               libatk-adaptor dbus-daemon)
 
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 [ "$(id -u)" = 0 ] || as_root=(sudo "${as_root[@]}")
@@ -96,6 +98,7 @@ check_installed() {
     no_window_libraries "$(dpkg-deb -f "$draw" Depends)"
   "${as_root[@]}" apt-get install -y "./$draw"
   expect "frostle-draw alone" draws_seed_1
+  expect "frostle-draw's printed slips alone" prints_slips
   expect "bash completion of frostle-draw" bash -c \
     '. /usr/share/bash-completion/bash_completion &&
      __load_completion frostle-draw && complete -p frostle-draw >/dev/null'
@@ -135,9 +138,11 @@ expect() {
   "$@" || { echo "check_installed: $what failed" >&2; failed=1; }
 }
 
-# no_window_libraries DEPENDS: DEPENDS names none of the window's libraries.
+# no_window_libraries DEPENDS: DEPENDS names none of the window's libraries
+# (GTK, GDK, ATK, X11); Cairo, Pango and GLib, which print the slips, may be
+# there.
 no_window_libraries() {
-  if grep -Eq 'gtk|gdk|glib|pango|cairo|atk|libx11' <<<"$1"; then
+  if grep -Eq 'gtk|gdk|atk|x11' <<<"$1"; then
     echo "frostle-draw depends on: $1" >&2
     return 1
   fi
@@ -152,6 +157,18 @@ draws_seed_1() {
   /usr/bin/frostle-draw --seed 1 "$dir/party.txt" >/dev/null &&
     printf 'Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n' |
     cmp - "$dir/frostled-party.txt" || status=1
+  rm -r "$dir"
+  return $status
+}
+
+# prints_slips: the installed frostle-draw writes printed slips, with the
+# fonts that its package brings.
+prints_slips() {
+  local dir status=0
+  dir=$(mktemp -d)
+  printf 'A\nB\n' >"$dir/party.txt"
+  /usr/bin/frostle-draw --print "$dir/slips.pdf" "$dir/party.txt" >/dev/null &&
+    [ "$(head -c 5 "$dir/slips.pdf")" = %PDF- ] || status=1
   rm -r "$dir"
   return $status
 }

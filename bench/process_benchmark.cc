@@ -16,16 +16,8 @@
 #include "testing/test_util.h"
 
 namespace frostle {
-namespace {
 
-struct Child {
-  double seconds;
-  double cpu_seconds;  // user and system: what a busy machine does not add
-  double peak_mib;
-};
-
-// Runs argv with its output thrown away; its wall time and peak memory.
-Child RunProcess(const std::vector<std::string>& argv) {
+ProcessCost RunProcess(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
@@ -63,8 +55,6 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-}  // namespace
-
 // A few hundred first names, numbered: "Kalina 123456".
 void WriteNamesFile(const std::string& path, int names) {
   constexpr int kFirstNames = 400;
@@ -101,7 +91,7 @@ void ReportProcesses(const std::string& draw, const std::vector<int>& sizes,
         peaks(runs.size());
     for (int round = 0; round < rounds; ++round) {
       for (size_t k = 0; k < runs.size(); ++k) {
-        const Child child = RunProcess(runs[k]);
+        const ProcessCost child = RunProcess(runs[k]);
         times[k].push_back(child.seconds);
         cpus[k].push_back(child.cpu_seconds);
         peaks[k].push_back(child.peak_mib);

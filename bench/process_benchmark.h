@@ -7,6 +7,21 @@
 
 namespace frostle {
 
+// What a process took: wall time, CPU time (user and system: what a busy
+// machine does not add) and peak memory.
+struct ProcessCost {
+  double seconds;
+  double cpu_seconds;
+  double peak_mib;
+};
+
+// Runs argv with its output thrown away and tells what it took; ends the
+// benchmark when it cannot run or fails.
+ProcessCost RunProcess(const std::vector<std::string>& argv);
+
+// The median of values, which must not be empty.
+double Median(std::vector<double> values);
+
 // Writes a names file of names numbered first names: "Kalina 123456".
 void WriteNamesFile(const std::string& path, int names);
 

@@ -3,9 +3,11 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "draw/version.h"
+#include "party/quote.h"
 
 namespace frostle {
 
@@ -22,27 +24,31 @@ const std::string_view kCliHelp =
     "Pairs every name in NAMES_FILE (one per line) with another and writes\n"
     "the pairs to frostled-NAMES_FILE beside it; all is written, or nothing.\n"
     "\n"
-    "  -s, --seed=N      draw with seed N (0 to 4294967295), as a draw with\n"
-    "                    --show-seed said; else the seed is random\n"
+    "  -s, --seed=N      draw with seed N (0 to 4294967295); else a random "
+    "one\n"
     "      --show-seed   print the seed of the draw on standard error\n"
     "  -o, --output=FILE write the pairs to FILE instead\n"
-    "      --slips=DIR   also write into DIR, new or empty, a slip per giver:\n"
-    "                    \"Hello GIVER, you are the Secret Santa of "
-    "RECEIVER!\"\n"
-    "      --avoid=FILE  never pair a giver with the receiver on the same\n"
-    "                    line of FILE (GIVER<TAB>RECEIVER, as in last\n"
-    "                    year's results file); may be given again\n"
-    "      --no-mutual   let no two people give to each other; with either,\n"
-    "                    a draw goes on past 50 tries and then searches\n"
-    "      --no-clobber  refuse to replace an existing results file\n"
+    "      --slips=DIR   also write a slip per giver into DIR, new or empty\n"
+    "      --print=FILE  also write FILE, a PDF of fold-over slips to print\n"
+    "      --paper=SIZE  print on a4 or letter; else on the system's paper\n"
+    "      --note=TEXT   add a line (budget, date, place) to every slip\n"
+    "      --avoid=FILE  never pair givers and receivers as the lines of FILE\n"
+    "                    do (such as last year's results); may be repeated\n"
+    "      --households=FILE  keep apart the names on a line of FILE (tabbed)\n"
+    "      --no-mutual   let no two people give to each other\n"
+    "      --no-clobber  refuse to replace an existing results file or PDF\n"
+    "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
+    "                    that names gone or new need; slips for those only\n"
+    "      --check       only warn and say if a draw is possible; write "
+    "nothing\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
-    "Exit status: 0 drawn; 1 read or write error; 2 wrong arguments; 3 a\n"
-    "file cannot be opened; 4 not a names file, or fewer than two names;\n"
-    "5 no pairing found; 6 the results or slips cannot be saved.\n";
+    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong\n"
+    "arguments; 3 a file cannot be opened; 4 a file of the wrong kind, or too\n"
+    "few names; 5 no pairing found; 6 the results or slips cannot be saved.\n";
 
 namespace {
 
@@ -52,7 +58,13 @@ enum LongOnly {
   kAvoid,
   kNoMutual,
   kNoClobber,
-  kVersion
+  kUpdate,
+  kVersion,
+  kHouseholds,
+  kCheck,
+  kPrint,
+  kPaper,
+  kNote,
 };
 
 constexpr option kOptions[] = {
@@ -63,8 +75,14 @@ constexpr option kOptions[] = {
     {"avoid", required_argument, nullptr, kAvoid},
     {"no-mutual", no_argument, nullptr, kNoMutual},
     {"no-clobber", no_argument, nullptr, kNoClobber},
+    {"update", required_argument, nullptr, kUpdate},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
+    {"households", required_argument, nullptr, kHouseholds},
+    {"check", no_argument, nullptr, kCheck},
+    {"print", required_argument, nullptr, kPrint},
+    {"paper", required_argument, nullptr, kPaper},
+    {"note", required_argument, nullptr, kNote},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -74,6 +92,10 @@ std::optional<uint32_t> ParseSeed(std::string_view text) {
   const auto [stop, error] = std::from_chars(text.data(), end, seed);
   if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
   return seed;
+}
+
+bool IsControl(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
 }
 
 // What getopt_long found wrong with the option before argv[optind].
@@ -147,6 +169,33 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
       case kNoClobber:
         options.no_clobber = true;
         break;
+      case kUpdate:
+        options.update_path = optarg;
+        break;
+      case kHouseholds:
+        options.households_files.push_back(optarg);
+        break;
+      case kCheck:
+        options.check = true;
+        break;
+      case kPrint:
+        options.print_path = optarg;
+        break;
+      case kPaper:
+        options.paper = optarg;
+        if (options.paper != "a4" && options.paper != "letter") {
+          return {std::nullopt, std::string("invalid paper '") + optarg +
+                                    "': give a4 or letter"};
+        }
+        break;
+      case kNote:
+        options.note = optarg;
+        if (std::any_of(options.note.begin(), options.note.end(), IsControl)) {
+          return {std::nullopt, "invalid note " + Quoted(optarg) +
+                                    ": give one line, without control "
+                                    "characters"};
+        }
+        break;
       // The first of --help and --version is answered, as the standard
       // tools do, whatever follows.
       case 'h':
@@ -163,6 +212,12 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
   if (optind + 1 < argc) {
     return {std::nullopt,
             std::string("extra operand '") + argv[optind + 1] + "'"};
+  }
+  if (options.paper && !options.print_path) {
+    return {std::nullopt, "option '--paper' needs '--print'"};
+  }
+  if (!options.note.empty() && !options.print_path && !options.slips_folder) {
+    return {std::nullopt, "option '--note' needs '--slips' or '--print'"};
   }
   options.names_path = argv[optind];
   return {options, ""};

@@ -20,8 +20,15 @@ struct CliOptions {
   bool show_seed = false;
   std::optional<std::string> slips_folder;
   std::vector<std::string> avoid_files;
+  std::vector<std::string> households_files;
   bool no_mutual = false;
   bool no_clobber = false;
+  std::optional<std::string> update_path;
+  std::optional<std::string> print_path;
+  std::optional<std::string> paper;  // "a4" or "letter"
+  std::string note;                  // one line, or empty for none
+  // Only read and check; draw nothing and write nothing.
+  bool check = false;
 };
 
 // The options in args (without the program's name), or, in error, what was

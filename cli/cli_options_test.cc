@@ -35,15 +35,30 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
   }
   const ParsedArgs all =
       ParseArgs({"--show-seed", "--slips=out", "--avoid", "a", "--avoid=b",
-                 "--no-mutual", "--no-clobber", "n"});
+                 "--no-mutual", "--households=h", "--no-clobber", "--update",
+                 "u", "n", "--households", "i", "--check"});
   ASSERT_TRUE(all.options) << all.error;
+  EXPECT_EQ(all.options->households_files, (Args{"h", "i"}));
+  EXPECT_TRUE(all.options->check);
+  EXPECT_FALSE(ParseArgs({"n"}).options->check);
   EXPECT_FALSE(all.options->seed);
   EXPECT_TRUE(all.options->show_seed);
   EXPECT_EQ(all.options->slips_folder, "out");
   EXPECT_EQ(all.options->avoid_files, (Args{"a", "b"}));
   EXPECT_TRUE(all.options->no_mutual);
   EXPECT_TRUE(all.options->no_clobber);
+  EXPECT_EQ(all.options->update_path, "u");
+  EXPECT_EQ(ParseArgs({"--update=u", "n"}).options->update_path, "u");
+  EXPECT_FALSE(ParseArgs({"n"}).options->update_path);
   EXPECT_FALSE(all.options->output_path);
+  const ParsedArgs print = ParseArgs(
+      {"--print", "s.pdf", "--paper=letter", "--note=20 \u20ac", "n"});
+  ASSERT_TRUE(print.options) << print.error;
+  EXPECT_EQ(print.options->print_path, "s.pdf");
+  EXPECT_EQ(print.options->paper, "letter");
+  EXPECT_EQ(print.options->note, "20 \u20ac");
+  EXPECT_FALSE(all.options->print_path);
+  EXPECT_EQ(all.options->note, "");
   for (const Args& args :
        {Args{"-o", "r.tsv", "n"}, Args{"-or.tsv", "n"},
         Args{"--output", "r.tsv", "n"}, Args{"n", "--output=r.tsv"}}) {
@@ -79,7 +94,22 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"--seed=", "a"}, "the value of '--seed' is empty"},
       {{"--slips=", "a"}, "the value of '--slips' is empty"},
       {{"a", "--avoid", ""}, "the value of '--avoid' is empty"},
+      {{"--households=", "a"}, "the value of '--households' is empty"},
+      {{"a", "--households"}, "option '--households' requires an argument"},
+      {{"--check=yes", "a"}, "option '--check' doesn't allow an argument"},
       {{"-s", "", "a"}, "the value of '-s' is empty"},
+      {{"--update=", "a"}, "the value of '--update' is empty"},
+      {{"a", "--update"}, "option '--update' requires an argument"},
+      {{"--print=s.pdf", "--paper=a3", "a"},
+       "invalid paper 'a3': give a4 or letter"},
+      {{"--paper=a4", "a"}, "option '--paper' needs '--print'"},
+      {{"--note=20 EUR", "a"}, "option '--note' needs '--slips' or '--print'"},
+      {{"--slips=s", "--note=20\nEUR", "a"},
+       "invalid note \"20\\nEUR\": give one line, without control "
+       "characters"},
+      {{"--slips=s", "--note=\033[2J", "a"},
+       "invalid note \"\\033[2J\": give one line, without control "
+       "characters"},
   };
   for (const auto& c : cases) {
     const ParsedArgs parsed = ParseArgs(c.args);
@@ -107,10 +137,11 @@ TEST(ParseArgsTest, FindsHelpAndVersionAnywhere) {
 }
 
 TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
-  EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 24);
+  EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 32);
   for (const char* option :
-       {"--seed", "-s,", "--show-seed", "--slips", "--avoid", "--no-mutual",
-        "--no-clobber", "--help", "-h,", "--version", "Example:"}) {
+       {"--seed", "-s,", "--show-seed", "--slips", "--print", "--paper",
+        "--note", "--avoid", "--households", "--no-mutual", "--no-clobber",
+        "--update", "--check", "--help", "-h,", "--version", "Example:"}) {
     EXPECT_NE(kCliHelp.find(option), std::string_view::npos) << option;
   }
   for (size_t line = 0, end; line < kCliHelp.size(); line = end + 1) {

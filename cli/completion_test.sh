@@ -66,12 +66,16 @@ tab() {
   fi
 }
 
-all_options=(-s --seed --show-seed --slips --avoid --no-mutual --no-clobber
-             -o --output -h --help --version)
+all_options=(-s --seed --show-seed --slips --print --paper --note --avoid
+             --households --no-mutual --no-clobber --update --check -o --output
+             -h --help --version)
 tab 'frostle-draw -' "${all_options[@]}"
 tab 'frostle-draw --s' --seed --show-seed --slips
 tab 'frostle-draw --no-' --no-mutual --no-clobber
 tab 'frostle-draw --ver' --version
+tab 'frostle-draw --u' --update
+tab 'frostle-draw --h' --households --help
+tab 'frostle-draw --ch' --check
 tab 'frostle-draw --show-seed -o' -o
 # The names file: any file or folder.
 tab 'frostle-draw ' -late.txt party.txt 'gift list.txt' frostled-2025.txt \
@@ -94,6 +98,21 @@ tab 'frostle-draw -o g' 'gift list.txt'
 tab 'frostle-draw --output pa' party.txt
 tab 'frostle-draw --output=-' -late.txt
 tab 'frostle-draw --avoid -' -late.txt
+tab 'frostle-draw --update fr' frostled-2025.txt
+tab 'frostle-draw --update=' -late.txt party.txt 'gift list.txt' \
+  frostled-2025.txt sleigh.txt slips sleds
+tab 'frostle-draw --households g' 'gift list.txt'
+tab 'frostle-draw --households=sl' sleigh.txt slips sleds
+tab 'frostle-draw --check --avoid fr' frostled-2025.txt
+# --print: folders and PDF files; --paper: the papers; --note: nothing.
+touch slips/2025.pdf slips/2025.txt
+tab 'frostle-draw --print sl' slips sleds
+tab 'frostle-draw --print=' slips sleds
+tab 'frostle-draw --print slips/' slips/2025.pdf
+tab 'frostle-draw --p' --print --paper
+tab 'frostle-draw --paper ' a4 letter
+tab 'frostle-draw --paper=l' letter
+tab 'frostle-draw --note '
 # A seed: nothing to offer.
 tab 'frostle-draw --seed '
 tab 'frostle-draw --seed 4'
@@ -101,6 +120,7 @@ tab 'frostle-draw --seed='
 tab 'frostle-draw -s '
 # An option that takes no value, given one.
 tab 'frostle-draw --no-mutual='
+tab 'frostle-draw --check='
 
 finished=yes
 echo "$((cases - failures)) of $cases cases passed"

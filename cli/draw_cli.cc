@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/cli_options.h"
+#include "cli/progress.h"
 #include "draw/draw_pairs.h"
 #include "draw/env.h"
 #include "draw/io_error.h"
@@ -15,6 +16,7 @@
 #include "draw/random_source.h"
 #include "draw/results_file.h"
 #include "party/exclusions.h"
+#include "party/households.h"
 #include "party/memory_budget.h"
 #include "party/name_census.h"
 #include "party/name_checks.h"
@@ -22,6 +24,10 @@
 #include "party/people.h"
 #include "party/quote.h"
 #include "party/slips.h"
+#include "party/update.h"
+#if FROSTLE_HAVE_PRINT
+#include "party/slips_pdf.h"
+#endif
 
 namespace frostle {
 namespace {
@@ -32,6 +38,7 @@ enum Status {
   kUsage = 2,
   kCannotOpen = 3,
   kTooFewNames = 4,
+  kNotTheirDraw = 4,
   kNoPairing = 5,
   kCannotSave = 6,
 };
@@ -48,19 +55,44 @@ uint32_t RandomSeed() {
   }
 }
 
+// "1 thing", "2 things".
+std::string Counted(size_t count, const std::string& thing) {
+  return std::to_string(count) + ' ' + thing + (count == 1 ? "" : "s");
+}
+
+// How many givers an update gave a new receiver, such as "3 givers have a
+// new receiver, 1 of them a newcomer."
+std::string NewReceivers(size_t changed, int32_t newcomers) {
+  std::string text = Counted(changed, "giver") +
+                     (changed == 1 ? " has" : " have") + " a new receiver";
+  if (newcomers == 1) text += ", 1 of them a newcomer";
+  if (newcomers > 1) {
+    text += ", " + std::to_string(newcomers) + " of them newcomers";
+  }
+  return text + '.';
+}
+
 // One run of frostle-draw's draw. Each step goes on (kGoOn) or ends the run
 // with a message and the status for it.
 class DrawCommand {
  public:
-  DrawCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err) {}
+  DrawCommand(const CliOptions& options, std::ostream& out, std::ostream& err,
+              bool err_is_terminal)
+      : options_(options),
+        out_(out),
+        err_(err),
+        err_is_terminal_(err_is_terminal) {}
 
   int Run() {
     int status = Prepare();
     if (status == kGoOn) status = ReadTheNames();
     if (status == kGoOn) status = ReadTheExclusions();
+    if (status == kGoOn) status = ReadTheEarlierDraw();
+    if (status == kGoOn && options_.check) return Possible();
     if (status == kGoOn) status = PrepareTheOutput();
-    if (status == kGoOn) status = DrawAndWrite();
+    if (status == kGoOn) {
+      status = options_.update_path ? UpdateAndWrite() : DrawAndWrite();
+    }
     return status;
   }
 
@@ -74,6 +106,7 @@ class DrawCommand {
     }
     results_path_ = options_.output_path ? *options_.output_path
                                          : ResultsPathFor(options_.names_path);
+    if (options_.check) return kGoOn;  // draws nothing
     const uint32_t seed = options_.seed ? *options_.seed : RandomSeed();
     SeedRandomSource(seed);
     if (options_.show_seed) Say("seed " + std::to_string(seed));
@@ -88,52 +121,134 @@ class DrawCommand {
     std::optional<NamesFile> names = OpenNamesFile(path, &reason);
     if (!names) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
     names_id_ = names->id();
-    ReadNames(*names, senders_, receivers_);
-    const std::string refusal = RefusalOf(senders_, path);
+    const ReadEnd end = ReadNames(*names, senders_, receivers_,
+                                  CarefulReading(FileKind::kNames));
+    const std::string refusal = RefusalOfNames(end, senders_, path);
     if (!refusal.empty()) return Fail(kTooFewNames, refusal);
     if (senders_.size() < 2) return TooFewNames();
     budget_.emplace(senders_.MappedBytes() + receivers_.MappedBytes());
     try {
-      const NameCensus census = TakeNameCensus(senders_, *budget_);
-      const std::vector<int64_t> lines =
-          FindLines(path, names_id_, senders_, census.Offsets(), *budget_);
-      WarnOfNames(senders_, census, lines, path,
-                  [this](const std::string& text) { Say("warning: " + text); });
+      for (const NameWarning& warning :
+           WarningsOfNamesFile(path, names_id_, senders_, *budget_)) {
+        Say("warning: " + warning.text);
+      }
     } catch (const std::bad_alloc&) {
       throw IoError("read", path, ENOMEM);
     }
     // Only the options need people; a plain draw compares names.
-    if (!options_.avoid_files.empty() || options_.no_mutual) {
+    if (!options_.avoid_files.empty() || !options_.households_files.empty() ||
+        options_.no_mutual || options_.update_path || options_.check) {
       people_.emplace(senders_, *budget_);
     }
     return kGoOn;
   }
 
-  // Reads the avoid files and ends the run when the exclusions leave no
-  // pairing, before any pass.
+  // Reads the avoid and households files and ends the run when the
+  // exclusions leave no pairing, before any pass.
   int ReadTheExclusions() {
+    NoteHouseholdsBeside();
     if (!people_) return kGoOn;
     exclusions_.emplace(*people_, options_.no_mutual, *budget_);
     for (const std::string& path : options_.avoid_files) {
-      std::string reason;
-      std::optional<NamesFile> avoid = OpenNamesFile(path, &reason);
-      if (!avoid) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
-      avoid_ids_.push_back(avoid->id());
-      // The first few warnings of a file, then how many more there were.
-      int64_t warnings = 0;
-      exclusions_->ReadAvoidFile(*avoid, [&](const std::string& text) {
-        if (warnings++ < int64_t{NameCensus::kShown}) Say("warning: " + text);
-      });
-      if (warnings > int64_t{NameCensus::kShown}) {
-        Say("warning: " +
-            MoreLikeThese(warnings - NameCensus::kShown, "lines", path));
-      }
+      const int status = ReadExclusionFile(path, &Exclusions::ReadAvoidFile);
+      if (status != kGoOn) return status;
+    }
+    for (const std::string& path : options_.households_files) {
+      const int status =
+          ReadExclusionFile(path, &Exclusions::ReadHouseholdsFile);
+      if (status != kGoOn) return status;
     }
     exclusions_->Seal();
     const std::string why = Pairing(*exclusions_, *budget_).WhyImpossible();
     if (why.empty()) return kGoOn;
     return Fail(kNoPairing, Quoted(options_.names_path) +
                                 ": No pairing is possible: " + why);
+  }
+
+  // Reads the avoid or households file at path with read, saying the first
+  // few warnings of the file, then how many more there were.
+  int ReadExclusionFile(
+      const std::string& path,
+      std::string (Exclusions::*read)(NamesFile&, const Exclusions::Warn&)) {
+    std::string reason;
+    std::optional<NamesFile> file = OpenNamesFile(path, &reason);
+    if (!file) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
+    avoid_ids_.push_back(file->id());
+    int64_t warnings = 0;
+    const std::string refusal =
+        ((*exclusions_).*read)(*file, [&](const std::string& text) {
+          if (warnings++ < int64_t{NameCensus::kShown}) Say("warning: " + text);
+        });
+    if (!refusal.empty()) return Fail(kTooFewNames, refusal);
+    if (warnings > int64_t{NameCensus::kShown}) {
+      Say("warning: " +
+          MoreLikeThese(warnings - NameCensus::kShown, "lines", path));
+    }
+    return kGoOn;
+  }
+
+  // Tells of the organiser's households file beside the names file when
+  // it is not read: the window keeps its households apart.
+  void NoteHouseholdsBeside() {
+    if (!options_.households_files.empty()) return;
+    const std::string path = HouseholdsFileBeside(options_.names_path);
+    if (path.empty()) return;
+    Say("warning: " + Quoted(path) +
+        " is not read; give it with --households to keep its households "
+        "apart");
+  }
+
+  // With --check, once the names and exclusions leave a pairing.
+  int Possible() {
+    out_ << "A draw is possible: " << senders_.size() << " names.\n";
+    return kDrawn;
+  }
+
+  // Reads the earlier results that --update brings up to date.
+  int ReadTheEarlierDraw() {
+    if (!options_.update_path) return kGoOn;
+    const std::string& path = *options_.update_path;
+    std::string reason;
+    std::optional<NamesFile> file = OpenNamesFile(path, &reason);
+    if (!file) return Fail(kCannotOpen, Quoted(path) + ": " + reason);
+    if (IsAnAvoidFile(file->id())) {
+      return Fail(kUsage, Quoted(path) +
+                              " is also an --avoid file: no pair of it could "
+                              "stay");
+    }
+    earlier_.emplace();
+    reason = ReadEarlierDraw(*file, *earlier_);
+    if (reason.empty()) return kGoOn;
+    return Fail(kNotTheirDraw, Quoted(path) + ": " + reason);
+  }
+
+  // Brings the earlier draw up to date and writes it, with slips for the
+  // givers whose receiver changed only, and says how many they are.
+  int UpdateAndWrite() {
+    UpdatedDraw update = UpdateDraw(*exclusions_, *earlier_, *budget_);
+    const std::string& path = *options_.update_path;
+    switch (update.end) {
+      case UpdateEnd::kUpdated:
+        break;
+      case UpdateEnd::kNotThisParty:
+        return Fail(kNotTheirDraw, Quoted(path) + ": Not a draw of " +
+                                       Quoted(options_.names_path) + ": " +
+                                       update.why_not);
+      case UpdateEnd::kNoPairing:
+        return Fail(kNoPairing,
+                    Quoted(options_.names_path) +
+                        ": No pairing is possible: " + update.why_not);
+      case UpdateEnd::kTooManyChanges:
+        return Fail(kNoPairing, Quoted(path) + ": No small update found: " +
+                                    update.why_not +
+                                    "; draw afresh without --update");
+    }
+    PutReceivers(update.receiver_of, senders_, receivers_);
+    changed_ = std::move(update.changed);
+    const int status = WriteTheOutput();
+    if (status != kDrawn) return status;
+    out_ << NewReceivers(changed_->size(), update.newcomers) << '\n';
+    return kDrawn;
   }
 
   // The draw of the window, or with exclusions the same passes for longer
@@ -163,7 +278,7 @@ class DrawCommand {
                                    " is also an --avoid file; write this "
                                    "year's results elsewhere with --output");
     }
-    if (!options_.slips_folder) return kGoOn;
+    if (!options_.slips_folder) return PrepareThePrint();
     slips_.emplace();
     reason = slips_->Check(*options_.slips_folder);
     if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
@@ -172,7 +287,40 @@ class DrawCommand {
                         "In the slips folder; write the results elsewhere");
     }
     slip_names_ = SlipFileNames(senders_, *budget_);
-    return kGoOn;
+    return PrepareThePrint();
+  }
+
+  // Makes sure that the printed slips can go where they should.
+  int PrepareThePrint() {
+    if (!options_.print_path) return kGoOn;
+    const std::string& path = *options_.print_path;
+    if (!FROSTLE_HAVE_PRINT) {
+      return Fail(kUsage, "--print: built without Cairo and Pango");
+    }
+    print_.emplace();
+    std::string reason = print_->Check(path, options_.no_clobber);
+    if (reason.empty()) reason = ClashOfThePrint(path);
+    return reason.empty() ? kGoOn : CannotSave(path, reason);
+  }
+
+  // Why the printed slips, at path, would take the place of another file
+  // of the run, or "".
+  std::string ClashOfThePrint(const std::string& path) const {
+    const std::optional<FileId> earlier = print_->earlier();
+    const auto name = [](std::string_view p) {
+      return p.substr(p.rfind('/') + 1);
+    };
+    if (earlier && earlier == names_id_) return "It is the names file";
+    if (earlier ? earlier == results_.earlier()
+                : print_->folder() == results_.folder() &&
+                      name(path) == name(results_path_)) {
+      return "It is the results file";
+    }
+    if (IsAnAvoidFile(earlier)) return "It is an --avoid file";
+    if (slips_ && slips_->earlier() == print_->folder()) {
+      return "In the slips folder; write the PDF elsewhere";
+    }
+    return "";
   }
 
   // True when file is one of the --avoid files, by whatever name.
@@ -193,7 +341,9 @@ class DrawCommand {
   // folder, made by this run alone, is then taken back by slips_'s
   // destructor (renamed away and removed, an earlier empty folder put
   // back). Publishing the results first would instead need the earlier
-  // results put back after a failing second step.
+  // results put back after a failing second step. The PDF is published
+  // between the two; a PDF replaced cannot be put back, so a failure in
+  // the results' rename itself leaves the new PDF.
   int WriteTheOutput() {
     std::string reason = results_.Create();
     if (!reason.empty()) return CannotSave(results_path_, reason);
@@ -201,19 +351,46 @@ class DrawCommand {
     if (slips_) {
       reason = slips_->Create();
       if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
-      WriteSlips(*slips_, slip_names_, senders_, receivers_);
+      WriteSlips(*slips_, slip_names_, senders_, receivers_,
+                 changed_ ? &*changed_ : nullptr, options_.note);
       reason = slips_->Publish();
       if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+    }
+    if (print_) {
+      reason = print_->Create();
+      if (!reason.empty()) return CannotSave(*options_.print_path, reason);
+      Print();
+      reason = print_->Publish();
+      if (!reason.empty()) return CannotSave(*options_.print_path, reason);
     }
     reason = results_.Publish();
     if (!reason.empty()) return CannotSave(results_path_, reason);
     if (slips_) slips_->Commit();
     out_ << "Wrote the pairs to " << Quoted(results_path_) << '\n';
     if (slips_) {
-      out_ << "Wrote " << slip_names_.size() << " slips to "
-           << Quoted(*options_.slips_folder) << '\n';
+      out_ << "Wrote "
+           << Counted(changed_ ? changed_->size() : slip_names_.size(), "slip")
+           << " to " << Quoted(*options_.slips_folder) << '\n';
+    }
+    if (print_) {
+      out_ << "Wrote " << Counted(senders_.size(), "printed slip") << " to "
+           << Quoted(*options_.print_path) << '\n';
     }
     return kDrawn;
+  }
+
+  // Writes the printed slips on the paper asked for, showing how far it
+  // has come.
+  void Print() {
+#if FROSTLE_HAVE_PRINT
+    const Paper paper =
+        options_.paper ? *PaperNamed(*options_.paper) : SystemPaper();
+    Progress progress(err_, err_is_terminal_, "printing page");
+    WriteSlipsPdf(print_->file(), *options_.print_path, paper, senders_,
+                  receivers_, options_.note, [&](int64_t done, int64_t pages) {
+                    progress.Update(done, pages);
+                  });
+#endif
   }
 
   int CannotSave(const std::string& path, const std::string& reason) {
@@ -250,13 +427,15 @@ class DrawCommand {
              std::to_string(people.Count(most)) + " of the " +
              std::to_string(senders_.size()) + " names";
     }
-    return "No acceptable pairing turned up in " +
+    return Quoted(options_.names_path) +
+           ": No acceptable pairing turned up in " +
            std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
   }
 
   const CliOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
+  bool err_is_terminal_;
   std::string results_path_;
   FileId names_id_{};
   SenderList senders_;
@@ -264,16 +443,19 @@ class DrawCommand {
   std::optional<MemoryBudget> budget_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
-  std::vector<FileId> avoid_ids_;  // of the avoid files read
+  std::vector<FileId> avoid_ids_;  // of the avoid and households files read
   PendingFile results_;
   std::optional<PendingFolder> slips_;
   std::vector<std::string> slip_names_;
+  std::optional<PendingFile> print_;
+  std::optional<EarlierDraw> earlier_;           // with --update
+  std::optional<std::vector<int32_t>> changed_;  // of an update
 };
 
 }  // namespace
 
 int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, bool err_is_terminal) {
   const ParsedArgs parsed = ParseArgs(args);
   if (!parsed.options) {
     err << "frostle-draw: " << parsed.error
@@ -291,7 +473,7 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
       break;
   }
   try {
-    return DrawCommand(*parsed.options, out, err).Run();
+    return DrawCommand(*parsed.options, out, err, err_is_terminal).Run();
   } catch (const IoError& error) {
     err << "frostle-draw: Cannot " << error.verb() << ' '
         << Quoted(error.path()) << ": " << std::strerror(error.error_number())

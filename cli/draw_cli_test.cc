@@ -3,19 +3,23 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/run_draw.h"
 #include "cli/cli_test_util.h"
+#include "draw/draw_pairs.h"
 #include "draw/random_source.h"
 #include "draw/version.h"
 #include "testing/fault_env.h"
@@ -480,6 +484,103 @@ CliRun RunProgram(const Args& args, int fd) {
   EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "",
           ReadFileBytes(dir / "err")};
+}
+
+TEST(DrawCliTest, RefusesAtOnceInputThatNeverEnds) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  // A file of 1 TiB, all but its first name a hole that reads as zeros.
+  WriteFileBytes(dir / "huge.txt", "Anna\n");
+  ASSERT_EQ(::truncate((dir / "huge.txt").c_str(), off_t{1} << 40), 0);
+  const int nowhere = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(nowhere, 0);
+  const struct {
+    Args args;
+    std::string err;
+  } cases[] = {
+      {{"/dev/zero"},
+       "frostle-draw: \"/dev/zero\" is not a names file but binary data\n"},
+      {{dir / "huge.txt"},
+       "frostle-draw: \"" + (dir / "huge.txt") +
+           "\" is not a names file but binary data\n"},
+      {{"--avoid", "/dev/zero", dir / "party.txt"},
+       "frostle-draw: \"/dev/zero\" is not an avoid file but binary data\n"},
+      {{"--check", "--households=/dev/urandom", dir / "party.txt"},
+       "frostle-draw: \"/dev/urandom\" is not a households file but binary "
+       "data\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CliRun run = RunProgram(c.args, nowhere);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err, c.err);
+  }
+  ::close(nowhere);
+  EXPECT_FALSE(PathExists(dir / "frostled-party.txt"));
+}
+
+TEST(DrawCliTest, RefusesAPipeThatGivesALineLongerThanANameCanBe) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  for (const bool avoid : {false, true}) {
+    SCOPED_TRACE(avoid ? "an avoid file" : "the names file");
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    // The test holds the pipe open for reading too, so that the writer
+    // finds a reader before frostle-draw opens it, and frostle-draw a
+    // writer. The writer writes one endless line until nobody reads.
+    const int holder = ::open(pipe.c_str(), O_RDWR);
+    const int writer = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_GE(writer, 0);
+    int writer_error = 0;
+    std::thread endless([writer, &writer_error] {
+      sigset_t pipe_signal;
+      sigemptyset(&pipe_signal);
+      sigaddset(&pipe_signal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+      const std::string block(4096, 'x');
+      while (::write(writer, block.data(), block.size()) > 0) {
+      }
+      writer_error = errno;
+      ::close(writer);
+    });
+    const CliRun run = avoid
+                           ? RunCli({"-s1", "--avoid", pipe, dir / "party.txt"})
+                           : RunCli({"-s1", pipe});
+    ::close(holder);
+    endless.join();
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err, "frostle-draw: \"" + pipe + "\" is not " +
+                           (avoid ? "an avoid" : "a names") +
+                           " file: line 1 is longer than 64 KiB\n");
+    EXPECT_EQ(writer_error, EPIPE);
+    ::unlink(pipe.c_str());
+  }
+}
+
+TEST(DrawCliTest, NamesTheFileWhoseDrawFoundNoPairing) {
+  // Anna on half of the lines: a pairing exists, yet the window's draw
+  // often misses it. The first seed for which it does.
+  const std::string names = "Anna\nAnna\nAnna\nBert\nCora\nDora\n";
+  uint32_t seed = 1;
+  for (;; ++seed) {
+    SenderList senders;
+    ReceiverList receivers;
+    for (const char* name : {"Anna", "Anna", "Anna", "Bert", "Cora", "Dora"}) {
+      receivers.Append(senders.Append(name));
+    }
+    SeedRandomSource(seed);
+    if (DrawPairs(senders, receivers) == MaxDrawAttempts) break;
+  }
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", names);
+  const CliRun run = RunCli({"-s", std::to_string(seed), dir / "party.txt"});
+  EXPECT_EQ(run.status, 5);
+  const std::string last =
+      run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+  EXPECT_EQ(last, "frostle-draw: \"" + (dir / "party.txt") +
+                      "\": No acceptable pairing turned up in 48 tries\n");
 }
 
 TEST(DrawCliTest, ReportsAStandardOutputThatCannotBeWritten) {

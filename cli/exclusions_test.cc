@@ -6,12 +6,15 @@
 
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/draw_cli.h"
 #include "draw/random_source.h"
+#include "party/look_alike.h"
+#include "party/people.h"
 #include "testing/fault_env.h"
 #include "testing/small_memory.h"
 #include "testing/test_util.h"
@@ -241,6 +244,170 @@ TEST(ExclusionsDrawTest, AnImpossibleDrawEndsBeforeAnyPass) {
             "frostle-draw: \"" + (dir / "party.txt") +
                 "\": No pairing is possible: \"Anna\" may give to nobody\n");
   EXPECT_EQ(RandomSource()(), first_number) << "a pass drew numbers";
+}
+
+// An avoid or households file, FILE in what is said, that is refused.
+struct RefusedCase {
+  const char* what;
+  std::string content;
+  std::string avoid_err;       // after "frostle-draw: "
+  std::string households_err;  // "" when the same
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c) {
+  return out << c.what;
+}
+
+class RefusedFileTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedFileTest, EndsTheRunNamingTheFileAndWritesNothing) {
+  const RefusedCase& c = GetParam();
+  for (const std::string option : {"--avoid", "--households"}) {
+    for (const bool check : {false, true}) {
+      SCOPED_TRACE(option + (check ? " --check" : ""));
+      TempDir dir;
+      WriteFileBytes(dir / "party.txt", "Anna\nBert\nCora\n");
+      WriteFileBytes(dir / "file", c.content);
+      Args args = {"-s1", option, dir / "file", dir / "party.txt"};
+      if (check) args.insert(args.begin(), "--check");
+      const auto [status, err] = RunCli(args);
+      EXPECT_EQ(status, 4);
+      const std::string& said =
+          option == "--households" && !c.households_err.empty()
+              ? c.households_err
+              : c.avoid_err;
+      EXPECT_EQ(err, "frostle-draw: " +
+                         WithPaths(said, {{"FILE", dir / "file"}}) + "\n");
+      EXPECT_FALSE(PathExists(dir / "frostled-party.txt"));
+    }
+  }
+}
+
+const std::string kNoText = std::string(
+    "\x50\x4B\x03\x04\x14\0\x06\0\x08\0\0\0!\0\x62\xEE\x9D\x68", 18);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedFileTest,
+    ::testing::Values(
+        RefusedCase{"utf16le",
+                    std::string("\xFF\xFE"
+                                "A\0n\0n\0a\0\t\0B\0e\0r\0t\0\n\0",
+                                22),
+                    "\"FILE\" is UTF-16LE text; save it as UTF-8 and try again",
+                    ""},
+        RefusedCase{"utf16_without_mark",
+                    std::string("A\0n\0n\0a\0\t\0B\0e\0r\0t\0\n\0", 20),
+                    "\"FILE\" is UTF-16 text; save it as UTF-8 and try again",
+                    ""},
+        RefusedCase{
+            "utf32be", std::string("\0\0\xFE\xFF\0\0\0A\0\0\0\t\0\0\0B", 16),
+            "\"FILE\" is UTF-32BE text; save it as UTF-8 and try again", ""},
+        RefusedCase{[] { return "binary"; }(),
+                    [] {
+                      std::string bytes = kNoText;
+                      for (int k = 0; k < 40; ++k) {
+                        bytes += std::string("\x01\x02\xFF\0\t\n", 6);
+                      }
+                      return bytes;
+                    }(),
+                    "\"FILE\" is not an avoid file but binary data",
+                    "\"FILE\" is not a households file but binary data"},
+        RefusedCase{"no_line_with_a_tab", "Anna Bert\n\nCora, Anna\n",
+                    "\"FILE\" is not an avoid file: no line holds a tab "
+                    "between a giver and a receiver",
+                    "\"FILE\" is not a households file: no line holds a tab "
+                    "between two members"},
+        RefusedCase{"a_long_line",
+                    "Anna\tBert\n" + std::string(70000, ' ') + "\n",
+                    "\"FILE\" is not an avoid file: line 2 is longer than 64 "
+                    "KiB",
+                    "\"FILE\" is not a households file: line 2 is longer than "
+                    "64 KiB"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A line of an avoid or households file and what is said of it.
+struct LineCase {
+  std::string line;
+  std::string said;  // after "warning: \"FILE\", line 1: "; "" for nothing
+  bool needs_unicode = false;
+};
+
+TEST(ExclusionFileTest, SaysOfEachLineOfNoUseWhatIsWrongWithIt) {
+  const LineCase avoid_lines[] = {
+      {"Anna\tBert", ""},
+      {" Anna \t Bert\t", ""},
+      {"Anna\t", "no receiver after the tab; ignored"},
+      {"\tBert", "no giver before the tab; ignored"},
+      {" \t ", "no giver or receiver around the tab; ignored"},
+      {"Anna Bert", "no tab between a giver and a receiver; ignored"},
+      {"Zed\tZoe", "\"Zed\" and \"Zoe\" are not in the names file; ignored"},
+      {"Zed\tZed", "\"Zed\" is not in the names file; ignored"},
+      {"Anna\tZoe", "\"Zoe\" is not in the names file; ignored"},
+      {"anna\tBERT",
+       "\"anna\" and \"BERT\" are not in the names file, though \"Anna\" and "
+       "\"Bert\" are; ignored"},
+      {"Zed\tcora",
+       "\"Zed\" and \"cora\" are not in the names file, though \"Cora\" is; "
+       "ignored"},
+      {"Anna\tAnna", "\"Anna\" is both giver and receiver; ignored"},
+      {"Dirk\xC2\xA0\tAnna",
+       "\"Dirk\\u00a0\" is not in the names file, though \"Dirk\" is; ignored",
+       true},
+  };
+  const LineCase household_lines[] = {
+      {"Anna\tBert\tCora", ""},
+      {"\tAnna\t\t Bert \t\t", ""},
+      {"Anna", ""},
+      {"Anna\tZed\tanna\tZed",
+       "\"Zed\" and \"anna\" are not in the names file, though \"Anna\" is; "
+       "left out of the household"},
+  };
+  for (const std::string option : {"--avoid", "--households"}) {
+    for (const LineCase& c : option == "--avoid"
+                                 ? std::span<const LineCase>(avoid_lines)
+                                 : std::span<const LineCase>(household_lines)) {
+      SCOPED_TRACE(option + " " + ::testing::PrintToString(c.line));
+      if (c.needs_unicode && !LooksAlikeByUnicode()) continue;
+      TempDir dir;
+      WriteFileBytes(dir / "party.txt",
+                     "Anna\nBert\nCora\nDirk\nEmma\nFinn\nGreg\nHank\n");
+      // A line with a tab, so that the file is not refused.
+      WriteFileBytes(dir / "file", c.line + "\nEmma\tDirk\n");
+      const auto [status, err] =
+          RunCli({"--check", option, dir / "file", dir / "party.txt"});
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(err, c.said.empty()
+                         ? ""
+                         : "frostle-draw: warning: \"" + (dir / "file") +
+                               "\", line 1: " + c.said + "\n");
+    }
+  }
+}
+
+TEST(ExclusionFileTest, AnAvoidLineGivingToOneselfKeepsNobodyApart) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\nCora\n");
+  WriteFileBytes(dir / "avoid.txt", "Anna\tAnna\nAnna\tBert\nBert\tBert\n");
+  SenderList senders;
+  ReceiverList receivers;
+  std::optional<NamesFile> names = OpenNamesFile(dir / "party.txt");
+  std::optional<NamesFile> avoid = OpenNamesFile(dir / "avoid.txt");
+  ASSERT_TRUE(names && avoid);
+  ReadNames(*names, senders, receivers);
+  MemoryBudget budget(0);
+  const People people(senders, budget);
+  Exclusions exclusions(people, false, budget);
+  std::vector<std::string> warnings;
+  EXPECT_EQ(
+      exclusions.ReadAvoidFile(
+          *avoid, [&](const std::string& text) { warnings.push_back(text); }),
+      "");
+  exclusions.Seal();
+  EXPECT_EQ(warnings.size(), 2u);
+  // Anna to Bert only.
+  EXPECT_EQ(std::vector<uint64_t>(exclusions.pairs().begin(),
+                                  exclusions.pairs().end()),
+            std::vector<uint64_t>{uint64_t{1}});
 }
 
 // People, exclusions and the search are charged to the memory limit.

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # bash completion for frostle-draw: its options; file names for the names
-# file, --avoid and --output; folders only for --slips; nothing for a seed.
+# file, --avoid, --households, --update and --output; folders only for
+# --slips; folders and PDF files for --print; the papers for --paper;
+# nothing for a seed or a note.
 # Both "--option value" and "--option=value" are completed.
 
 _frostle_draw() {
@@ -17,14 +19,22 @@ _frostle_draw() {
   done
 
   case $prev in
-    -s | --seed)
+    -s | --seed | --note)
+      return
+      ;;
+    --paper)
+      mapfile -t COMPREPLY < <(compgen -W 'a4 letter' -- "$cur")
+      return
+      ;;
+    --print)
+      _filedir '@(pdf|PDF)'
       return
       ;;
     --slips)
       _filedir -d
       return
       ;;
-    --avoid | -o | --output)
+    --avoid | --households | --update | -o | --output)
       _filedir
       return
       ;;
@@ -34,7 +44,8 @@ _frostle_draw() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-s --seed --show-seed --slips
-      --avoid --no-mutual --no-clobber -o --output -h --help --version' \
+      --print --paper --note --avoid --households --no-mutual --no-clobber
+      --update --check -o --output -h --help --version' \
       -- "$cur")
     return
   fi

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // frostle-draw: the draw engine from the command line.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +15,9 @@ int main(int argc, char** argv) {
   // A reader that goes away makes writes fail with EPIPE, reported below,
   // instead of killing the program.
   std::signal(SIGPIPE, SIG_IGN);
-  int status = frostle::RunDrawCli(
-      std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  int status =
+      frostle::RunDrawCli(std::vector<std::string>(argv + 1, argv + argc),
+                          std::cout, std::cerr, isatty(STDERR_FILENO));
   errno = 0;
   std::cout.flush();
   if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) ||

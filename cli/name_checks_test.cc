@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +101,50 @@ std::string ManyCapitalsSaid() {
   return Lines({err + " and 2 more look alike; they are drawn as 12 people"});
 }
 
+std::string Header(const std::string& quoted, int line) {
+  return "warning: " + quoted + " (line " + std::to_string(line) +
+         ") looks like a column's header, not a name; it is drawn as a name";
+}
+
+std::string Columns(const std::string& lines, const std::string& separator,
+                    int columns) {
+  return "warning: lines " + lines + " all split at \"" + separator +
+         "\" into " + std::to_string(columns) +
+         " columns, as a spreadsheet's rows do; each line is drawn as one name";
+}
+
+// count lines "prefix0", "prefix1" ... with suffix, after first.
+std::string Numbered(const std::string& first, const std::string& prefix,
+                     int count, const std::string& suffix) {
+  std::string names = first;
+  for (int k = 0; k < count; ++k) {
+    names += prefix + std::to_string(k) + suffix + "\n";
+  }
+  return names;
+}
+
+std::string TabsCappedSaid() {
+  std::string err;
+  for (int k = 0; k < 10; ++k) {
+    err += Lines({"warning: \"T" + std::to_string(k) + "\\tx\" (line " +
+                  std::to_string(k + 2) +
+                  ") holds a tab, so its lines of the results file have more "
+                  "than two columns"});
+  }
+  return err + Lines({"warning: ... and 1 more lines like these in \"NAMES\""});
+}
+
+std::string TenCapitalsSaid() {
+  std::string err = "warning: ";
+  for (int k = 0; k < 10; ++k) {
+    err += (k == 0   ? "\""
+            : k == 9 ? " and \""
+                     : ", \"") +
+           Capitals(k) + "\" (line " + std::to_string(k + 1) + ")";
+  }
+  return Lines({err + " look alike; they are drawn as ten people"});
+}
+
 const std::string kUtf16Le(
     "\xFF\xFE"
     "A\0n\0n\0a\0\n\0B\0e\0r\0t\0\n\0",
@@ -186,6 +231,92 @@ const CheckCase kCases[] = {
        for (int k = 0; k < 12; ++k) lines += "Zed\tAnna\n";
        return lines;
      }()},
+    {"header", "Name\nAnna\nBert\n", {}, 0, Lines({Header("\"Name\"", 1)})},
+    {"header_in_any_case_before_columns",
+     "\n PARTICIPANT ; e-mail\nAnna;a\nBert;b\n",
+     {},
+     0,
+     Lines({Header("\"PARTICIPANT ; e-mail\"", 2),
+            Columns("2, 3 and 4", ";", 2)})},
+    {"header_after_a_comment",
+     "# Party\nperson,email\nAnna,a@x\nBert\n",
+     {},
+     0,
+     Lines({Header("\"person,email\"", 2),
+            "warning: line 1 begins with \"#\", yet is drawn as a name, not "
+            "skipped"})},
+    {"header_names_tab",
+     "Names\tx\nAnna\nBert\n",
+     {},
+     0,
+     Lines({Header("\"Names\\tx\"", 1),
+            "warning: \"Names\\tx\" (line 1) holds a tab, so its lines of "
+            "the results file have more than two columns"})},
+    {"no_header", "Name Smith\nNamed\nAnna\n", {}, 0, ""},
+    {"comment",
+     "# Office party 2026\nAnna\nBert\n",
+     {},
+     0,
+     Lines({"warning: line 1 begins with \"#\", yet is drawn as a name, not "
+            "skipped"})},
+    {"comments_capped",
+     Numbered("Anna\n", "#", 12, "") + "Bert\n",
+     {},
+     0,
+     Lines({"warning: lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more begin "
+            "with \"#\", yet are drawn as names, not skipped"})},
+    {"columns_at_commas",
+     "Anna,Smith,1\nBert,Jones,2\n",
+     {},
+     0,
+     Lines({Columns("1 and 2", ",", 3)})},
+    {"columns_at_tabs_without_each_tab",
+     "Anna\tSmith\nBert\tJones\n\nCora\tLee\n",
+     {},
+     0,
+     Lines({Columns("1, 2 and 4", "\\t", 2)})},
+    {"columns_capped_comments_aside",
+     Numbered("# list\n", "N", 12, ";x"),
+     {},
+     0,
+     Lines({"warning: line 1 begins with \"#\", yet is drawn as a name, not "
+            "skipped",
+            Columns("2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more", ";", 2)})},
+    {"columns_uneven", "Anna,Smith\nBert\nCora,Lee\n", {}, 0, ""},
+    {"columns_of_one_line",
+     "# Party\nAnna,Bert\n",
+     {},
+     0,
+     Lines({"warning: line 1 begins with \"#\", yet is drawn as a name, not "
+            "skipped"})},
+    {"tabs_capped",
+     Numbered("Plain\n", "T", 11, "\tx"),
+     {},
+     0,
+     TabsCappedSaid()},
+    {"ten_look_alikes",
+     [] {
+       std::string names;
+       for (int k = 0; k < 10; ++k) names += Capitals(k) + "\n";
+       return names;
+     }(),
+     {},
+     0,
+     TenCapitalsSaid()},
+    {"nul_near_the_start", std::string("N\0m\nBob\n", 8), {}, 0, ""},
+    {"long_line",
+     "Anna\n" + std::string(65537, 'x') + "\nBert\n",
+     {},
+     4,
+     Lines({"\"NAMES\" is not a names file: line 2 is longer than 64 KiB"})},
+    {"binary",
+     std::string("\x7F"
+                 "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0",
+                 20) +
+         std::string(600, '\0'),
+     {},
+     4,
+     Lines({"\"NAMES\" is not a names file but binary data"})},
     {"results_file",
      "Sender\tReceiver\nAnna\tBert\nBert\tAnna\n",
      {},
@@ -274,6 +405,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameChecksTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) {
                            return std::string(info.param.what);
                          });
+
+TEST(NameChecksTest,
+     SaysWhatIsCarelessWithoutLinesWhenTheFileCannotBeReadAgain) {
+  TempDir dir;
+  WriteFileBytes(dir / "names.txt", "Name,x\n#1\nAnna,y\n#2\nBert,z\n");
+  FaultEnv env;
+  env.Inject(FaultEnv::Fail(FaultEnv::Op::kOpen, "names.txt", EACCES, 2));
+  ScopedEnv scoped(env);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunDrawCli({"-s1", dir / "names.txt"}, out, err), 0);
+  EXPECT_EQ(err.str(),
+            Lines({"warning: \"Name,x\" looks like a column's header, not a "
+                   "name; it is drawn as a name",
+                   "warning: 2 lines begin with \"#\", yet are drawn as names, "
+                   "not skipped",
+                   "warning: all 3 lines split at \",\" into 2 columns, as a "
+                   "spreadsheet's rows do; each line is drawn as one name"}));
+}
+
+// The warnings of rows in memory: the words of frostle-draw's, and the
+// lines they name.
+TEST(NameChecksTest, GivesTheWarningsOfRowsInMemoryWithTheirLines) {
+  const std::vector<std::string> rows = {
+      "Name", "Anna", "", "# x", " Bert\t", "anna", "Anna", "Cora\tLee"};
+  const std::vector<NameWarning> expected = {
+      {"\"Name\" (line 1) looks like a column's header, not a name; it is "
+       "drawn as a name",
+       {1}},
+      {"line 4 begins with \"#\", yet is drawn as a name, not skipped", {4}},
+      {"\"Anna\" is on lines 2 and 7: gives and receives once for each line, "
+       "never to \"Anna\"",
+       {2, 7}},
+      {"\"Anna\" (lines 2 and 7) and \"anna\" (line 6) look alike; they are "
+       "drawn as two people",
+       {2, 6, 7}},
+      {"\"Cora\\tLee\" (line 8) holds a tab, so its lines of the results "
+       "file have more than two columns",
+       {8}},
+  };
+  EXPECT_EQ(WarningsOfRows(rows, "party.txt"), expected);
+  // The same rows as a file: frostle-draw says the same.
+  TempDir dir;
+  std::string file;
+  for (const std::string& row : rows) file += row + "\n";
+  WriteFileBytes(dir / "party.txt", file);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunDrawCli({"-s1", dir / "party.txt"}, out, err), 0);
+  std::string said;
+  for (const NameWarning& warning : expected) {
+    said += "frostle-draw: warning: " + warning.text + "\n";
+  }
+  EXPECT_EQ(err.str(), said);
+}
 
 TEST(CliMessageTest, QuotesThePathOfAFileThatCannotBeRead) {
   TempDir dir;

@@ -73,7 +73,11 @@ TEST(SlipTextTest, PadsWithBlanksBeforeTheLineEnd) {
     std::string giver, receiver;
     size_t size;
     std::string text;
+    std::string note = "";
   } cases[] = {
+      {"Anna", "Bert", 47,
+       "Hello Anna, you are the Secret Santa of Bert! \n20 EUR, 24/12\n",
+       "20 EUR, 24/12"},
       {"Anna", "Bert", 0, "Hello Anna, you are the Secret Santa of Bert!\n"},
       {"Anna", "Bert", 46, "Hello Anna, you are the Secret Santa of Bert!\n"},
       {"Anna", "Bert", 49,
@@ -82,7 +86,7 @@ TEST(SlipTextTest, PadsWithBlanksBeforeTheLineEnd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.giver + ">" + c.receiver + " " + std::to_string(c.size));
-    EXPECT_EQ(SlipText(c.giver, c.receiver, c.size), c.text);
+    EXPECT_EQ(SlipText(c.giver, c.receiver, c.size, c.note), c.text);
   }
 }
 
@@ -146,6 +150,19 @@ TEST(WriteSlipsTest, GivesEveryGiverASlipOfOneSizeNamingTheirReceiver) {
     EXPECT_EQ(info.st_mode & 07777, 0600u) << file;
   }
   EXPECT_EQ(Slips(dir / "slips"), expected);
+}
+
+TEST(WriteSlipsTest, EndsEverySlipWithTheNote) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  const std::string note = "20 EUR & <b>\xff</b>";
+  const CliRun run = RunCli(
+      {"-s1", "--note", note, "--slips", dir / "slips", dir / "party.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Slips(dir / "slips"),
+            (std::map<std::string, std::string>{
+                {"Anna", SlipText("Anna", "Bert", 0, note)},
+                {"Bert", SlipText("Bert", "Anna", 0, note)}}));
 }
 
 struct FolderCase {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,43 @@ class NamesFile {
 std::optional<NamesFile> OpenNamesFile(const std::string& path,
                                        std::string* reason = nullptr);
 
+// The most bytes a line of a names, avoid or households file may hold,
+// its line end aside: a longer one is no name, and the file none of those.
+inline constexpr size_t kLongestLine = 64 << 10;
+
+// The bytes at the start of a file that tell text from other data.
+inline constexpr size_t kHeadBytes = 512;
+
+// What ReadNames does beyond taking the names.
+struct ReadOptions {
+  // Receives the line number (counted from 1) of each name.
+  std::vector<int64_t>* line_numbers = nullptr;
+  // The most bytes a line may hold, its line end aside: the reading stops
+  // as soon as a line grows longer.
+  size_t longest_line = SIZE_MAX;
+  // Stops the reading once the first kHeadBytes bytes of the file (all of
+  // it, when shorter) show UTF-16 or UTF-32 text or binary data.
+  bool check_text = false;
+  // Keeps the tabs at either end of a line, so that empty fields between
+  // tabs show; the other blanks are trimmed.
+  bool keep_tabs = false;
+};
+
+// How a reading of names ended.
+struct ReadEnd {
+  enum class Kind {
+    kRead,      // at the end of the file
+    kLongLine,  // at a line longer than ReadOptions::longest_line
+    kWideText,  // at a head of UTF-16 or UTF-32 text
+    kBinary,    // at a head of binary data
+  };
+  Kind kind = Kind::kRead;
+  // With kLongLine, the number of that line.
+  int64_t line = 0;
+  // With kWideText, the encoding, as WideEncodingOf gives it.
+  std::string_view encoding;
+};
+
 // Reads every line of file, trims it and appends each non-empty name to
 // senders and then to receivers, in file order, and its line number
 // (counted from 1) to line_numbers if given; closes the file. Throws
@@ -67,6 +105,23 @@ std::optional<NamesFile> OpenNamesFile(const std::string& path,
 // file was opened in.
 void ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers,
                std::vector<int64_t>* line_numbers = nullptr);
+
+// ReadNames as options ask; when the reading stops early, the lists hold
+// the names before the line it stopped at, or some of them.
+ReadEnd ReadNames(NamesFile& file, SenderList& senders, ReceiverList& receivers,
+                  const ReadOptions& options);
+
+// "UTF-16LE", "UTF-16BE", "UTF-32LE" or "UTF-32BE" when head, the first
+// bytes of a file, begins with that byte-order mark; "UTF-16" or "UTF-32"
+// when, without one, NULs fill the same bytes of every character of its
+// first 8 bytes or more (and no character is all NULs); else "".
+std::string_view WideEncodingOf(std::string_view head);
+
+// True when head, the first bytes of a file, is binary data: it holds
+// control bytes, and those with the bytes that are not UTF-8 make more
+// than a third of it. Tabs, line ends, vertical tabs and form feeds are
+// text.
+bool LooksBinary(std::string_view head);
 
 }  // namespace frostle
 

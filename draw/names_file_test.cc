@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "draw/names_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "draw/io_error.h"
@@ -78,6 +85,7 @@ TEST_P(ReadNamesTest, YieldsTheTrimmedNonEmptyLinesInOrder) {
 }
 
 const std::string kLong(5000, 'x');
+const std::string kLongerThanTaken(kLongestLine + 1, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadNamesTest,
@@ -153,6 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"J\xF6rg", "\xC9lise"},
                  {1, 2}},
         ReadCase{"long line", kLong + "\nAnna", {kLong, "Anna"}, {1, 2}},
+        ReadCase{"a line longer than frostle-draw takes",
+                 kLongerThanTaken + "\nAnna",
+                 {kLongerThanTaken, "Anna"},
+                 {1, 2}},
         ReadCase{"CR LF across two reads",
                  std::string(255, 'a') + "\r\nB\r\n\rC",
                  {std::string(255, 'a'), "B", "C"},
@@ -172,6 +184,310 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+const ReadOptions kLinesTaken{.longest_line = kLongestLine};
+const ReadOptions kTextOnly{.check_text = true};
+const ReadOptions kTabsKept{.keep_tabs = true};
+
+struct CarefulCase {
+  const char* what;
+  std::string content;
+  const ReadOptions& options;
+  ReadEnd::Kind kind;
+  Names names;  // when read to the end
+  int64_t line = 0;
+  std::string_view encoding = "";
+};
+
+std::ostream& operator<<(std::ostream& out, const CarefulCase& c) {
+  return out << c.what;
+}
+
+// Bytes that are mostly no text, with a few lines ends among them.
+std::string Binary(size_t size) {
+  std::string bytes;
+  std::mt19937 random(7);
+  while (bytes.size() < size) bytes += static_cast<char>(random());
+  return bytes;
+}
+
+// UTF-16LE without a mark: "Anna", "Bert", ... one a line.
+std::string Utf16(int lines) {
+  std::string text;
+  for (int k = 0; k < lines; ++k) {
+    for (char c : "Name " + std::to_string(k) + "\n") text += {c, '\0'};
+  }
+  return text;
+}
+
+class CarefulReadingTest : public ::testing::TestWithParam<CarefulCase> {};
+
+TEST_P(CarefulReadingTest, EndsAsTheFileAndTheOptionsSay) {
+  const CarefulCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir / "names.txt", c.content);
+  for (size_t size : kReadSizes) {
+    SCOPED_TRACE(size == 0
+                     ? "whole blocks"
+                     : "reads of at most " + std::to_string(size) + " bytes");
+    FaultEnv env;
+    if (size > 0) {
+      env.Inject(FaultEnv::Shorten(FaultEnv::Op::kRead, "names.txt", size, 1,
+                                   FaultEnv::kAlways));
+    }
+    ScopedEnv scoped(env);
+    std::optional<NamesFile> file = OpenNamesFile(dir / "names.txt");
+    ASSERT_TRUE(file);
+    SenderList senders;
+    ReceiverList receivers;
+    const ReadEnd end = ReadNames(*file, senders, receivers, c.options);
+    EXPECT_EQ(end.kind, c.kind);
+    EXPECT_EQ(end.line, c.line);
+    EXPECT_EQ(end.encoding, c.encoding);
+    if (c.kind == ReadEnd::Kind::kRead) {
+      Names names;
+      for (NameRef name : senders) names.emplace_back(senders.Name(name));
+      EXPECT_EQ(names, c.names);
+    }
+  }
+}
+
+const std::string kTaken(kLongestLine, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CarefulReadingTest,
+    ::testing::Values(
+        CarefulCase{"a line as long as taken",
+                    kTaken + "\nAnna",
+                    kLinesTaken,
+                    ReadEnd::Kind::kRead,
+                    {kTaken, "Anna"}},
+        CarefulCase{"a line one byte longer",
+                    "Anna\n" + kLongerThanTaken + "\nBert",
+                    kLinesTaken,
+                    ReadEnd::Kind::kLongLine,
+                    {},
+                    2},
+        CarefulCase{
+            "blanks count",
+            "Anna\r\n\r\n" + std::string(kLongestLine + 1, ' ') + "\r\nBert",
+            kLinesTaken,
+            ReadEnd::Kind::kLongLine,
+            {},
+            3},
+        CarefulCase{"a line end is no part of the line",
+                    kTaken + "\r\n" + kTaken + "\r" + kTaken + "\n\n",
+                    kLinesTaken,
+                    ReadEnd::Kind::kRead,
+                    {kTaken, kTaken, kTaken}},
+        CarefulCase{"the last line, unfinished",
+                    "Anna\n\nBert\n" + kLongerThanTaken,
+                    kLinesTaken,
+                    ReadEnd::Kind::kLongLine,
+                    {},
+                    4},
+        CarefulCase{"tabs kept at the ends",
+                    "Anna\t\n\tBert \n \t \n\nCora\t Dirk \t\r\n  \n",
+                    kTabsKept,
+                    ReadEnd::Kind::kRead,
+                    {"Anna\t", "\tBert", "\t", "Cora\t Dirk \t"}},
+        CarefulCase{"tabs trimmed",
+                    "Anna\t\n\tBert \n \t \n",
+                    kLinesTaken,
+                    ReadEnd::Kind::kRead,
+                    {"Anna", "Bert"}},
+        CarefulCase{"a NUL in a name",
+                    "N\0m\nBob\n"s,
+                    kTextOnly,
+                    ReadEnd::Kind::kRead,
+                    {"N\0m"s, "Bob"}},
+        CarefulCase{"UTF-16LE",
+                    "\xFF\xFE"s + Utf16(2),
+                    kTextOnly,
+                    ReadEnd::Kind::kWideText,
+                    {},
+                    0,
+                    "UTF-16LE"},
+        CarefulCase{"UTF-16 past the head",
+                    Utf16(100),
+                    kTextOnly,
+                    ReadEnd::Kind::kWideText,
+                    {},
+                    0,
+                    "UTF-16"},
+        CarefulCase{"binary past the head",
+                    Binary(5000),
+                    kTextOnly,
+                    ReadEnd::Kind::kBinary,
+                    {}},
+        CarefulCase{"names of eight bits a character",
+                    [] {
+                      std::string names;
+                      for (int k = 0; k < 60; ++k)
+                        names += "J\xF6rg\n\xC9lise\n";
+                      return names;
+                    }(),
+                    kTextOnly, ReadEnd::Kind::kRead,
+                    [] {
+                      Names names;
+                      for (int k = 0; k < 60; ++k) {
+                        names.push_back("J\xF6rg");
+                        names.push_back("\xC9lise");
+                      }
+                      return names;
+                    }()}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST(WideEncodingOfTest, TellsByTheMarkOrByNulsInEveryCharacter) {
+  const struct {
+    std::string head;
+    std::string_view encoding;
+  } cases[] = {
+      {"\xFF\xFE"
+       "A\0"s,
+       "UTF-16LE"},
+      {"\xFE\xFF\0A"s, "UTF-16BE"},
+      {"\xFF\xFE\0\0A\0\0\0"s, "UTF-32LE"},
+      {"\0\0\xFE\xFF\0\0\0A"s, "UTF-32BE"},
+      {"A\0n\0n\0a\0"s, "UTF-16"},
+      {"\0A\0n\0n\0a"s, "UTF-16"},
+      {"A\0\0\0B\0\0\0"s, "UTF-32"},
+      {"\0\0\0A\0\0\0B"s, "UTF-32"},
+      {"\x41\x04\x3D\x04\n\0"s, ""},  // Cyrillic: no NULs in every other
+      {"A\0n\0"s, ""},                // too short to tell
+      {"N\0m\nBob\n"s, ""},
+      {"A\0n\0\0\0a\0"s, ""},  // a character of NULs
+      {"A\0\0\0B\0\0\0C\0D\0"s, ""},
+      {"Anna\nBert\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WideEncodingOf(c.head), c.encoding)
+        << ::testing::PrintToString(c.head);
+  }
+}
+
+TEST(LooksBinaryTest, TellsControlBytesAndBytesNotUtf8FromText) {
+  std::string latin1, greek, elf(64, '\0');
+  for (int k = 0; k < 40; ++k) latin1 += "J\xF6rg\t\xC9lise\n";
+  for (int k = 0; k < 40; ++k) greek += "\xC5\xEB\xDD\xED\xE7\n";
+  elf.replace(0, 4,
+              "\x7F"
+              "ELF");
+  const struct {
+    std::string head;
+    bool binary;
+  } cases[] = {
+      {"Anna\tBert\r\nCora\v\f\n", false},
+      {"\xC3\x89mile\t\xE2\x80\x8B\xF0\x9F\x8E\x85\n", false},
+      {latin1, false},
+      {greek, false},  // all but its line ends no UTF-8, yet no controls
+      {Binary(512), true},
+      {elf, true},
+      {std::string(512, '\0'), true},
+      {"An\x1Bna\nBe\x01rt\n", false},  // a few controls
+      {"\x01\x02\x03\x04\x05"
+       "Anna\tBert",
+       true},
+      {"\x01\x02\x03"
+       "Ann\tBe",
+       false},  // a third exactly
+      {"\x01\xFF\xFE\xFD\xFC"
+       "Anna\tBert",
+       true},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LooksBinary(c.head), c.binary)
+        << ::testing::PrintToString(c.head);
+  }
+}
+
+// Reads path with options, in an Env that counts the reads; how it ended
+// and how many bytes it read.
+std::pair<ReadEnd, size_t> ReadCounting(const std::string& path,
+                                        const ReadOptions& options) {
+  FaultEnv env;
+  // Input that never ends fails the test rather than run on.
+  env.LimitMemory(16 << 20);
+  ScopedEnv scoped(env);
+  std::optional<NamesFile> file = OpenNamesFile(path);
+  if (!file) throw std::runtime_error("cannot open " + path);
+  SenderList senders;
+  ReceiverList receivers;
+  const ReadEnd end = ReadNames(*file, senders, receivers, options);
+  size_t bytes = 0;
+  for (const auto& read : env.CallsOf(FaultEnv::Op::kRead)) {
+    bytes += read.result;
+  }
+  return {end, bytes};
+}
+
+TEST(ReadNamesTest, StopsAsSoonAsALineIsTooLongOrTheHeadIsNoText) {
+  TempDir dir;
+  // A file of 256 MiB, all but its first name a hole that reads as
+  // zeros, and one of spaces.
+  WriteFileBytes(dir / "huge", "Anna\n");
+  ASSERT_EQ(::truncate((dir / "huge").c_str(), off_t{256} << 20), 0);
+  WriteFileBytes(dir / "spaces", "Anna\n" + std::string(1 << 20, ' '));
+  const struct {
+    std::string path;
+    const ReadOptions& options;
+    ReadEnd::Kind kind;
+    size_t most_bytes;
+  } cases[] = {
+      {"/dev/zero", kLinesTaken, ReadEnd::Kind::kLongLine,
+       kLongestLine + kBlockSize},
+      {dir / "huge", kLinesTaken, ReadEnd::Kind::kLongLine,
+       5 + kLongestLine + kBlockSize},
+      {dir / "spaces", kLinesTaken, ReadEnd::Kind::kLongLine,
+       5 + kLongestLine + kBlockSize},
+      {"/dev/urandom", kTextOnly, ReadEnd::Kind::kBinary, kHeadBytes},
+      {"/dev/zero", kTextOnly, ReadEnd::Kind::kBinary, kHeadBytes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto [end, bytes] = ReadCounting(c.path, c.options);
+    EXPECT_EQ(end.kind, c.kind);
+    EXPECT_LE(bytes, c.most_bytes);
+  }
+}
+
+TEST(ReadNamesTest, StopsReadingAPipeWhoseWriterNeverEnds) {
+  TempDir dir;
+  const std::string pipe = dir / "names";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+  std::optional<NamesFile> file = OpenNamesFile(pipe);
+  ASSERT_TRUE(file);
+  const int writer = ::open(pipe.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  // Writes one endless line until the reader goes away.
+  int writer_error = 0;
+  std::thread endless([writer, &writer_error] {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+    const std::string block(4096, 'x');
+    while (::write(writer, block.data(), block.size()) > 0) {
+    }
+    writer_error = errno;
+    ::close(writer);
+  });
+  SenderList senders;
+  ReceiverList receivers;
+  const ReadEnd end = ReadNames(*file, senders, receivers, kLinesTaken);
+  endless.join();
+  EXPECT_EQ(end.kind, ReadEnd::Kind::kLongLine);
+  EXPECT_EQ(end.line, 1);
+  EXPECT_EQ(writer_error, EPIPE) << "the pipe was not closed while written";
+}
 
 TEST(OpenNamesFileTest, FailsWithoutRaisingWhenTheSystemRefuses) {
   TempDir dir;

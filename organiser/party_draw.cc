@@ -101,7 +101,7 @@ class Rules {
                     persons.end());
       for (int32_t giver : persons) {
         for (int32_t receiver : persons) {
-          if (giver != receiver) exclusions_.Avoid(giver, receiver);
+          exclusions_.AddAvoided(giver, receiver);
         }
       }
     }

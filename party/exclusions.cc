@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "party/look_alike.h"
+#include "party/name_checks.h"
 #include "party/quote.h"
 
 namespace frostle {
@@ -22,23 +24,132 @@ size_t Home(uint64_t pair, size_t mask) {
   return (pair * 0x9E3779B97F4A7C15u) >> 20 & mask;
 }
 
+// "\"A\"", "\"A\" and \"B\"", "\"A\", \"B\" and 3 more": names, each
+// once, in their order.
+std::string Listed(std::span<const std::string_view> names) {
+  constexpr size_t kShown = 10;
+  std::vector<std::string_view> once;
+  for (const std::string_view name : names) {
+    if (std::find(once.begin(), once.end(), name) == once.end()) {
+      once.push_back(name);
+    }
+  }
+  const size_t shown = std::min(once.size(), kShown);
+  std::string text;
+  for (size_t k = 0; k < shown; ++k) {
+    if (k > 0) text += k + 1 == once.size() ? " and " : ", ";
+    text += Quoted(once[k]);
+  }
+  if (shown < once.size()) {
+    text += " and " + std::to_string(once.size() - shown) + " more";
+  }
+  return text;
+}
+
+// Reads the lines of an exclusion file of kind, with their numbers,
+// keeping the tabs at their ends; why the file is refused, or "".
+std::string ReadExclusionLines(NamesFile& file, FileKind kind,
+                               SenderList& lines,
+                               std::vector<int64_t>& numbers) {
+  ReceiverList unused;
+  const ReadEnd end =
+      ReadNames(file, lines, unused, CarefulReading(kind, &numbers));
+  if (std::string refusal = RefusalOf(end, kind, file.path());
+      !refusal.empty()) {
+    return refusal;
+  }
+  if (lines.size() == 0) return "";  // nothing to keep apart
+  for (const NameRef line : lines) {
+    if (lines.Name(line).find('\t') != std::string_view::npos) return "";
+  }
+  return Quoted(file.path()) +
+         (kind == FileKind::kAvoid
+              ? " is not an avoid file: no line holds a tab between a giver "
+                "and a receiver"
+              : " is not a households file: no line holds a tab between two "
+                "members");
+}
+
+// What is wrong with an avoid line whose tab is at tab; nullptr when
+// nothing is, as far as the line itself shows.
+const char* LineFault(std::string_view giver, std::string_view receiver,
+                      size_t tab) {
+  if (tab == std::string_view::npos) {
+    return "no tab between a giver and a receiver; ignored";
+  }
+  if (giver.empty()) {
+    return receiver.empty() ? "no giver or receiver around the tab; ignored"
+                            : "no giver before the tab; ignored";
+  }
+  if (receiver.empty()) return "no receiver after the tab; ignored";
+  return nullptr;
+}
+
 }  // namespace
 
 Exclusions::Exclusions(const People& people, bool no_mutual,
                        MemoryBudget& budget)
-    : people_(people), no_mutual_(no_mutual), budget_(budget) {}
+    : people_(people),
+      no_mutual_(no_mutual),
+      budget_(budget),
+      households_(people, budget) {}
 
 void Exclusions::Charge(size_t bytes) {
   budget_.Charge(bytes);
   charged_ += bytes;
 }
 
-void Exclusions::ReadAvoidFile(
-    NamesFile& file, const std::function<void(const std::string&)>& warn) {
+std::optional<int32_t> Exclusions::LookingLike(std::string_view name) {
+  if (look_alikes_.empty() && people_.size() > 0) {
+    Charge(sizeof(look_alikes_[0]) * people_.size());
+    look_alikes_.reserve(people_.size());
+    for (int32_t person = 0; person < people_.size(); ++person) {
+      // A name of the people can be read past its end.
+      const std::string_view known = people_.Name(person);
+      uint64_t hash;
+      if (!HashPlainName(known.data(), known.size(), &hash)) {
+        hash = HashKey(LookAlikeKey(known));
+      }
+      look_alikes_.push_back({hash, person});
+    }
+    std::sort(look_alikes_.begin(), look_alikes_.end());
+  }
+  const std::string key = LookAlikeKey(name);
+  const uint64_t hash = HashKey(key);
+  for (auto at = std::lower_bound(look_alikes_.begin(), look_alikes_.end(),
+                                  std::pair<uint64_t, int32_t>(hash, 0));
+       at != look_alikes_.end() && at->first == hash; ++at) {
+    if (LookAlikeKey(people_.Name(at->second)) == key) return at->second;
+  }
+  return std::nullopt;
+}
+
+std::string Exclusions::NotInTheNames(
+    std::span<const std::string_view> unknown) {
+  std::vector<std::string_view> names, like;
+  for (const std::string_view name : unknown) {
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    names.push_back(name);
+    if (const std::optional<int32_t> person = LookingLike(name)) {
+      like.push_back(people_.Name(*person));
+    }
+  }
+  std::string text = Listed(names) + (names.size() == 1 ? " is" : " are") +
+                     " not in the names file";
+  if (!like.empty()) {
+    text += ", though " + Listed(like) + (like.size() == 1 ? " is" : " are");
+  }
+  return text;
+}
+
+std::string Exclusions::ReadAvoidFile(NamesFile& file, const Warn& warn) {
   SenderList lines;
-  ReceiverList unused;
   std::vector<int64_t> numbers;
-  ReadNames(file, lines, unused, &numbers);
+  if (std::string refusal =
+          ReadExclusionLines(file, FileKind::kAvoid, lines, numbers);
+      !refusal.empty()) {
+    return refusal;
+  }
   Charge(sizeof(uint64_t) * lines.size());
   pairs_.reserve(pairs_.size() + lines.size());
   const std::string where = Quoted(file.path()) + ", line ";
@@ -48,20 +159,24 @@ void Exclusions::ReadAvoidFile(
   std::string_view names[2 * kChunk];
   std::optional<int32_t> persons[2 * kChunk];
   int64_t chunk_numbers[kChunk];
+  const char* faults[kChunk];
   size_t k = 0, taken = 0;
   const auto take_chunk = [&] {
     people_.FindAll({names, 2 * taken}, persons);
     for (size_t j = 0; j < taken; ++j) {
-      const int64_t number = chunk_numbers[j];
+      const std::string said = where + std::to_string(chunk_numbers[j]) + ": ";
       const std::optional<int32_t> giver = persons[2 * j];
       const std::optional<int32_t> receiver = persons[2 * j + 1];
-      if (names[2 * j].data() == nullptr) {
-        warn(where + std::to_string(number) +
-             ": no tab between a giver and a receiver; ignored");
+      if (faults[j] != nullptr) {
+        warn(said + faults[j]);
       } else if (!giver || !receiver) {
-        warn(where + std::to_string(number) + ": " +
-             Quoted(names[2 * j + (giver ? 1 : 0)]) +
-             " is not in the names file; ignored");
+        std::vector<std::string_view> unknown;
+        if (!giver) unknown.push_back(names[2 * j]);
+        if (!receiver) unknown.push_back(names[2 * j + 1]);
+        warn(said + NotInTheNames(unknown) + "; ignored");
+      } else if (*giver == *receiver) {
+        warn(said + Quoted(names[2 * j]) +
+             " is both giver and receiver; ignored");
       } else {
         pairs_.push_back(Pair(*giver, *receiver));
       }
@@ -71,26 +186,74 @@ void Exclusions::ReadAvoidFile(
   for (NameRef ref : lines) {
     const std::string_view line = lines.Name(ref);
     const size_t tab = line.find('\t');
-    std::string_view giver, receiver;  // null without a tab
+    std::string_view giver, receiver;
     if (tab != std::string_view::npos) {
       giver = TrimBlanks(line.substr(0, tab));
       receiver = TrimBlanks(line.substr(tab + 1));
     }
     if (k++ == 0 && giver == "Sender" && receiver == "Receiver") continue;
     chunk_numbers[taken] = numbers[k - 1];
+    faults[taken] = LineFault(giver, receiver, tab);
     names[2 * taken] = giver;
     names[2 * taken + 1] = receiver;
     if (++taken == kChunk) take_chunk();
   }
   take_chunk();
+  return "";
 }
 
-void Exclusions::Avoid(int32_t giver, int32_t receiver) {
+std::string Exclusions::ReadHouseholdsFile(NamesFile& file, const Warn& warn) {
+  SenderList lines;
+  std::vector<int64_t> numbers;
+  if (std::string refusal =
+          ReadExclusionLines(file, FileKind::kHouseholds, lines, numbers);
+      !refusal.empty()) {
+    return refusal;
+  }
+  const std::string where = Quoted(file.path()) + ", line ";
+  std::vector<std::string_view> fields, unknown;
+  std::vector<std::optional<int32_t>> persons;
+  std::vector<int32_t> members;
+  size_t position = 0;
+  for (NameRef ref : lines) {
+    const std::string_view line = lines.Name(ref);
+    fields.clear();
+    for (size_t start = 0; start <= line.size();) {
+      const size_t tab = std::min(line.find('\t', start), line.size());
+      const std::string_view field =
+          TrimBlanks(line.substr(start, tab - start));
+      if (!field.empty()) fields.push_back(field);
+      start = tab + 1;
+    }
+    persons.resize(fields.size());
+    people_.FindAll(fields, persons.data());
+    members.clear();
+    unknown.clear();
+    for (size_t k = 0; k < fields.size(); ++k) {
+      if (persons[k]) {
+        members.push_back(*persons[k]);
+      } else {
+        unknown.push_back(fields[k]);
+      }
+    }
+    if (!unknown.empty()) {
+      warn(where + std::to_string(numbers[position]) + ": " +
+           NotInTheNames(unknown) + "; left out of the household");
+    }
+    households_.Add(members);
+    ++position;
+  }
+  return "";
+}
+
+void Exclusions::AddAvoided(int32_t giver, int32_t receiver) {
+  if (giver == receiver) return;
   Charge(sizeof(uint64_t));
   pairs_.push_back(Pair(giver, receiver));
 }
 
 void Exclusions::Seal() {
+  households_.Seal();
   std::sort(pairs_.begin(), pairs_.end());
   pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
   if (!pairs_.empty()) {
@@ -137,7 +300,9 @@ bool Exclusions::Allows(const SenderList&, const ReceiverList&) const {
   for (int32_t i = 0; i < n; ++i) {
     const int32_t giver = people_.At(i);
     const int32_t receiver = people_.At(first[i]);
-    if (Avoided(giver, receiver)) return false;
+    if (Avoided(giver, receiver) || households_.Together(giver, receiver)) {
+      return false;
+    }
     if (!no_mutual_) continue;
     if (people_.Count(giver) == 1 && people_.Count(receiver) == 1) {
       // The receiver's one line is first[i]; the giver's is i.

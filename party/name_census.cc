@@ -124,19 +124,97 @@ void HashEachName(const SenderList& senders, Prefetch prefetch, Found found) {
   }
 }
 
+// True when name, the first of a file, looks like the header of a column
+// of names: its first column is one of the words headers use for it.
+bool LooksLikeHeader(std::string_view name) {
+  const std::string_view first =
+      TrimBlanks(name.substr(0, name.find_first_of("\t,;")));
+  for (const std::string_view word :
+       {"name", "names", "participant", "person"}) {
+    if (std::equal(first.begin(), first.end(), word.begin(), word.end(),
+                   [](char a, char b) { return (a | 0x20) == b; })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Looks at each name in turn for signs that the file is no plain list of
+// names: a header, comments, the columns of a spreadsheet.
+class CarelessInput {
+ public:
+  void See(std::string_view name, uint64_t offset) {
+    if (name.front() == '#') {
+      Note(census_.comments, census_.more_comments, offset);
+      return;
+    }
+    if (lines_++ == 0) {
+      if (LooksLikeHeader(name)) census_.header = offset;
+      for (size_t k = 0; k < 3; ++k) {
+        columns_[k] = std::count(name.begin(), name.end(), kSeparators[k]) + 1;
+      }
+    } else {
+      for (size_t k = 0; k < 3; ++k) {
+        if (columns_[k] > 1 &&
+            std::count(name.begin(), name.end(), kSeparators[k]) + 1 !=
+                columns_[k]) {
+          columns_[k] = 0;
+        }
+      }
+    }
+    if (census_.split.size() < NameCensus::kShown)
+      census_.split.push_back(offset);
+  }
+
+  // Puts what was seen into census.
+  void Into(NameCensus& census) {
+    census.header = census_.header;
+    census.comments = std::move(census_.comments);
+    census.more_comments = census_.more_comments;
+    for (size_t k = 0; k < 3 && lines_ > 1; ++k) {
+      if (columns_[k] < 2) continue;
+      census.separator = kSeparators[k];
+      census.columns = columns_[k];
+      census.split = std::move(census_.split);
+      census.more_split = lines_ - static_cast<int64_t>(census.split.size());
+      break;
+    }
+  }
+
+ private:
+  static constexpr char kSeparators[3] = {'\t', ',', ';'};
+
+  static void Note(std::vector<uint64_t>& shown, int64_t& more,
+                   uint64_t offset) {
+    if (shown.size() < NameCensus::kShown) {
+      shown.push_back(offset);
+    } else {
+      ++more;
+    }
+  }
+
+  NameCensus census_;  // what has been seen so far
+  int64_t lines_ = 0;  // not comments
+  // The columns of every name so far at each separator, or 0.
+  int64_t columns_[3] = {};
+};
+
 // The names whose key's hash another name has too, in order of hash and
-// offset; notes names holding a tab. Nearly always there are none, found
-// in one pass over the names; only then a second pass finds who they are.
+// offset; notes names holding a tab, and what careless takes note of. Nearly
+// always there are none, found in one pass over the names; only then a second
+// pass finds who they are.
 void FindSharedHashes(const SenderList& senders, MemoryBudget& budget,
                       ChargedVector<Keyed>& shared, NameCensus& census) {
   ChargedVector<uint64_t> again(budget);  // hashes met before
   {
     HashTable seen(senders.size(), budget);
+    CarelessInput careless;
     const auto prefetch = [&](uint64_t hash) { seen.Prefetch(hash); };
     HashEachName(
         senders, prefetch,
         [&](std::string_view name, uint64_t offset, uint64_t hash, bool plain) {
           if (seen.Add(hash)) again.push_back(hash);
+          careless.See(name, offset);
           if (plain || name.find('\t') == name.npos) return;
           if (census.tabs.size() < NameCensus::kShown) {
             census.tabs.push_back(offset);
@@ -144,6 +222,7 @@ void FindSharedHashes(const SenderList& senders, MemoryBudget& budget,
             ++census.more_tabs;
           }
         });
+    careless.Into(census);
   }
   std::vector<uint64_t>& hashes = again.items();
   if (hashes.empty()) return;
@@ -270,6 +349,9 @@ void FileGroup(const SenderList& senders, std::vector<uint64_t>& members,
 
 std::vector<uint64_t> NameCensus::Offsets() const {
   std::vector<uint64_t> offsets = tabs;
+  if (header) offsets.push_back(*header);
+  offsets.insert(offsets.end(), comments.begin(), comments.end());
+  offsets.insert(offsets.end(), split.begin(), split.end());
   for (const Spelling& spelling : repeated) {
     offsets.insert(offsets.end(), spelling.offsets.begin(),
                    spelling.offsets.end());
@@ -314,6 +396,21 @@ NameCensus TakeNameCensus(const SenderList& senders, MemoryBudget& budget) {
   return census;
 }
 
+std::vector<int64_t> LinesAt(const SenderList& senders,
+                             const std::vector<int64_t>& all_lines,
+                             const std::vector<uint64_t>& offsets) {
+  std::vector<int64_t> lines;
+  size_t next = 0, position = 0;
+  for (auto name = senders.begin();
+       name != senders.end() && next < offsets.size(); ++name, ++position) {
+    if ((*name).begin() == offsets[next]) {
+      lines.push_back(all_lines[position]);
+      ++next;
+    }
+  }
+  return lines;
+}
+
 std::vector<int64_t> FindLines(const std::string& path, FileId id,
                                const SenderList& senders,
                                const std::vector<uint64_t>& offsets,
@@ -332,19 +429,14 @@ std::vector<int64_t> FindLines(const std::string& path, FileId id,
     ReceiverList receivers;
     std::vector<int64_t> all_lines;
     all_lines.reserve(senders.size());
-    ReadNames(*file, again, receivers, &all_lines);
-    if (again.size() == senders.size() &&
+    const ReadEnd end =
+        ReadNames(*file, again, receivers,
+                  {.line_numbers = &all_lines, .longest_line = kLongestLine});
+    if (end.kind == ReadEnd::Kind::kRead && again.size() == senders.size() &&
         again.names_end() == senders.names_end() &&
         std::memcmp(again.FirstName(), senders.FirstName(),
                     senders.names_end()) == 0) {
-      size_t next = 0, position = 0;
-      for (auto name = again.begin();
-           name != again.end() && next < offsets.size(); ++name, ++position) {
-        if ((*name).begin() == offsets[next]) {
-          lines.push_back(all_lines[position]);
-          ++next;
-        }
-      }
+      lines = LinesAt(again, all_lines, offsets);
     }
   }
   budget.Release(room);

@@ -8,27 +8,6 @@
 namespace frostle {
 namespace {
 
-// "UTF-16LE", "UTF-32" and so on when name, the first of a file, shows
-// text of two or four bytes a character; else "". The reader has trimmed
-// the NULs at either end of its line, so UTF-32BE's mark shows as FE FF
-// 00 00, and the order of bytes without a mark cannot be told.
-std::string WideEncodingOf(std::string_view name) {
-  if (name.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return "UTF-32LE";
-  if (name.starts_with(std::string_view("\xFE\xFF\0\0", 4))) return "UTF-32BE";
-  if (name.starts_with("\xFF\xFE")) return "UTF-16LE";
-  if (name.starts_with("\xFE\xFF")) return "UTF-16BE";
-  const auto nul_unless_every = [&](size_t step) {
-    if (name.size() <= step) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-      if ((i % step == 0) == (name[i] == '\0')) return false;
-    }
-    return true;
-  };
-  if (nul_unless_every(4)) return "UTF-32";
-  if (nul_unless_every(2)) return "UTF-16";
-  return "";
-}
-
 // "3 and 7", "1, 2, 3 and 4 more"; "" when lines are not known.
 std::string LinesText(const std::vector<int64_t>& lines, int64_t count) {
   std::string text;
@@ -78,80 +57,191 @@ class Lines {
            LinesText(Of(spelling.offsets), spelling.count) + ")";
   }
 
+  // "lines 1, 4 and 9", "line 2", or without lines known "3 lines", "a
+  // line": the lines of offsets, count in all.
+  std::string Named(const std::vector<uint64_t>& offsets, int64_t count) const {
+    if (known()) {
+      return (count == 1 ? "line " : "lines ") + LinesText(Of(offsets), count);
+    }
+    return count == 1 ? "a line" : std::to_string(count) + " lines";
+  }
+
  private:
   std::vector<uint64_t> offsets_;
   const std::vector<int64_t>& lines_;
 };
 
-std::string Repeated(const Spelling& spelling, const Lines& lines) {
+NameWarning Repeated(const Spelling& spelling, const Lines& lines) {
   const std::string name = Quoted(spelling.name);
   const std::string where =
       lines.known()
           ? "lines " + LinesText(lines.Of(spelling.offsets), spelling.count)
           : std::to_string(spelling.count) + " lines";
-  return name + " is on " + where +
-         ": gives and receives once for each line, never to " + name;
+  return {name + " is on " + where +
+              ": gives and receives once for each line, never to " + name,
+          lines.Of(spelling.offsets)};
 }
 
-std::string LookAlike(const LookAlikes& group, const Lines& lines) {
+NameWarning LookAlike(const LookAlikes& group, const Lines& lines) {
   const std::vector<Spelling>& spellings = group.spellings;
-  std::string text;
+  NameWarning warning;
+  std::string& text = warning.text;
   for (size_t k = 0; k < spellings.size(); ++k) {
     if (k > 0) {
       text += k + 1 == spellings.size() && group.more == 0 ? " and " : ", ";
     }
     text += Quoted(spellings[k].name) + lines.Where(spellings[k]);
+    const std::vector<int64_t> of = lines.Of(spellings[k].offsets);
+    warning.lines.insert(warning.lines.end(), of.begin(), of.end());
   }
   if (group.more > 0) text += " and " + std::to_string(group.more) + " more";
-  return text + " look alike; they are drawn as " +
-         CountText(static_cast<int64_t>(spellings.size()) + group.more) +
-         " people";
+  text += " look alike; they are drawn as " +
+          CountText(static_cast<int64_t>(spellings.size()) + group.more) +
+          " people";
+  std::sort(warning.lines.begin(), warning.lines.end());
+  return warning;
+}
+
+// The warnings of names that show a file is no plain list of names.
+void WarnOfCarelessInput(const SenderList& senders, const NameCensus& census,
+                         const Lines& lines,
+                         std::vector<NameWarning>& warnings) {
+  if (census.header) {
+    const Spelling header{
+        senders.Name(NameRef(*census.header, 0)), {*census.header}, 1};
+    warnings.push_back({Quoted(header.name) + lines.Where(header) +
+                            " looks like a column's header, not a name; it "
+                            "is drawn as a name",
+                        lines.Of(header.offsets)});
+  }
+  if (!census.comments.empty()) {
+    const int64_t count =
+        static_cast<int64_t>(census.comments.size()) + census.more_comments;
+    warnings.push_back({lines.Named(census.comments, count) +
+                            (count == 1 ? " begins" : " begin") +
+                            " with \"#\", yet " +
+                            (count == 1 ? "is drawn as a name, not skipped"
+                                        : "are drawn as names, not skipped"),
+                        lines.Of(census.comments)});
+  }
+  if (census.separator != '\0') {
+    const int64_t count =
+        static_cast<int64_t>(census.split.size()) + census.more_split;
+    const std::string which = lines.known()
+                                  ? lines.Named(census.split, count) + " all"
+                                  : "all " + std::to_string(count) + " lines";
+    warnings.push_back(
+        {which + " split at " + Quoted(std::string(1, census.separator)) +
+             " into " + std::to_string(census.columns) +
+             " columns, as a spreadsheet's rows do; each line is drawn as "
+             "one name",
+         lines.Of(census.split)});
+  }
 }
 
 }  // namespace
 
-std::string RefusalOf(const SenderList& senders, const std::string& path) {
-  if (senders.size() == 0) return "";
-  const std::string_view first = senders.Name(*senders.begin());
-  if (first == "Sender\tReceiver") {
-    return Quoted(path) +
-           " looks like a results file (its first line is "
-           "\"Sender\\tReceiver\"); give the file of names";
-  }
-  const std::string encoding = WideEncodingOf(first);
-  if (!encoding.empty()) {
-    return Quoted(path) + " is " + encoding +
-           " text; save it as UTF-8 and try again";
+ReadOptions CarefulReading(FileKind kind, std::vector<int64_t>* line_numbers) {
+  return {.line_numbers = line_numbers,
+          .longest_line = kLongestLine,
+          .check_text = true,
+          .keep_tabs = kind != FileKind::kNames};
+}
+
+std::string RefusalOf(const ReadEnd& end, FileKind kind,
+                      const std::string& path) {
+  static constexpr const char* kFiles[] = {"a names file", "an avoid file",
+                                           "a households file"};
+  const std::string not_one =
+      Quoted(path) + " is not " + kFiles[static_cast<int>(kind)];
+  switch (end.kind) {
+    case ReadEnd::Kind::kRead:
+      return "";
+    case ReadEnd::Kind::kLongLine:
+      return not_one + ": line " + std::to_string(end.line) +
+             " is longer than " + std::to_string(kLongestLine >> 10) + " KiB";
+    case ReadEnd::Kind::kWideText:
+      return Quoted(path) + " is " + std::string(end.encoding) +
+             " text; save it as UTF-8 and try again";
+    case ReadEnd::Kind::kBinary:
+      return not_one + " but binary data";
   }
   return "";
 }
 
-void WarnOfNames(const SenderList& senders, const NameCensus& census,
-                 const std::vector<int64_t>& lines_of_offsets,
-                 const std::string& path,
-                 const std::function<void(const std::string&)>& warn) {
+std::string RefusalOfNames(const ReadEnd& end, const SenderList& senders,
+                           const std::string& path) {
+  if (std::string refusal = RefusalOf(end, FileKind::kNames, path);
+      !refusal.empty()) {
+    return refusal;
+  }
+  if (senders.size() > 0 &&
+      senders.Name(*senders.begin()) == "Sender\tReceiver") {
+    return Quoted(path) +
+           " looks like a results file (its first line is "
+           "\"Sender\\tReceiver\"); give the file of names";
+  }
+  return "";
+}
+
+std::vector<NameWarning> WarningsOf(
+    const SenderList& senders, const NameCensus& census,
+    const std::vector<int64_t>& lines_of_offsets, const std::string& path) {
   const Lines lines(census, lines_of_offsets);
+  std::vector<NameWarning> warnings;
+  WarnOfCarelessInput(senders, census, lines, warnings);
   for (const Spelling& spelling : census.repeated) {
-    warn(Repeated(spelling, lines));
+    warnings.push_back(Repeated(spelling, lines));
   }
   if (census.more_repeated > 0) {
-    warn(MoreLikeThese(census.more_repeated, "names", path));
+    warnings.push_back(
+        {MoreLikeThese(census.more_repeated, "names", path), {}});
   }
   for (const LookAlikes& group : census.look_alikes) {
-    warn(LookAlike(group, lines));
+    warnings.push_back(LookAlike(group, lines));
   }
   if (census.more_look_alikes > 0) {
-    warn(MoreLikeThese(census.more_look_alikes, "groups", path));
+    warnings.push_back(
+        {MoreLikeThese(census.more_look_alikes, "groups", path), {}});
   }
+  // The columns of a spreadsheet split at tabs were warned of already.
+  if (census.separator == '\t') return warnings;
   for (const uint64_t offset : census.tabs) {
     const Spelling spelling{senders.Name(NameRef(offset, 0)), {offset}, 1};
-    warn(Quoted(spelling.name) + lines.Where(spelling) +
-         " holds a tab, so its lines of the results file have more than "
-         "two columns");
+    warnings.push_back({Quoted(spelling.name) + lines.Where(spelling) +
+                            " holds a tab, so its lines of the results file "
+                            "have more than two columns",
+                        lines.Of(spelling.offsets)});
   }
   if (census.more_tabs > 0) {
-    warn(MoreLikeThese(census.more_tabs, "lines", path));
+    warnings.push_back({MoreLikeThese(census.more_tabs, "lines", path), {}});
   }
+  return warnings;
+}
+
+std::vector<NameWarning> WarningsOfNamesFile(const std::string& path, FileId id,
+                                             const SenderList& senders,
+                                             MemoryBudget& budget) {
+  const NameCensus census = TakeNameCensus(senders, budget);
+  const std::vector<int64_t> lines =
+      FindLines(path, id, senders, census.Offsets(), budget);
+  return WarningsOf(senders, census, lines, path);
+}
+
+std::vector<NameWarning> WarningsOfRows(const std::vector<std::string>& rows,
+                                        const std::string& path) {
+  SenderList senders;
+  std::vector<int64_t> all_lines;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const std::string_view name = TrimBlanks(rows[row]);
+    if (name.empty()) continue;
+    senders.Append(name);
+    all_lines.push_back(static_cast<int64_t>(row) + 1);
+  }
+  MemoryBudget budget(senders.MappedBytes());
+  const NameCensus census = TakeNameCensus(senders, budget);
+  return WarningsOf(senders, census,
+                    LinesAt(senders, all_lines, census.Offsets()), path);
 }
 
 std::string MoreLikeThese(int64_t more, std::string_view things,

@@ -106,6 +106,9 @@ int32_t LastPassFor(int32_t names) {
 std::string Pairing::WhyImpossible() {
   const People& people = exclusions_.people();
   if (std::string why = ShutOut(exclusions_); !why.empty()) return why;
+  if (std::string why = exclusions_.households().TooLarge(); !why.empty()) {
+    return why;
+  }
   size_t lines = 0;
   for (int32_t person = 0; person < people.size(); ++person) {
     lines += people.Count(person);

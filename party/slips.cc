@@ -42,11 +42,12 @@ std::vector<std::string> SlipFileNames(const SenderList& senders,
 }
 
 std::string SlipText(std::string_view giver, std::string_view receiver,
-                     size_t size) {
+                     size_t size, std::string_view note) {
   std::string text = "Hello " + std::string(giver) +
                      ", you are the Secret Santa of " + std::string(receiver) +
                      "!\n";
   if (text.size() < size) text.insert(text.size() - 1, size - text.size(), ' ');
+  if (!note.empty()) text.append(note).push_back('\n');
   return text;
 }
 
@@ -63,12 +64,17 @@ size_t SlipSize(const SenderList& senders, const ReceiverList& receivers) {
 }
 
 void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
-                const SenderList& senders, const ReceiverList& receivers) {
+                const SenderList& senders, const ReceiverList& receivers,
+                const std::vector<int32_t>* only, std::string_view note) {
   const size_t size = SlipSize(senders, receivers);
   int32_t i = 0;
+  size_t next = 0;  // into only
   for (NameRef sender : senders) {
-    folder.Add(names[i], SlipText(senders.Name(sender),
-                                  senders.Name(receivers[i]), size));
+    if (!only || (next < only->size() && (*only)[next] == i)) {
+      folder.Add(names[i], SlipText(senders.Name(sender),
+                                    senders.Name(receivers[i]), size, note));
+      ++next;
+    }
     ++i;
   }
 }

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "party/dib.h"
 #include "testing/test_util.h"
-#include "ui/dib.h"
 #include "ui/icon_file.h"
 
 namespace frostle {

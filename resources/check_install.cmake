@@ -23,6 +23,7 @@ set(frostle-it_files bin/frostle-it share/man/man1/frostle-it.1.gz ${desktop}
     bin/frostle-organiser share/man/man1/frostle-organiser.1.gz
     ${organiser_desktop} ${organiser_metainfo}
     share/icons/hicolor/scalable/apps/frostle-organiser.svg
+    share/doc/frostle-it/docs/slips.png
     share/doc/frostle-it/docs/organiser.png)
 foreach(size 16 22 24 32 48 64 128 256)
   foreach(icon frostle-it frostle-organiser)

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "ui/dib.h"
+#include "party/dib.h"
 
 namespace frostle {
 namespace {

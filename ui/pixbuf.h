@@ -4,7 +4,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "ui/dib.h"
+#include "party/dib.h"
 #include "ui/gtk_ptr.h"
 
 namespace frostle {

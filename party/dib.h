@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef FROSTLE_UI_DIB_H_
-#define FROSTLE_UI_DIB_H_
+#ifndef FROSTLE_PARTY_DIB_H_
+#define FROSTLE_PARTY_DIB_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -51,4 +51,4 @@ Bitmap DecodeIconBitmap(std::string_view bitmap);
 
 }  // namespace frostle
 
-#endif  // FROSTLE_UI_DIB_H_
+#endif  // FROSTLE_PARTY_DIB_H_

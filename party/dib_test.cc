@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/dib.h"
+#include "party/dib.h"
 
 #include <gtest/gtest.h>
 
