@@ -8,7 +8,6 @@
 
 #include "cli/cli_options.h"
 #include "cli/progress.h"
-#include "draw/draw_pairs.h"
 #include "draw/env.h"
 #include "draw/io_error.h"
 #include "draw/names_file.h"
@@ -16,6 +15,7 @@
 #include "draw/random_source.h"
 #include "draw/results_file.h"
 #include "party/exclusions.h"
+#include "party/draw_pairing.h"
 #include "party/households.h"
 #include "party/memory_budget.h"
 #include "party/name_census.h"
@@ -43,33 +43,9 @@ enum Status {
   kCannotSave = 6,
 };
 
-// A seed from the system's random source, so that nobody can guess it.
-uint32_t RandomSeed() {
-  uint32_t seed;
-  for (;;) {
-    const ssize_t got = Env::Current().GetRandom(&seed, sizeof seed, 0);
-    if (got == sizeof seed) return seed;
-    if (got < 0 && errno != EINTR) {
-      throw IoError("read", "the random source", errno);
-    }
-  }
-}
-
 // "1 thing", "2 things".
 std::string Counted(size_t count, const std::string& thing) {
   return std::to_string(count) + ' ' + thing + (count == 1 ? "" : "s");
-}
-
-// How many givers an update gave a new receiver, such as "3 givers have a
-// new receiver, 1 of them a newcomer."
-std::string NewReceivers(size_t changed, int32_t newcomers) {
-  std::string text = Counted(changed, "giver") +
-                     (changed == 1 ? " has" : " have") + " a new receiver";
-  if (newcomers == 1) text += ", 1 of them a newcomer";
-  if (newcomers > 1) {
-    text += ", " + std::to_string(newcomers) + " of them newcomers";
-  }
-  return text + '.';
 }
 
 // One run of frostle-draw's draw. Each step goes on (kGoOn) or ends the run
@@ -107,7 +83,7 @@ class DrawCommand {
     results_path_ = options_.output_path ? *options_.output_path
                                          : ResultsPathFor(options_.names_path);
     if (options_.check) return kGoOn;  // draws nothing
-    const uint32_t seed = options_.seed ? *options_.seed : RandomSeed();
+    const uint32_t seed = options_.seed ? *options_.seed : SystemSeed();
     SeedRandomSource(seed);
     if (options_.show_seed) Say("seed " + std::to_string(seed));
     return kGoOn;
@@ -251,20 +227,6 @@ class DrawCommand {
     return kDrawn;
   }
 
-  // The draw of the window, or with exclusions the same passes for longer
-  // and then a search, which finds the pairing that exists.
-  bool Draw() {
-    if (!exclusions_) {
-      return DrawPairs(senders_, receivers_) < MaxDrawAttempts;
-    }
-    const int32_t last_pass = LastPassFor(senders_.size());
-    if (DrawPairs(senders_, receivers_, &*exclusions_, last_pass) ==
-        last_pass) {
-      Pairing(*exclusions_, *budget_).Find(senders_, receivers_);
-    }
-    return true;
-  }
-
   // Makes sure that the results and the slips can go where they should,
   // before anything is written.
   int PrepareTheOutput() {
@@ -330,7 +292,11 @@ class DrawCommand {
   }
 
   int DrawAndWrite() {
-    if (!Draw()) return Fail(kNoPairing, NoPairing());
+    const std::string why = DrawPairing(
+        senders_, receivers_, exclusions_ ? &*exclusions_ : nullptr, *budget_);
+    if (!why.empty()) {
+      return Fail(kNoPairing, Quoted(options_.names_path) + ": " + why);
+    }
     return WriteTheOutput();
   }
 
@@ -412,24 +378,6 @@ class DrawCommand {
     return Fail(kTooFewNames, path + ": Only one name, " +
                                   Quoted(senders_.Name(*senders_.begin())) +
                                   "; a draw needs two");
-  }
-
-  // Why the window's draw found no pairing.
-  std::string NoPairing() {
-    const People people(senders_, *budget_);
-    int32_t most = 0;
-    for (int32_t person = 1; person < people.size(); ++person) {
-      if (people.Count(person) > people.Count(most)) most = person;
-    }
-    if (2 * people.Count(most) > senders_.size()) {
-      return Quoted(options_.names_path) +
-             ": No pairing is possible: " + Quoted(people.Name(most)) + " is " +
-             std::to_string(people.Count(most)) + " of the " +
-             std::to_string(senders_.size()) + " names";
-    }
-    return Quoted(options_.names_path) +
-           ": No acceptable pairing turned up in " +
-           std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
   }
 
   const CliOptions& options_;

@@ -5,13 +5,21 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <span>
 
 #include "draw/io_error.h"
 #include "draw/name_lists.h"
 #include "draw/random_source.h"
 #include "draw/results_file.h"
 #include "draw/version.h"
+#include "organiser/draw_output.h"
 #include "party/quote.h"
+#if FROSTLE_HAVE_PRINT
+#include "party/paper.h"
+#include "party/slip_pages.h"
+#include "ui/print_operation.h"
+#endif
 #include "ui/application.h"
 #include "ui/display_text.h"
 #include "ui/message_box.h"
@@ -50,11 +58,13 @@ OrganiserWindow::OrganiserWindow()
       avoid_check_(Find<GtkToggleButton>("ChkAvoid")),
       no_mutual_check_(Find<GtkToggleButton>("ChkNoMutual")),
       drawn_label_(Find<GtkLabel>("LblDrawn")),
+      note_(Find<GtkEntry>("EdtNote")),
       status_(Find<GtkStatusbar>("StatusBar1")),
       after_draw_{Find<GtkWidget>("BtnSaveSlips"),
                   Find<GtkWidget>("BtnSavePairs"),
                   Find<GtkWidget>("MnuSaveSlips"),
                   Find<GtkWidget>("MnuSavePairs")},
+      printing_{Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint")},
       save_dialog_(SaveDialog::Kind::kFile, "Save the Party"),
       pairs_dialog_(SaveDialog::Kind::kFile, "Save the Pairs"),
       slips_dialog_(SaveDialog::Kind::kFolder, "Save Slips to a New Folder"),
@@ -65,6 +75,14 @@ OrganiserWindow::OrganiserWindow()
   open_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
   avoid_dialog_.SetTitle("Add an Earlier Results File");
   avoid_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
+  earlier_dialog_.SetTitle("Update an Earlier Draw");
+  earlier_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
+  if (!FROSTLE_HAVE_PRINT) {
+    // Built without printing: nothing offers it.
+    for (GtkWidget* control : printing_) gtk_widget_hide(control);
+  } else {
+    after_draw_.insert(after_draw_.end(), printing_.begin(), printing_.end());
+  }
   SetUpLists();
   BindHandlers();
   UpdateTitle();
@@ -87,6 +105,8 @@ void OrganiserWindow::BindHandlers() {
            {"AddAvoidClick", &OrganiserWindow::AddAvoidClick},
            {"RemoveAvoidClick", &OrganiserWindow::RemoveAvoidClick},
            {"DrawClick", &OrganiserWindow::DrawClick},
+           {"UpdateClick", &OrganiserWindow::UpdateClick},
+           {"PrintClick", &OrganiserWindow::PrintClick},
            {"SaveSlipsClick", &OrganiserWindow::SaveSlipsClick},
            {"SavePairsClick", &OrganiserWindow::SavePairsClick},
            {"AboutClick", &OrganiserWindow::AboutClick}}) {
@@ -94,9 +114,6 @@ void OrganiserWindow::BindHandlers() {
       (this->*member)(sender);
     };
   }
-  // Printing and updating an earlier draw come with later versions; their
-  // controls stay disabled until then.
-  handlers["PrintClick"] = handlers["UpdateClick"] = [](GtkWidget*) {};
   BindEvents(handlers);
 }
 
@@ -144,7 +161,7 @@ DrawOptions OrganiserWindow::Options() const {
 
 void OrganiserWindow::Recheck() {
   status_.SetSimpleText("Checking the party...");
-  checker_.Check(party_, Options());
+  checker_.Check(party_, Options(), NamesPath());
 }
 
 void OrganiserWindow::ShowCheck(const PartyCheck& check) {
@@ -368,20 +385,27 @@ void OrganiserWindow::RemoveAvoidClick(GtkWidget*) {
   Recheck();
 }
 
+std::string OrganiserWindow::NamesPath() const {
+  return path_.empty() ? "party.txt" : path_;
+}
+
 void OrganiserWindow::SetDrawn(std::unique_ptr<DrawnParty> drawn) {
   drawn_ = std::move(drawn);
   drawn_saved_ = false;
   for (GtkWidget* control : after_draw_) {
     gtk_widget_set_sensitive(control, TRUE);
   }
-  const std::string names_path = path_.empty() ? "party.txt" : path_;
-  std::string text = "Drawn for " + std::to_string(drawn_->senders.size()) +
-                     " people. The same draw again: " +
-                     SameDrawCommand(names_path, party_, Options(), *drawn_);
+  std::string done = "Drawn for " + std::to_string(drawn_->senders.size()) +
+                     " people.";
+  if (!drawn_->updated_from.empty()) {
+    done = "Updated for " + std::to_string(drawn_->senders.size()) +
+           " people: " + NewSlips(*drawn_);
+  }
+  std::string text = done + " The same draw again: " +
+                     SameDrawCommand(NamesPath(), party_, Options(), *drawn_);
   if (path_.empty() || changed_) text += " (once the party is saved)";
   gtk_label_set_text(drawn_label_, DisplayText(text).c_str());
-  status_.SetSimpleText("Drawn for " + std::to_string(drawn_->senders.size()) +
-                        " people.");
+  status_.SetSimpleText(done);
 }
 
 void OrganiserWindow::DrawClick(GtkWidget*) {
@@ -394,6 +418,56 @@ void OrganiserWindow::DrawClick(GtkWidget*) {
     return;
   }
   SetDrawn(std::move(drawn));
+}
+
+void OrganiserWindow::UpdateClick(GtkWidget*) {
+  if (!drawn_saved_ && !MayDiscard("Update an earlier draw")) return;
+  earlier_dialog_.SetFolder(Folder());
+  if (!earlier_dialog_.Execute(Window())) return;
+  std::string error;
+  std::unique_ptr<DrawnParty> drawn =
+      UpdateParty(party_, Options(), earlier_dialog_.FileName(), SystemSeed(),
+                  &error);
+  if (!drawn) {
+    Warn(error, "No Update");
+    return;
+  }
+  SetDrawn(std::move(drawn));
+}
+
+void OrganiserWindow::PrintClick(GtkWidget*) {
+#if FROSTLE_HAVE_PRINT
+  if (!drawn_) return;
+  std::vector<SlipNames> slips;
+  slips.reserve(drawn_->senders.size());
+  int32_t i = 0;
+  for (NameRef sender : drawn_->senders) {
+    slips.push_back({drawn_->senders.Name(sender),
+                     drawn_->senders.Name(drawn_->receivers[i++])});
+  }
+  const std::string note = note_.Text();
+  std::optional<SlipLayout> layout;
+  std::optional<SlipPrinter> printer;
+  PrintOperation print(
+      [&](double width, double height) {
+        layout.emplace(width, height);
+        printer.emplace(*layout, note);
+        return static_cast<int>(layout->PageCount(slips.size()));
+      },
+      [&](cairo_t* cr, int page) {
+        printer->DrawPage(
+            cr, layout->SlipsOnPage(std::span<const SlipNames>(slips), page));
+      });
+  const Paper paper = SystemPaper();
+  print.SetPaper(paper.name, paper.width, paper.height);
+  // Tests print to a file of their choosing through the dialog.
+  if (const char* file = g_getenv("FROSTLE_ORGANISER_PRINT_TO")) {
+    print.SetPrintToFile(file);
+  }
+  if (!print.Run(Window())) return;
+  drawn_saved_ = true;
+  status_.SetSimpleText("Printed " + std::to_string(slips.size()) + " slips.");
+#endif
 }
 
 void OrganiserWindow::SavePairsClick(GtkWidget*) {
@@ -416,13 +490,13 @@ void OrganiserWindow::SavePairsClick(GtkWidget*) {
 void OrganiserWindow::SaveSlipsClick(GtkWidget*) {
   if (!drawn_ || !slips_dialog_.Execute(Window(), Folder(), "slips")) return;
   const std::string path = slips_dialog_.FileName();
-  const std::string error = SaveSlips(path, *drawn_);
+  const std::string error = SaveSlips(path, *drawn_, note_.Text());
   if (!error.empty()) {
     Warn(error, "Cannot Save the Slips");
     return;
   }
   drawn_saved_ = true;
-  status_.SetSimpleText("Saved " + std::to_string(drawn_->senders.size()) +
+  status_.SetSimpleText("Saved " + std::to_string(SlipCount(*drawn_)) +
                         " slips to " + Quoted(path) + ".");
 }
 

@@ -11,6 +11,7 @@
 #include "organiser/party.h"
 #include "organiser/party_checker.h"
 #include "organiser/party_draw.h"
+#include "organiser/party_rules.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/list_view.h"
@@ -50,6 +51,8 @@ class OrganiserWindow : public Form {
   DrawOptions Options() const;
   void UpdateTitle();
   void SetDrawn(std::unique_ptr<DrawnParty> drawn);
+  // The names file's path, or the one it is given when saved.
+  std::string NamesPath() const;
 
   // True when the user lets go of the changes and the draw not saved.
   bool MayDiscard(const char* action);
@@ -67,6 +70,8 @@ class OrganiserWindow : public Form {
   void AddAvoidClick(GtkWidget*);
   void RemoveAvoidClick(GtkWidget*);
   void DrawClick(GtkWidget*);
+  void UpdateClick(GtkWidget*);
+  void PrintClick(GtkWidget*);
   void SaveSlipsClick(GtkWidget*);
   void SavePairsClick(GtkWidget*);
   void AboutClick(GtkWidget*);
@@ -84,8 +89,10 @@ class OrganiserWindow : public Form {
   GtkToggleButton* avoid_check_;
   GtkToggleButton* no_mutual_check_;
   GtkLabel* drawn_label_;
+  Edit note_;
   StatusBar status_;
   std::vector<GtkWidget*> after_draw_;  // usable once drawn
+  std::vector<GtkWidget*> printing_;    // of printing
 
   Party party_;
   std::string path_;  // the names file; "" for a new party
@@ -96,6 +103,7 @@ class OrganiserWindow : public Form {
 
   OpenDialog open_dialog_;
   OpenDialog avoid_dialog_;
+  OpenDialog earlier_dialog_;
   SaveDialog save_dialog_;
   SaveDialog pairs_dialog_;
   SaveDialog slips_dialog_;

@@ -14,7 +14,9 @@
 #include "draw/name_lists.h"
 #include "draw/names_file.h"
 #include "draw/publish.h"
-#include "party/name_checks.h"
+#include "party/households.h"
+#include "party/memory_budget.h"
+#include "party/people.h"
 #include "party/quote.h"
 
 namespace frostle {
@@ -24,115 +26,54 @@ std::string CannotOpen(const std::string& path, std::string_view reason) {
   return "Cannot open " + Quoted(path) + ": " + std::string(reason);
 }
 
-// Opens path as a names file that the window may read whole: "" or why not.
-std::string OpenForWindow(const std::string& path,
-                          std::optional<NamesFile>& file) {
-  std::string reason;
-  file = OpenNamesFile(path, &reason);
-  if (!file) return CannotOpen(path, reason);
-  struct stat info;
-  if (!file->file().Stat(&info)) return CannotOpen(path, std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) return CannotOpen(path, std::strerror(EISDIR));
-  if (!S_ISREG(info.st_mode)) {
-    return CannotOpen(path, "Not a regular file (a pipe or a device)");
-  }
-  if (info.st_size > kMaxPartyFileBytes) {
-    return CannotOpen(path, "Too large for the window (" +
-                                std::to_string(info.st_size >> 20) +
-                                " MiB); draw it with frostle-draw");
-  }
-  return "";
-}
-
-// Reads the lines of path: "" or why they are no list of names (with
-// results_file, a results file is one).
-std::string ReadLines(const std::string& path, SenderList& lines,
-                      bool results_file = false) {
-  std::optional<NamesFile> file;
-  if (std::string error = OpenForWindow(path, file); !error.empty()) {
-    return error;
-  }
-  ReceiverList unused;
-  ReadNames(*file, lines, unused);
-  const bool results = lines.size() > 0 &&
-                       lines.Name(*lines.begin()) == "Sender\tReceiver";
-  if (!(results_file && results)) {
-    if (std::string refusal = RefusalOf(lines, path); !refusal.empty()) {
-      return refusal;
-    }
-  }
-  // Text has no control bytes but tabs inside its lines.
-  for (NameRef ref : lines) {
-    for (const char c : lines.Name(ref)) {
-      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-        return Quoted(path) + " is a binary file, not a list of names";
-      }
-    }
-  }
-  return "";
-}
-
-// Gives the people of the households file at path their labels.
-std::string ReadHouseholds(const std::string& path, Party& party,
-                           std::vector<std::string>& warnings) {
-  SenderList lines;
-  if (std::string error = ReadLines(path, lines); !error.empty()) return error;
-  std::map<std::string_view, std::vector<size_t>> rows_of;
-  for (size_t row = 0; row < party.size(); ++row) {
-    rows_of[party[row].name].push_back(row);
-  }
-  int64_t number = 0;
-  for (NameRef ref : lines) {
-    ++number;
-    std::string_view line = lines.Name(ref);
-    std::string label;
-    while (!line.empty()) {
-      const size_t tab = std::min(line.find('\t'), line.size());
-      const std::string_view member = TrimBlanks(line.substr(0, tab));
-      line.remove_prefix(std::min(tab + 1, line.size()));
-      if (member.empty()) continue;
-      const auto found = rows_of.find(member);
-      if (found == rows_of.end()) {
-        warnings.push_back(Quoted(path) + ", line " + std::to_string(number) +
-                           ": " + Quoted(member) +
-                           " is not in the names file; ignored");
-        continue;
-      }
-      if (label.empty()) label = member;
-      for (size_t row : found->second) {
+// Labels the rows of the people in exclusions' households, read from a
+// file, each household by its first member's name.
+void LabelHouseholds(const Exclusions& exclusions, Party& party) {
+  const People& people = exclusions.people();
+  const Households& households = exclusions.households();
+  for (size_t household = 0; household < households.size(); ++household) {
+    const std::span<const int32_t> members = households.Members(household);
+    const std::string label(people.Name(members.front()));
+    for (const int32_t person : members) {
+      for (const int32_t row : people.Positions(person)) {
         std::string& cell = party[row].household;
         cell += (cell.empty() ? "" : ", ") + label;
       }
     }
   }
-  return "";
 }
 
-// The households file's text: for each label in the order of its first
-// row, its members' names separated by tabs.
-std::string HouseholdsText(const Party& party) {
-  std::vector<std::string> order;
-  std::map<std::string, std::vector<std::string_view>> members;
-  for (const Person& person : party) {
-    if (person.name.empty()) continue;
-    for (const std::string& label : HouseholdLabels(person.household)) {
-      auto& list = members[label];
-      if (list.empty()) order.push_back(label);
-      if (std::find(list.begin(), list.end(), person.name) == list.end()) {
-        list.push_back(person.name);
-      }
-    }
+// Reads the names file at path into party and the households file beside
+// it, if any: "" or why not.
+std::string ReadParty(const std::string& path, OpenedParty& opened) {
+  std::optional<NamesFile> file;
+  if (std::string error = OpenForWindow(path, file); !error.empty()) {
+    return error;
   }
-  std::string text;
-  for (const std::string& label : order) {
-    const auto& list = members[label];
-    for (size_t k = 0; k < list.size(); ++k) {
-      text += k ? "\t" : "";
-      text += list[k];
-    }
-    text += '\n';
+  SenderList names;
+  ReceiverList unused;
+  const ReadEnd end =
+      ReadNames(*file, names, unused, CarefulReading(FileKind::kNames));
+  if (std::string refusal = RefusalOfNames(end, names, path);
+      !refusal.empty()) {
+    return refusal;
   }
-  return text;
+  opened.party.reserve(names.size());
+  for (NameRef ref : names) {
+    opened.party.push_back({std::string(names.Name(ref)), ""});
+  }
+  const std::string households = HouseholdsFileBeside(path);
+  if (households.empty()) return "";
+  MemoryBudget budget(names.MappedBytes());
+  const People people(names, budget);
+  Exclusions exclusions(people, false, budget);
+  std::string refusal =
+      ReadRulesFile(households, FileKind::kHouseholds, exclusions,
+                    [&](const std::string& text) {
+                      opened.warnings.push_back(text);
+                    });
+  if (refusal.empty()) LabelHouseholds(exclusions, opened.party);
+  return refusal;
 }
 
 // Prepares text to replace the file at path: "" or why not.
@@ -152,6 +93,20 @@ std::string Publish(PendingFile& pending, const std::string& path) {
   return reason.empty() ? "" : "Cannot save " + Quoted(path) + ": " + reason;
 }
 
+// The households file's text: a line per household of HouseholdRows,
+// its members' names separated by tabs.
+std::string HouseholdsText(const Party& party) {
+  std::string text;
+  for (const std::vector<size_t>& rows : HouseholdRows(party)) {
+    for (size_t k = 0; k < rows.size(); ++k) {
+      text += k ? "\t" : "";
+      text += party[rows[k]].name;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string Describe(const IoError& error) {
@@ -159,11 +114,24 @@ std::string Describe(const IoError& error) {
          std::strerror(error.error_number());
 }
 
-std::string HouseholdsPathFor(std::string_view names_path) {
-  const size_t slash = names_path.rfind('/');
-  const size_t name = slash == std::string_view::npos ? 0 : slash + 1;
-  return std::string(names_path.substr(0, name)) + "households-" +
-         std::string(names_path.substr(name));
+std::string OpenForWindow(const std::string& path,
+                          std::optional<NamesFile>& file) {
+  std::string reason;
+  file = OpenNamesFile(path, &reason);
+  if (!file) return CannotOpen(path, reason);
+  struct stat info;
+  if (!file->file().Stat(&info)) return CannotOpen(path, std::strerror(errno));
+  // A folder fails as frostle-draw's reading of it fails.
+  if (S_ISDIR(info.st_mode)) return Describe(IoError("read", path, EISDIR));
+  if (!S_ISREG(info.st_mode)) {
+    return CannotOpen(path, "Not a regular file (a pipe or a device)");
+  }
+  if (info.st_size > kMaxPartyFileBytes) {
+    return CannotOpen(path, "Too large for the window (" +
+                                std::to_string(info.st_size >> 20) +
+                                " MiB); draw it with frostle-draw");
+  }
+  return "";
 }
 
 std::vector<std::string> HouseholdLabels(std::string_view cell) {
@@ -175,6 +143,24 @@ std::vector<std::string> HouseholdLabels(std::string_view cell) {
     cell.remove_prefix(std::min(comma + 1, cell.size()));
   }
   return labels;
+}
+
+std::vector<std::vector<size_t>> HouseholdRows(const Party& party) {
+  std::vector<std::vector<size_t>> households;
+  std::map<std::string, size_t> index;
+  for (size_t row = 0; row < party.size(); ++row) {
+    if (party[row].name.empty()) continue;
+    for (const std::string& label : HouseholdLabels(party[row].household)) {
+      const auto [at, added] = index.try_emplace(label, households.size());
+      if (added) households.emplace_back();
+      std::vector<size_t>& rows = households[at->second];
+      const auto same = [&](size_t other) {
+        return party[other].name == party[row].name;
+      };
+      if (std::none_of(rows.begin(), rows.end(), same)) rows.push_back(row);
+    }
+  }
+  return households;
 }
 
 std::vector<std::string> NamesInText(std::string_view text) {
@@ -191,29 +177,42 @@ std::vector<std::string> NamesInText(std::string_view text) {
 OpenedParty OpenParty(const std::string& path) {
   OpenedParty opened;
   try {
-    SenderList names;
-    opened.error = ReadLines(path, names);
-    if (!opened.error.empty()) return opened;
-    opened.party.reserve(names.size());
-    for (NameRef ref : names) opened.party.push_back({std::string(names.Name(ref)), ""});
-    const std::string households = HouseholdsPathFor(path);
-    struct stat info;
-    if (Env::Current().Fstatat(AT_FDCWD, households.c_str(), &info, 0) == 0) {
-      opened.error = ReadHouseholds(households, opened.party, opened.warnings);
-    }
+    opened.error = ReadParty(path, opened);
   } catch (const IoError& error) {
     opened.error = Describe(error);
+  } catch (const std::bad_alloc&) {
+    opened.error = Describe(IoError("read", path, ENOMEM));
   }
-  if (!opened.error.empty()) opened.party.clear();
+  if (!opened.error.empty()) {
+    opened.party.clear();
+    opened.warnings.clear();
+  }
   return opened;
+}
+
+std::string ReadRulesFile(const std::string& path, FileKind kind,
+                          Exclusions& exclusions,
+                          const Exclusions::Warn& warn) {
+  std::optional<NamesFile> file;
+  if (std::string error = OpenForWindow(path, file); !error.empty()) {
+    return error;
+  }
+  return kind == FileKind::kAvoid ? exclusions.ReadAvoidFile(*file, warn)
+                                  : exclusions.ReadHouseholdsFile(*file, warn);
 }
 
 std::string CheckAvoidFile(const std::string& path) {
   try {
-    SenderList lines;
-    return ReadLines(path, lines, true);
+    const SenderList nobody;
+    MemoryBudget budget(0);
+    const People people(nobody, budget);
+    Exclusions exclusions(people, false, budget);
+    return ReadRulesFile(path, FileKind::kAvoid, exclusions,
+                         [](const std::string&) {});
   } catch (const IoError& error) {
     return Describe(error);
+  } catch (const std::bad_alloc&) {
+    return Describe(IoError("read", path, ENOMEM));
   }
 }
 

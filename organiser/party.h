@@ -2,15 +2,20 @@
 #ifndef FROSTLE_ORGANISER_PARTY_H_
 #define FROSTLE_ORGANISER_PARTY_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "draw/names_file.h"
+#include "party/exclusions.h"
+#include "party/name_checks.h"
 
 namespace frostle {
 
 class IoError;
 
-// What error says, with its path quoted as frostle-draw quotes paths.
+// What error says, in frostle-draw's words: "Cannot read "party.txt": ...".
 std::string Describe(const IoError& error);
 
 // One row of the organiser's party: a name and the households it belongs
@@ -22,16 +27,18 @@ struct Person {
   bool operator==(const Person&) const = default;
 };
 
-// The participants in the order of the names file: row i is its line i + 1.
+// The participants in the order of the names file: the rows with a name
+// are its lines, in order.
 using Party = std::vector<Person>;
-
-// The households file beside a names file: "households-party.txt" for
-// "party.txt", in the same folder. Touches no file.
-std::string HouseholdsPathFor(std::string_view names_path);
 
 // The labels of a household cell: split at commas, each trimmed, empty ones
 // left out.
 std::vector<std::string> HouseholdLabels(std::string_view cell);
+
+// The households of party as its households file lists them: for each
+// label in the order of its first row, the rows with a name that carry it,
+// each name once.
+std::vector<std::vector<size_t>> HouseholdRows(const Party& party);
 
 // The names in pasted text: one a line (LF, CR LF or CR), each trimmed of
 // blanks as the names file's lines are, empty lines left out.
@@ -44,25 +51,39 @@ struct OpenedParty {
   std::vector<std::string> warnings;  // of the households file
 };
 
-// The most bytes of a names file that the window opens; a larger one is
-// refused with a word about frostle-draw, which draws files of any size.
+// The most bytes of a file that the window reads; a larger one is refused
+// with a word about frostle-draw, which reads files of any size.
 inline constexpr long kMaxPartyFileBytes = 16 << 20;
 
+// Opens the file at path to be read whole by the window: "" or why not,
+// in frostle-draw's words where it refuses the file too. Besides, the
+// window will not wait on a pipe or a device, nor read a file larger than
+// kMaxPartyFileBytes.
+std::string OpenForWindow(const std::string& path,
+                          std::optional<NamesFile>& file);
+
 // Reads the names file at path and, when there is one, the households file
-// beside it, refusing what frostle-draw refuses (a results file, UTF-16 or
-// UTF-32 text) and what is no list of names for a window (a folder, a pipe
-// or device, a binary file, a file over kMaxPartyFileBytes). Each person in
-// a household read from the file gets its first member's name as label.
+// beside it, refusing what frostle-draw refuses and what OpenForWindow
+// refuses. The people of a household get its first member's
+// name as their label.
 OpenedParty OpenParty(const std::string& path);
 
-// Reads the earlier results file at path as OpenParty reads a names file,
-// to keep its pairs apart in a draw: "" or why it cannot serve.
+// Reads the avoid or households file at path into exclusions as
+// frostle-draw reads it, after the window's own checks (as OpenParty's),
+// telling warn of the lines of no use: "" or why the file is refused.
+// Throws IoError as ReadNames.
+std::string ReadRulesFile(const std::string& path, FileKind kind,
+                          Exclusions& exclusions, const Exclusions::Warn& warn);
+
+// Why the earlier results file at path cannot keep its pairs apart in a
+// draw, or "".
 std::string CheckAvoidFile(const std::string& path);
 
 // Writes party's names to the names file at path and its households to the
 // households file beside it (only when some row has a household, or such a
-// file exists already), both published whole or neither changed where the
-// disk allows it: "" or why not, naming the file.
+// file exists already), both written whole before either replaces its
+// file, so that a full disk leaves both as they were: "" or why not,
+// naming the file.
 std::string SaveParty(const std::string& path, const Party& party);
 
 }  // namespace frostle

@@ -7,14 +7,18 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <utility>
 
 namespace frostle {
 
 struct PartyChecker::State {
   std::mutex mutex;
   std::condition_variable wake;
-  std::optional<std::pair<Party, DrawOptions>> waiting;
+  struct Request {
+    Party party;
+    DrawOptions options;
+    std::string path;
+  };
+  std::optional<Request> waiting;
   uint64_t asked = 0;     // the newest request's number
   uint64_t answered = 0;  // the newest answered; main loop only
   bool working = false;
@@ -50,10 +54,11 @@ PartyChecker::~PartyChecker() {
   }
 }
 
-void PartyChecker::Check(Party party, DrawOptions options) {
+void PartyChecker::Check(Party party, DrawOptions options, std::string path) {
   {
     std::lock_guard lock(state_->mutex);
-    state_->waiting.emplace(std::move(party), std::move(options));
+    state_->waiting.emplace(State::Request{std::move(party), std::move(options),
+                                           std::move(path)});
     ++state_->asked;
   }
   state_->wake.notify_one();
@@ -70,13 +75,14 @@ void PartyChecker::Work(std::shared_ptr<State> state) {
   for (;;) {
     state->wake.wait(lock, [&] { return state->stop || state->waiting; });
     if (state->stop) return;
-    auto [party, options] = std::move(*state->waiting);
+    const State::Request request = std::move(*state->waiting);
     state->waiting.reset();
     const uint64_t number = state->asked;
     state->working = true;
     lock.unlock();
     auto* answer =
-        new Answered{state, number, CheckParty(party, options)};
+        new Answered{state, number,
+                     CheckParty(request.party, request.options, request.path)};
     g_idle_add(Answer, answer);
     lock.lock();
     state->working = false;

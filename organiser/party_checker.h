@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "organiser/party.h"
 #include "organiser/party_draw.h"
@@ -25,8 +26,9 @@ class PartyChecker {
   // on its own.
   ~PartyChecker();
 
-  // Asks for party to be checked with options.
-  void Check(Party party, DrawOptions options);
+  // Asks for party, as if read from the names file at path, to be checked
+  // with options.
+  void Check(Party party, DrawOptions options, std::string path);
 
   // True while a request has no answer yet.
   bool Busy() const;

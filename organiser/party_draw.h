@@ -9,15 +9,9 @@
 
 #include "draw/name_lists.h"
 #include "organiser/party.h"
+#include "organiser/party_rules.h"
 
 namespace frostle {
-
-// What a draw of the party must keep to, besides its households.
-struct DrawOptions {
-  std::vector<std::string> avoid_files;  // earlier results files
-  bool no_mutual = false;
-  bool operator==(const DrawOptions&) const = default;
-};
 
 // A warning about some rows of the party, in frostle-draw's words.
 struct RowProblem {
@@ -27,46 +21,58 @@ struct RowProblem {
 
 // What the party's names and options allow.
 struct PartyCheck {
+  // The warnings that name rows; one that names none (such as "... and 12
+  // more names like these") is left out.
   std::vector<RowProblem> problems;
   bool possible = false;
   // "A draw is possible: 12 names." or why not, naming the people.
   std::string verdict;
 };
 
-// Looks at the party's names (rows with an empty name are left out) and
-// decides whether a draw is possible with its households and options,
+// Looks at the party's names (rows with an empty name are left out), as if
+// read from the names file at path, and decides as frostle-draw --check
+// does whether a draw is possible with its households and options,
 // reading the avoid files. Draws no random number.
-PartyCheck CheckParty(const Party& party, const DrawOptions& options);
+PartyCheck CheckParty(const Party& party, const DrawOptions& options,
+                      const std::string& path);
 
 // The pairs of one draw: sender i gives to receiver i.
 struct DrawnParty {
   SenderList senders;
   ReceiverList receivers;
   uint32_t seed = 0;
+  // Of an update: the earlier results file, the sender positions whose
+  // receiver changed, in order, and how many of those give for the first
+  // time.
+  std::string updated_from;
+  std::vector<int32_t> changed;
+  int32_t newcomers = 0;
 };
 
-// Draws party as frostle-draw --seed seed does with the same names,
-// households and options. nullptr with why in error when no pairing is
-// possible or a file cannot be read.
+// Draws party as frostle-draw --seed seed does with the names file and
+// households file that SaveParty writes, and options. nullptr with why in
+// error when no pairing turns up or a file cannot be read.
 std::unique_ptr<DrawnParty> DrawParty(const Party& party,
                                       const DrawOptions& options,
                                       uint32_t seed, std::string* error);
+
+// Brings the draw in the results file at earlier up to date with party, as
+// frostle-draw --seed seed --update does: only the givers that must change
+// get a new receiver. nullptr with why in error when it cannot.
+std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
+                                        const DrawOptions& options,
+                                        const std::string& earlier,
+                                        uint32_t seed, std::string* error);
+
+// How many givers of an update need a new slip, in frostle-draw's words:
+// "3 givers have a new receiver, 1 of them a newcomer."
+std::string NewSlips(const DrawnParty& drawn);
 
 // The frostle-draw command that draws the names file at names_path, with
 // the households file beside it when party has households, as drawn was.
 std::string SameDrawCommand(const std::string& names_path, const Party& party,
                             const DrawOptions& options,
                             const DrawnParty& drawn);
-
-// Writes the results file at path, all or nothing, private when new; never
-// over one of kept (the names file, the avoid files) by whatever name. ""
-// or why not, naming the file.
-std::string SavePairs(const std::string& path, const DrawnParty& drawn,
-                      const std::vector<std::string>& kept);
-
-// Writes one slip per giver into the new or empty folder at path, all or
-// nothing, private. "" or why not, naming the folder.
-std::string SaveSlips(const std::string& path, const DrawnParty& drawn);
 
 }  // namespace frostle
 
