@@ -43,7 +43,6 @@ mode_t ModeOf(const std::string& path) {
   return info.st_mode & 0777;
 }
 
-
 class OrganiserTest : public ::testing::Test {
  protected:
   // Starts the program with args and env and waits for its window.
@@ -63,7 +62,8 @@ class OrganiserTest : public ::testing::Test {
     Accessible found = WaitForShowing(root ? root : app(), role, name);
     EXPECT_TRUE(found && WaitUntil([&] {
                   return HasState(found.get(), ATSPI_STATE_SENSITIVE);
-                })) << name << " is not usable";
+                }))
+        << name << " is not usable";
     return found;
   }
 
@@ -116,8 +116,7 @@ class OrganiserTest : public ::testing::Test {
     g_object_unref(cells);
     Rows rows;
     for (int row = 0; row < count; ++row) {
-      rows.emplace_back(NameOf(Cell(row, 1).get()),
-                        NameOf(Cell(row, 2).get()));
+      rows.emplace_back(NameOf(Cell(row, 1).get()), NameOf(Cell(row, 2).get()));
     }
     return rows;
   }
@@ -147,7 +146,8 @@ class OrganiserTest : public ::testing::Test {
     EXPECT_TRUE(WaitUntil([&] {
       const auto alerts = FindAllShowing(app(), ATSPI_ROLE_ALERT);
       if (alerts.empty()) return false;
-      alert.reset(static_cast<AtspiAccessible*>(g_object_ref(alerts.front().get())));
+      alert.reset(
+          static_cast<AtspiAccessible*>(g_object_ref(alerts.front().get())));
       return true;
     })) << "no message box";
     if (!alert) return box;
@@ -169,15 +169,16 @@ class OrganiserTest : public ::testing::Test {
     if (!path.empty() &&
         FindAllShowing(dialog.get(), ATSPI_ROLE_TEXT).empty()) {
       // A dialog to open shows where to type a path on request.
-      const Accessible toggle = Usable(ATSPI_ROLE_TOGGLE_BUTTON,
-                                       "Type a file name", dialog.get());
+      const Accessible toggle =
+          Usable(ATSPI_ROLE_TOGGLE_BUTTON, "Type a file name", dialog.get());
       ASSERT_TRUE(toggle && DoAction(toggle.get(), "click"));
       ASSERT_TRUE(WaitUntil([&] {
         return !FindAllShowing(dialog.get(), ATSPI_ROLE_TEXT).empty();
       }));
     }
     if (!path.empty()) {
-      std::vector<Accessible> fields = FindAllShowing(dialog.get(), ATSPI_ROLE_TEXT);
+      std::vector<Accessible> fields =
+          FindAllShowing(dialog.get(), ATSPI_ROLE_TEXT);
       ASSERT_TRUE(SetText(fields.front().get(), path));
     }
     Press(accept, dialog.get());
@@ -212,12 +213,11 @@ TEST_F(OrganiserTest, OpensANamesFileWithTheHouseholdsBesideIt) {
   Start({dir_ / "other.txt"});
   Press("Open...");
   ChooseInDialog("Open a Names File", dir_ / "party.txt", "Open");
-  EXPECT_EQ(PeopleBecome({{"Anna", ""},
-                          {"Bert", "Bert"},
-                          {"Cora", "Bert"},
-                          {"Dora", "Bert"}}),
-            (Rows{{"Anna", ""}, {"Bert", "Bert"}, {"Cora", "Bert"},
-                  {"Dora", "Bert"}}));
+  EXPECT_EQ(
+      PeopleBecome(
+          {{"Anna", ""}, {"Bert", "Bert"}, {"Cora", "Bert"}, {"Dora", "Bert"}}),
+      (Rows{
+          {"Anna", ""}, {"Bert", "Bert"}, {"Cora", "Bert"}, {"Dora", "Bert"}}));
   EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME,
                              "party.txt - Secret Santa Organiser"));
   // Three of four in one household: each of them may give to Anna only.
@@ -239,26 +239,41 @@ TEST_F(OrganiserTest, EditsChecksDrawsAndSavesAParty) {
   // A row added stays out of the draw while it has no name.
   GrabFocus(People().get());
   Press("Add");
-  EXPECT_EQ(PeopleBecome({{"Anna", ""}, {"Bert", ""}, {"Cora", ""},
-                          {"Dora", ""}, {"Erik", "Erik"}, {"Finn", ""},
+  EXPECT_EQ(PeopleBecome({{"Anna", ""},
+                          {"Bert", ""},
+                          {"Cora", ""},
+                          {"Dora", ""},
+                          {"Erik", "Erik"},
+                          {"Finn", ""},
                           {"", ""}})
                 .size(),
             7u);
   // Erik and Finn in one household.
   EditCell(5, 2, "Erik");
-  EXPECT_EQ(PeopleBecome({{"Anna", ""}, {"Bert", ""}, {"Cora", ""},
-                          {"Dora", ""}, {"Erik", "Erik"}, {"Finn", "Erik"},
+  EXPECT_EQ(PeopleBecome({{"Anna", ""},
+                          {"Bert", ""},
+                          {"Cora", ""},
+                          {"Dora", ""},
+                          {"Erik", "Erik"},
+                          {"Finn", "Erik"},
                           {"", ""}}),
-            (Rows{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}, {"Dora", ""},
-                  {"Erik", "Erik"}, {"Finn", "Erik"}, {"", ""}}));
+            (Rows{{"Anna", ""},
+                  {"Bert", ""},
+                  {"Cora", ""},
+                  {"Dora", ""},
+                  {"Erik", "Erik"},
+                  {"Finn", "Erik"},
+                  {"", ""}}));
   EXPECT_EQ(StatusBecomes("A draw is possible: 6 names."),
             "A draw is possible: 6 names.");
 
   // Last year's pairs and no mutual pairs.
   Press("Add Earlier Results...");
   ChooseInDialog("Add an Earlier Results File", dir_ / "last.txt", "Open");
-  const Accessible avoid = Usable(ATSPI_ROLE_CHECK_BOX, "Not last year's pairs");
-  EXPECT_TRUE(WaitUntil([&] { return HasState(avoid.get(), ATSPI_STATE_CHECKED); }));
+  const Accessible avoid =
+      Usable(ATSPI_ROLE_CHECK_BOX, "Not last year's pairs");
+  EXPECT_TRUE(
+      WaitUntil([&] { return HasState(avoid.get(), ATSPI_STATE_CHECKED); }));
   Toggle("No two people give to each other");
   EXPECT_EQ(StatusBecomes("A draw is possible: 6 names."),
             "A draw is possible: 6 names.");
@@ -270,8 +285,9 @@ TEST_F(OrganiserTest, EditsChecksDrawsAndSavesAParty) {
 
   Press("Draw");
   const std::string drawn = DrawnText();
-  EXPECT_TRUE(drawn.starts_with("Drawn for 6 people. The same draw again: "
-                                "frostle-draw --seed "))
+  EXPECT_TRUE(
+      drawn.starts_with("Drawn for 6 people. The same draw again: "
+                        "frostle-draw --seed "))
       << drawn;
   EXPECT_NE(drawn.find(" --households \"" + dir_ / "households-party.txt" +
                        "\" --avoid \"" + dir_ / "last.txt" +
@@ -307,9 +323,8 @@ TEST_F(OrganiserTest, EditsChecksDrawsAndSavesAParty) {
             "Saved 6 slips to \"" + slips + "\".");
   for (const auto& [giver, receiver] : pairs) {
     const std::string slip = ReadFileBytes(slips + "/" + giver);
-    EXPECT_TRUE(slip.starts_with("Hello " + giver +
-                                 ", you are the Secret Santa of " + receiver +
-                                 "!"))
+    EXPECT_TRUE(slip.starts_with(
+        "Hello " + giver + ", you are the Secret Santa of " + receiver + "!"))
         << slip;
   }
 
@@ -321,8 +336,12 @@ TEST_F(OrganiserTest, EditsChecksDrawsAndSavesAParty) {
 
 TEST_F(OrganiserTest, RefusesWhatIsNoNamesFileAndKeepsTheParty) {
   WriteFileBytes(dir_ / "frostled-party.txt", "Sender\tReceiver\nA\tB\nB\tA\n");
-  WriteFileBytes(dir_ / "utf16.txt", std::string("\xFF\xFE" "A\0n\0n\0a\0\n\0", 12));
-  WriteFileBytes(dir_ / "binary", std::string("\x7F" "ELF\x02\x01\x01\0X\n", 10));
+  WriteFileBytes(dir_ / "utf16.txt", std::string("\xFF\xFE"
+                                                 "A\0n\0n\0a\0\n\0",
+                                                 12));
+  WriteFileBytes(dir_ / "binary", std::string("\x7F"
+                                              "ELF\x02\x01\x01\0X\n",
+                                              10));
   WriteFileBytes(dir_ / "huge.txt", "");
   ASSERT_EQ(truncate((dir_ / "huge.txt").c_str(), 1L << 30), 0);
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
@@ -360,11 +379,13 @@ TEST_F(OrganiserTest, DISABLED_WorksByKeyboardAlone) {
   title_ = "other.txt - Secret Santa Organiser";
   Start({dir_ / "other.txt"});
   GrabFocus(People().get());
-  EXPECT_TRUE(WaitUntil([&] { return HasState(frame_.get(), ATSPI_STATE_ACTIVE); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return HasState(frame_.get(), ATSPI_STATE_ACTIVE); }));
   PressKey(XK_o, {XK_Control_L});
   const Accessible dialog =
       WaitForShowing(app(), ATSPI_ROLE_DIALOG, "Open a Names File");
-  EXPECT_TRUE(WaitUntil([&] { return HasState(dialog.get(), ATSPI_STATE_ACTIVE); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return HasState(dialog.get(), ATSPI_STATE_ACTIVE); }));
   TypeText("party.txt");
   PressKey(XK_Return);
   EXPECT_EQ(PeopleBecome({{"Anna", ""}, {"Bert", ""}, {"Cora", ""}}),
@@ -375,7 +396,8 @@ TEST_F(OrganiserTest, DISABLED_WorksByKeyboardAlone) {
   PressKey(XK_t, {XK_Alt_L});
   WaitForShowing(app(), ATSPI_ROLE_DIALOG, "Save the Pairs");
   PressKey(XK_Return);
-  EXPECT_TRUE(WaitUntil([&] { return PathExists(dir_ / "frostled-party.txt"); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return PathExists(dir_ / "frostled-party.txt"); }));
   EXPECT_EQ(PairsIn(ReadFileBytes(dir_ / "frostled-party.txt")).size(), 3u);
   // Delete removes the selected row; closing then asks first.
   PressKey(XK_Tab);
@@ -415,7 +437,8 @@ TEST_F(OrganiserTest, ClipsNothingAtA15PointFont) {
           << name;
       // The last character of its text shows whole within it.
       AtspiText* text = atspi_accessible_get_text_iface(control.get());
-      const int count = text ? atspi_text_get_character_count(text, nullptr) : 0;
+      const int count =
+          text ? atspi_text_get_character_count(text, nullptr) : 0;
       if (count > 0) {
         AtspiRect* last = atspi_text_get_character_extents(
             text, count - 1, ATSPI_COORD_TYPE_SCREEN, nullptr);

@@ -60,10 +60,9 @@ OrganiserWindow::OrganiserWindow()
       drawn_label_(Find<GtkLabel>("LblDrawn")),
       note_(Find<GtkEntry>("EdtNote")),
       status_(Find<GtkStatusbar>("StatusBar1")),
-      after_draw_{Find<GtkWidget>("BtnSaveSlips"),
-                  Find<GtkWidget>("BtnSavePairs"),
-                  Find<GtkWidget>("MnuSaveSlips"),
-                  Find<GtkWidget>("MnuSavePairs")},
+      after_draw_{
+          Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("BtnSavePairs"),
+          Find<GtkWidget>("MnuSaveSlips"), Find<GtkWidget>("MnuSavePairs")},
       printing_{Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint")},
       save_dialog_(SaveDialog::Kind::kFile, "Save the Party"),
       pairs_dialog_(SaveDialog::Kind::kFile, "Save the Pairs"),
@@ -119,17 +118,17 @@ void OrganiserWindow::BindHandlers() {
 
 void OrganiserWindow::SetUpLists() {
   people_.AddIconColumn("", kIcon, kTooltip);
-  people_.AddTextColumn("Name", kName, [this](size_t row, const std::string& t) {
-    NameEdited(row, t);
-  });
+  people_.AddTextColumn(
+      "Name", kName,
+      [this](size_t row, const std::string& t) { NameEdited(row, t); });
   people_.AddTextColumn("Household", kHousehold,
                         [this](size_t row, const std::string& text) {
                           HouseholdEdited(row, text);
                         });
   gtk_tree_selection_set_mode(gtk_tree_view_get_selection(people_.widget()),
                               GTK_SELECTION_MULTIPLE);
-  g_signal_connect(people_.widget(), "key-press-event",
-                   G_CALLBACK(OnPeopleKey), this);
+  g_signal_connect(people_.widget(), "key-press-event", G_CALLBACK(OnPeopleKey),
+                   this);
   avoid_.AddTextColumn("File", 0);
 }
 
@@ -248,7 +247,8 @@ void OrganiserWindow::RemoveClick(GtkWidget*) {
     party_.erase(party_.begin() + *row);
     people_.Remove(*row);
   }
-  if (!party_.empty()) people_.Select(std::min(rows.front(), party_.size() - 1));
+  if (!party_.empty())
+    people_.Select(std::min(rows.front(), party_.size() - 1));
   PartyChanged();
 }
 
@@ -291,7 +291,8 @@ void OrganiserWindow::HouseholdEdited(size_t row, const std::string& text) {
 gboolean OrganiserWindow::OnPeopleKey(GtkWidget*, GdkEventKey* key,
                                       gpointer self) {
   bool handled = false;
-  Dispatch([&] { handled = static_cast<OrganiserWindow*>(self)->PeopleKey(*key); });
+  Dispatch(
+      [&] { handled = static_cast<OrganiserWindow*>(self)->PeopleKey(*key); });
   return handled;
 }
 
@@ -395,8 +396,8 @@ void OrganiserWindow::SetDrawn(std::unique_ptr<DrawnParty> drawn) {
   for (GtkWidget* control : after_draw_) {
     gtk_widget_set_sensitive(control, TRUE);
   }
-  std::string done = "Drawn for " + std::to_string(drawn_->senders.size()) +
-                     " people.";
+  std::string done =
+      "Drawn for " + std::to_string(drawn_->senders.size()) + " people.";
   if (!drawn_->updated_from.empty()) {
     done = "Updated for " + std::to_string(drawn_->senders.size()) +
            " people: " + NewSlips(*drawn_);
@@ -425,9 +426,8 @@ void OrganiserWindow::UpdateClick(GtkWidget*) {
   earlier_dialog_.SetFolder(Folder());
   if (!earlier_dialog_.Execute(Window())) return;
   std::string error;
-  std::unique_ptr<DrawnParty> drawn =
-      UpdateParty(party_, Options(), earlier_dialog_.FileName(), SystemSeed(),
-                  &error);
+  std::unique_ptr<DrawnParty> drawn = UpdateParty(
+      party_, Options(), earlier_dialog_.FileName(), SystemSeed(), &error);
   if (!drawn) {
     Warn(error, "No Update");
     return;
@@ -472,8 +472,8 @@ void OrganiserWindow::PrintClick(GtkWidget*) {
 
 void OrganiserWindow::SavePairsClick(GtkWidget*) {
   if (!drawn_) return;
-  const std::string name =
-      std::string(ResultsPrefix) + (path_.empty() ? "party.txt" : BaseName(path_));
+  const std::string name = std::string(ResultsPrefix) +
+                           (path_.empty() ? "party.txt" : BaseName(path_));
   if (!pairs_dialog_.Execute(Window(), Folder(), name)) return;
   std::vector<std::string> kept = avoid_files_;
   if (!path_.empty()) kept.push_back(path_);

@@ -67,11 +67,9 @@ std::string ReadParty(const std::string& path, OpenedParty& opened) {
   MemoryBudget budget(names.MappedBytes());
   const People people(names, budget);
   Exclusions exclusions(people, false, budget);
-  std::string refusal =
-      ReadRulesFile(households, FileKind::kHouseholds, exclusions,
-                    [&](const std::string& text) {
-                      opened.warnings.push_back(text);
-                    });
+  std::string refusal = ReadRulesFile(
+      households, FileKind::kHouseholds, exclusions,
+      [&](const std::string& text) { opened.warnings.push_back(text); });
   if (refusal.empty()) LabelHouseholds(exclusions, opened.party);
   return refusal;
 }

@@ -57,8 +57,8 @@ PartyChecker::~PartyChecker() {
 void PartyChecker::Check(Party party, DrawOptions options, std::string path) {
   {
     std::lock_guard lock(state_->mutex);
-    state_->waiting.emplace(State::Request{std::move(party), std::move(options),
-                                           std::move(path)});
+    state_->waiting.emplace(
+        State::Request{std::move(party), std::move(options), std::move(path)});
     ++state_->asked;
   }
   state_->wake.notify_one();

@@ -124,10 +124,10 @@ PartyCheck CheckParty(const Party& party, const DrawOptions& options,
     // As frostle-draw --check, which always looks at the people.
     const std::string why = Possible(party, options, rules, senders, true);
     check.possible = why.empty();
-    check.verdict = why.empty() ? "A draw is possible: " +
-                                      std::to_string(senders.size()) +
-                                      " names."
-                                : why;
+    check.verdict =
+        why.empty() ? "A draw is possible: " + std::to_string(senders.size()) +
+                          " names."
+                    : why;
   } catch (const IoError& error) {
     check.verdict = Describe(error);
   } catch (const std::bad_alloc&) {
@@ -137,8 +137,8 @@ PartyCheck CheckParty(const Party& party, const DrawOptions& options,
 }
 
 std::unique_ptr<DrawnParty> DrawParty(const Party& party,
-                                      const DrawOptions& options,
-                                      uint32_t seed, std::string* error) {
+                                      const DrawOptions& options, uint32_t seed,
+                                      std::string* error) {
   return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
     std::string why = Possible(party, options, rules, drawn.senders, false);
     if (!why.empty()) return why;

@@ -53,8 +53,8 @@ struct DrawnParty {
 // households file that SaveParty writes, and options. nullptr with why in
 // error when no pairing turns up or a file cannot be read.
 std::unique_ptr<DrawnParty> DrawParty(const Party& party,
-                                      const DrawOptions& options,
-                                      uint32_t seed, std::string* error);
+                                      const DrawOptions& options, uint32_t seed,
+                                      std::string* error);
 
 // Brings the draw in the results file at earlier up to date with party, as
 // frostle-draw --seed seed --update does: only the givers that must change

@@ -81,8 +81,8 @@ bool PrintOperation::Run(GtkWindow* parent) {
     const GCharPtr uri(
         g_filename_to_uri(print_to_file_.c_str(), nullptr, nullptr));
     gtk_print_settings_set_printer(settings.get(), "Print to File");
-    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT,
-                           "pdf");
+    gtk_print_settings_set(settings.get(),
+                           GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI,
                            uri.get());
     gtk_print_operation_set_print_settings(operation.get(), settings.get());

@@ -40,8 +40,8 @@ class PrintOperation {
  private:
   static void OnBeginPrint(GtkPrintOperation* operation,
                            GtkPrintContext* context, gpointer self);
-  static void OnDrawPage(GtkPrintOperation* operation,
-                         GtkPrintContext* context, gint page, gpointer self);
+  static void OnDrawPage(GtkPrintOperation* operation, GtkPrintContext* context,
+                         gint page, gpointer self);
   // Runs step; an error it throws cancels operation and is kept.
   template <typename Step>
   void Guarded(GtkPrintOperation* operation, Step step);
