@@ -241,7 +241,7 @@ void OrganiserWindow::AddClick(GtkWidget*) {
 }
 
 void OrganiserWindow::RemoveClick(GtkWidget*) {
-  const std::vector<size_t> rows = people_.Selected();
+  const std::vector<size_t> rows = people_.SelectedOrCursor();
   if (rows.empty()) return;
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
     party_.erase(party_.begin() + *row);

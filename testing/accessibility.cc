@@ -90,8 +90,24 @@ Display* KeyboardDisplay() {
   return display;
 }
 
-// Wakes the waiting loop; the event itself needs nothing.
-void OnAnyEvent(const AtspiEvent*) {}
+// The object that last told of gaining the keyboard focus.
+Accessible& LastFocused() {
+  static Accessible focused;
+  return focused;
+}
+
+// Wakes the waiting loop, and keeps the object that gains the focus.
+void OnAnyEvent(const AtspiEvent* event) {
+  // GAIL tells of a cell's editor by a focus event alone.
+  const bool focused =
+      event->type && event->source &&
+      ((std::strcmp(event->type, "object:state-changed:focused") == 0 &&
+        event->detail1 == 1) ||
+       std::strcmp(event->type, "focus:") == 0);
+  if (focused) {
+    LastFocused().reset(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
+  }
+}
 
 gboolean KeepTicking(gpointer) { return G_SOURCE_CONTINUE; }
 
@@ -126,7 +142,8 @@ AccessibleDesktop::AccessibleDesktop() {
   atspi_init();
   AtspiEventListener* listener =
       atspi_event_listener_new_simple(OnAnyEvent, nullptr);
-  for (const char* kind : {"object:", "window:", "focus:"}) {
+  for (const char* kind :
+       {"object:", "object:state-changed:focused", "window:", "focus:"}) {
     atspi_event_listener_register(listener, kind, nullptr);
   }
 }
@@ -313,6 +330,48 @@ bool GrabFocus(AtspiAccessible* object) {
   const bool grabbed = atspi_component_grab_focus(component, nullptr);
   g_object_unref(component);
   return grabbed;
+}
+
+namespace {
+
+// The viewable child of the root window titled title, or None.
+Window ShownWindow(Display* display, const std::string& title) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  Window found = None;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent,
+                  &children, &count)) {
+    return None;
+  }
+  for (unsigned i = 0; i < count && found == None; ++i) {
+    XWindowAttributes attributes;
+    char* name = nullptr;
+    if (XGetWindowAttributes(display, children[i], &attributes) &&
+        attributes.map_state == IsViewable &&
+        XFetchName(display, children[i], &name) && name) {
+      if (title == name) found = children[i];
+    }
+    if (name) XFree(name);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+AtspiAccessible* Focused() { return LastFocused().get(); }
+
+bool FocusWindow(const std::string& title, int timeout_ms) {
+  Display* display = KeyboardDisplay();
+  Window window = None;
+  if (!WaitUntil([&] { return (window = ShownWindow(display, title)) != None; },
+                 timeout_ms)) {
+    return false;
+  }
+  XRaiseWindow(display, window);
+  XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+  XSync(display, False);
+  return true;
 }
 
 AtspiRect ExtentsOf(AtspiAccessible* object) {

@@ -111,6 +111,15 @@ bool SetText(AtspiAccessible* object, const std::string& text);
 // Gives the object the keyboard focus, raising its window.
 bool GrabFocus(AtspiAccessible* object);
 
+// The object that last gained the keyboard focus, as its events told;
+// null before any did.
+AtspiAccessible* Focused();
+
+// Gives the keyboard to the shown top-level window titled title, as a
+// window manager gives it to a window that opens; false when no such
+// window shows within timeout_ms.
+bool FocusWindow(const std::string& title, int timeout_ms = 10000);
+
 // The object's extents on the screen.
 AtspiRect ExtentsOf(AtspiAccessible* object);
 

@@ -33,8 +33,20 @@ void ListView::AddIconColumn(const char* title, int column, int tooltip) {
   GtkCellRenderer* renderer = gtk_cell_renderer_pixbuf_new();
   GtkTreeViewColumn* view_column = gtk_tree_view_column_new_with_attributes(
       title, renderer, "stock-id", column, nullptr);
-  gtk_tree_view_append_column(view_, view_column);
+  icon_view_column_ = gtk_tree_view_append_column(view_, view_column) - 1;
   gtk_tree_view_set_tooltip_column(view_, tooltip);
+  tooltip_column_ = tooltip;
+}
+
+void ListView::DescribeIcon(size_t row, const std::string& text) {
+  // Tooltips are no windows that screen readers list; the cell tells.
+  AtkObject* table = gtk_widget_get_accessible(GTK_WIDGET(view_));
+  if (!ATK_IS_TABLE(table)) return;  // no screen reader's modules
+  AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), static_cast<gint>(row),
+                                     icon_view_column_);
+  if (cell == nullptr) return;
+  atk_object_set_description(cell, text.c_str());
+  g_object_unref(cell);
 }
 
 size_t ListView::Size() const {
@@ -84,6 +96,7 @@ void ListView::Set(size_t row, int column, const std::string& text) {
   if (!IterAt(row, &iter)) return;
   gtk_list_store_set(store_.get(), &iter, column,
                      text.empty() ? nullptr : text.c_str(), -1);
+  if (column == tooltip_column_) DescribeIcon(row, text);
 }
 
 std::vector<size_t> ListView::Selected() const {
@@ -95,6 +108,17 @@ std::vector<size_t> ListView::Selected() const {
         p->data))[0]);
   }
   g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+  return rows;
+}
+
+std::vector<size_t> ListView::SelectedOrCursor() const {
+  std::vector<size_t> rows = Selected();
+  GtkTreePath* cursor = nullptr;
+  if (rows.empty()) gtk_tree_view_get_cursor(view_, &cursor, nullptr);
+  if (cursor) {
+    rows.push_back(gtk_tree_path_get_indices(cursor)[0]);
+    gtk_tree_path_free(cursor);
+  }
   return rows;
 }
 

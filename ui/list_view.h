@@ -30,7 +30,8 @@ class ListView {
   void AddTextColumn(const char* title, int column, Edited edited = nullptr);
 
   // Shows the stock icon whose id store column column holds, under title,
-  // with the text of store column tooltip as the row's tooltip.
+  // with the text of store column tooltip as the row's tooltip and, for
+  // screen readers, as the icon's description once Set() gives it.
   void AddIconColumn(const char* title, int column, int tooltip);
 
   // Number of rows.
@@ -51,6 +52,8 @@ class ListView {
 
   // The rows selected, in order; selecting one row alone.
   std::vector<size_t> Selected() const;
+  // The rows selected or, when none is, the row of the cursor, if any.
+  std::vector<size_t> SelectedOrCursor() const;
   void Select(size_t row);
 
   // Puts the cursor on row in the view's column view_column and starts
@@ -61,11 +64,15 @@ class ListView {
 
  private:
   bool IterAt(size_t row, GtkTreeIter* iter) const;
+  // Gives the icon of row the description text, for screen readers.
+  void DescribeIcon(size_t row, const std::string& text);
   static void OnEdited(GtkCellRendererText* renderer, gchar* path,
                        gchar* text, gpointer edited);
 
   GtkTreeView* view_;
   int columns_;
+  int tooltip_column_ = -1;    // of the store
+  int icon_view_column_ = -1;  // of the view
   GObjectPtr<GtkListStore> store_;
   std::vector<std::unique_ptr<Edited>> edited_;
 };
