@@ -57,10 +57,19 @@ class OrganiserDrawTest : public OrganiserTest {
     EXPECT_EQ(Status(), "A draw is possible: 6 names.");
   }
 
-  // Saves the pairs where the window proposes: the pairs saved.
-  std::map<std::string, std::string> SaveThePairs() {
+  // Saves the pairs where the window proposes, replacing the file there
+  // after the question when replacing: the pairs saved.
+  std::map<std::string, std::string> SaveThePairs(bool replacing = false) {
     Press("Save the Pairs...");
     ChooseInDialog("Save the Pairs", "", "Save");
+    if (replacing) {
+      std::vector<Accessible> questions;
+      EXPECT_TRUE(WaitUntil([&] {
+        questions = FindAllShowing(app(), ATSPI_ROLE_ALERT);
+        return !questions.empty();
+      })) << "no question before replacing";
+      if (!questions.empty()) Press("Replace", questions.front().get());
+    }
     const std::string results = dir_ / "frostled-party.txt";
     EXPECT_EQ(StatusBecomes("Saved the pairs to \"" + results + "\"."),
               "Saved the pairs to \"" + results + "\".");
@@ -85,8 +94,9 @@ TEST_F(OrganiserDrawTest, DrawsWithTheOptionsAsFrostleDrawDoes) {
 
   Press("Draw");
   const std::string drawn = DrawnText();
-  EXPECT_TRUE(drawn.starts_with("Drawn for 6 people. The same draw again: "
-                                "frostle-draw --seed "))
+  EXPECT_TRUE(
+      drawn.starts_with("Drawn for 6 people. The same draw again: "
+                        "frostle-draw --seed "))
       << drawn;
   EXPECT_NE(drawn.find(" --households \"" + dir_ / "households-party.txt" +
                        "\" --avoid \"" + dir_ / "last.txt" +
@@ -116,9 +126,8 @@ TEST_F(OrganiserDrawTest, DrawsWithTheOptionsAsFrostleDrawDoes) {
             "Saved 6 slips to \"" + slips + "\".");
   for (const auto& [giver, receiver] : pairs) {
     const std::string slip = ReadFileBytes(slips + "/" + giver);
-    EXPECT_TRUE(slip.starts_with("Hello " + giver +
-                                 ", you are the Secret Santa of " + receiver +
-                                 "!"))
+    EXPECT_TRUE(slip.starts_with(
+        "Hello " + giver + ", you are the Secret Santa of " + receiver + "!"))
         << slip;
     EXPECT_TRUE(slip.ends_with("\nUp to 20 euros, on the 24th\n")) << slip;
   }
@@ -152,9 +161,9 @@ TEST_F(OrganiserDrawTest, PrintsTheSlipsOfTheDraw) {
     SCOPED_TRACE(givers[k]);
     const int64_t page = static_cast<int64_t>(k) / layout.SlipsPerPage();
     const Rect slip = layout.Slip(static_cast<int>(k % layout.SlipsPerPage()));
-    EXPECT_NE(Squeezed(TextIn(pdf, page, SlipLayout::Front(slip)))
-                  .find(givers[k]),
-              std::string::npos);
+    EXPECT_NE(
+        Squeezed(TextIn(pdf, page, SlipLayout::Front(slip))).find(givers[k]),
+        std::string::npos);
     const std::string inside =
         Squeezed(TextIn(pdf, page, SlipLayout::Message(slip)));
     EXPECT_NE(inside.find("SecretSantaof" + pairs.at(givers[k])),
@@ -172,13 +181,14 @@ TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
   WriteFileBytes(dir_ / "earlier.txt",
                  ReadFileBytes(dir_ / "frostled-party.txt"));
   // Cora drops out.
-  FocusTheWindow();
-  PressKey(XK_c, {XK_Alt_L});
-  PressKey(XK_Home);
-  PressKey(XK_Down);
-  PressKey(XK_Down);
-  PressKey(XK_Delete);
-  const Rows left{{"Anna", ""}, {"Bert", ""}, {"Dora", ""}, {"Erik", "Erik"},
+  AtspiTable* table = atspi_accessible_get_table_iface(People().get());
+  ASSERT_TRUE(atspi_table_add_row_selection(table, 2, nullptr));
+  g_object_unref(table);
+  Press("Remove");
+  const Rows left{{"Anna", ""},
+                  {"Bert", ""},
+                  {"Dora", ""},
+                  {"Erik", "Erik"},
                   {"Finn", "Erik"}};
   EXPECT_EQ(PeopleBecome(left), left);
   FocusTheWindow();
@@ -186,13 +196,13 @@ TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
   EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME, title_));
   Press("Update After a Change...");
   ChooseInDialog("Update an Earlier Draw", dir_ / "earlier.txt", "Open");
-  const std::string updated = DrawnText();
+  const std::string updated = DrawnText("Updated for");
   EXPECT_NE(updated.find(" --households \"" + dir_ / "households-party.txt" +
                          "\" --update \"" + dir_ / "earlier.txt" + "\" \"" +
                          dir_ / "party.txt" + "\""),
             std::string::npos)
       << updated;
-  const auto after = SaveThePairs();
+  const auto after = SaveThePairs(true);
   ASSERT_EQ(RunWithOutput(CommandIn(updated), dir_ / "again.txt"), 0);
   EXPECT_EQ(PairsIn(ReadFileBytes(dir_ / "again.txt")), after);
   // Cora's giver takes her receiver, unless that is themselves; the rest

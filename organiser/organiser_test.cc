@@ -61,7 +61,8 @@ TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
   FocusTheWindow();
   PressKey(XK_s, {XK_Control_L});
   EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME, title_));
-  EXPECT_EQ(ReadFileBytes(dir_ / "party.txt"), "Anna\nBert\nCora\nDora Smith\n");
+  EXPECT_EQ(ReadFileBytes(dir_ / "party.txt"),
+            "Anna\nBert\nCora\nDora Smith\n");
   EXPECT_EQ(ReadFileBytes(dir_ / "households-party.txt"),
             "Bert\tCora\tDora Smith\nCora\tDora Smith\n");
 }
@@ -75,13 +76,15 @@ TEST_F(OrganiserTest, ShowsAProblemOnItsRowWithFrostleDrawsWords) {
   // description; once the first does, the check has shown all.
   const auto warning = [&](int row, int timeout_ms) {
     std::string text;
-    WaitUntil([&] {
-      gchar* description =
-          atspi_accessible_get_description(Cell(row, 0).get(), nullptr);
-      text = description ? description : "";
-      g_free(description);
-      return !text.empty();
-    }, timeout_ms);
+    WaitUntil(
+        [&] {
+          gchar* description =
+              atspi_accessible_get_description(Cell(row, 0).get(), nullptr);
+          text = description ? description : "";
+          g_free(description);
+          return !text.empty();
+        },
+        timeout_ms);
     return text;
   };
   const std::string repeated =
@@ -96,10 +99,12 @@ TEST_F(OrganiserTest, ShowsAProblemOnItsRowWithFrostleDrawsWords) {
 TEST_F(OrganiserTest, RefusesWhatIsNoNamesFileAndKeepsTheParty) {
   WriteFileBytes(dir_ / "party.txt", "Anna\nBert\n");
   WriteFileBytes(dir_ / "frostled-party.txt", "Sender\tReceiver\nA\tB\nB\tA\n");
-  WriteFileBytes(dir_ / "utf16.txt",
-                 std::string("\xFF\xFE" "A\0n\0n\0a\0\n\0", 12));
-  WriteFileBytes(dir_ / "binary",
-                 std::string("\x7F" "ELF\x02\x01\x01\0X\n", 10));
+  WriteFileBytes(dir_ / "utf16.txt", std::string("\xFF\xFE"
+                                                 "A\0n\0n\0a\0\n\0",
+                                                 12));
+  WriteFileBytes(dir_ / "binary", std::string("\x7F"
+                                              "ELF\x02\x01\x01\0X\n",
+                                              10));
   WriteFileBytes(dir_ / "huge.txt", "");
   ASSERT_EQ(truncate((dir_ / "huge.txt").c_str(), 1L << 30), 0);
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
@@ -136,10 +141,12 @@ TEST_F(OrganiserTest, RefusesWhatIsNoNamesFileAndKeepsTheParty) {
   // gone, named at start.
   title_ = "New party - Secret Santa Organiser";
   for (const auto& [file, text] :
-       {std::pair<std::string, std::string>{"", "Cannot read \"DIR/\": Is a "
-                                                "directory"},
-        {"gone.txt", "Cannot open \"DIR/gone.txt\": No such file or "
-                     "directory"}}) {
+       {std::pair<std::string, std::string>{"",
+                                            "Cannot read \"DIR/\": Is a "
+                                            "directory"},
+        {"gone.txt",
+         "Cannot open \"DIR/gone.txt\": No such file or "
+         "directory"}}) {
     SCOPED_TRACE(file);
     Start({dir_ / file});
     const Box box = AnswerBox();
@@ -158,13 +165,13 @@ TEST_F(OrganiserTest, WorksByKeyboardAlone) {
   // Tab goes from the list to the buttons below it, in order.
   const auto focused = [&](const std::string& name) {
     return WaitUntil([&] {
-      const Accessible found = FindShowing(frame_.get(), ATSPI_ROLE_PUSH_BUTTON,
-                                           name);
+      const Accessible found =
+          FindShowing(frame_.get(), ATSPI_ROLE_PUSH_BUTTON, name);
       return found && HasState(found.get(), ATSPI_STATE_FOCUSED);
     });
   };
-  EXPECT_TRUE(WaitUntil(
-      [&] { return HasState(People().get(), ATSPI_STATE_FOCUSED); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return HasState(People().get(), ATSPI_STATE_FOCUSED); }));
   PressKey(XK_Tab);
   EXPECT_TRUE(focused("Add"));
   PressKey(XK_Tab);
@@ -177,9 +184,9 @@ TEST_F(OrganiserTest, WorksByKeyboardAlone) {
   WaitForTyping();
   PressKey(XK_a, {XK_Control_L});
   TypeText(dir_ / "party.txt");
-  ASSERT_TRUE(
-      WaitUntil([&] { return TextOf(Focused()) == dir_ / "party.txt"; }))
-      << TextOf(Focused());
+  ASSERT_TRUE(WaitUntil([&] {
+    return TextOf(Focused()) == dir_ / "party.txt";
+  })) << TextOf(Focused());
   PressKey(XK_Return);
   const Rows rows{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}};
   EXPECT_EQ(PeopleBecome(rows), rows);

@@ -6,6 +6,7 @@
 //
 #include <X11/keysym.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -38,9 +39,13 @@ inline std::map<std::string, std::string> PairsIn(const std::string& results) {
 // through AT-SPI.
 class OrganiserTest : public ::testing::Test {
  protected:
-  // Starts the program with args and env and waits for its window.
+  // Starts the program with args and env and waits for its window. Each
+  // test's program has a home of its own, where the file dialogs keep what
+  // they remember.
   void Start(const std::vector<std::string>& args = {},
-             const std::vector<std::string>& env = {}) {
+             std::vector<std::string> env = {}) {
+    std::filesystem::create_directories(home_ / ".local/share");
+    env.push_back("HOME=" + home_.path());
     program_.emplace(TheDesktop(), FROSTLE_ORGANISER_PATH, args, env);
     ASSERT_NE(app(), nullptr);
     frame_ = WaitForShowing(app(), ATSPI_ROLE_FRAME, title_);
@@ -183,8 +188,8 @@ class OrganiserTest : public ::testing::Test {
     if (!path.empty() &&
         FindAllShowing(dialog.get(), ATSPI_ROLE_TEXT).empty()) {
       // A dialog to open shows where to type a path on request.
-      const Accessible toggle = Usable(ATSPI_ROLE_TOGGLE_BUTTON,
-                                       "Type a file name", dialog.get());
+      const Accessible toggle =
+          Usable(ATSPI_ROLE_TOGGLE_BUTTON, "Type a file name", dialog.get());
       ASSERT_TRUE(toggle && DoAction(toggle.get(), "click"));
       ASSERT_TRUE(WaitUntil([&] {
         return !FindAllShowing(dialog.get(), ATSPI_ROLE_TEXT).empty();
@@ -198,13 +203,14 @@ class OrganiserTest : public ::testing::Test {
     Press(accept, dialog.get());
   }
 
-  // The text of the label that tells of the draw, once there is a draw.
-  std::string DrawnText() {
+  // The text of the label that tells of the draw, once it begins with
+  // start.
+  std::string DrawnText(const std::string& start = "Drawn for") {
     std::string text;
     WaitUntil([&] {
       for (const auto& label : FindAllShowing(frame_.get(), ATSPI_ROLE_LABEL)) {
         const std::string name = NameOf(label.get());
-        if (name.starts_with("Drawn for") || name.starts_with("Updated for")) {
+        if (name.starts_with(start)) {
           text = name;
           return true;
         }
@@ -215,6 +221,7 @@ class OrganiserTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  TempDir home_;
   std::string title_ = "New party - Secret Santa Organiser";
   std::optional<DrivenProgram> program_;
   Accessible frame_;

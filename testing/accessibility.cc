@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <stdexcept>
@@ -38,8 +39,10 @@ pid_t Start(const std::vector<std::string>& argv,
     if (fd != keep_fd) close(fd);
   }
   std::vector<char*> args, vars;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  for (const std::string& var : env) vars.push_back(const_cast<char*>(var.c_str()));
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& var : env)
+    vars.push_back(const_cast<char*>(var.c_str()));
   args.push_back(nullptr);
   vars.push_back(nullptr);
   execve(args[0], args.data(), vars.data());
@@ -105,7 +108,8 @@ void OnAnyEvent(const AtspiEvent* event) {
         event->detail1 == 1) ||
        std::strcmp(event->type, "focus:") == 0);
   if (focused) {
-    LastFocused().reset(static_cast<AtspiAccessible*>(g_object_ref(event->source)));
+    LastFocused().reset(
+        static_cast<AtspiAccessible*>(g_object_ref(event->source)));
   }
 }
 
@@ -133,8 +137,8 @@ AccessibleDesktop::AccessibleDesktop() {
     throw std::runtime_error("Cannot start a D-Bus session bus (dbus-daemon)");
   }
   setenv("DBUS_SESSION_BUS_ADDRESS", bus_address_.c_str(), 1);
-  launcher_ = Start({kBusLauncher, "--launch-immediately"},
-                    CurrentEnvironment());
+  launcher_ =
+      Start({kBusLauncher, "--launch-immediately"}, CurrentEnvironment());
   if (!WaitForBusName(bus_address_, "org.a11y.Bus")) {
     throw std::runtime_error("Cannot start the accessibility bus (" +
                              std::string(kBusLauncher) + ")");
@@ -157,7 +161,8 @@ std::vector<std::string> AccessibleDesktop::ProgramEnvironment() const {
   std::vector<std::string> env;
   for (const char* name : {"PATH", "LANG", "LC_ALL", "ASAN_OPTIONS",
                            "LSAN_OPTIONS", "UBSAN_OPTIONS", "TMPDIR"}) {
-    if (const char* value = getenv(name)) env.push_back(std::string(name) + "=" + value);
+    if (const char* value = getenv(name))
+      env.push_back(std::string(name) + "=" + value);
   }
   env.push_back("DISPLAY=" + display_.name());
   env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_address_);
@@ -187,7 +192,17 @@ DrivenProgram::DrivenProgram(const AccessibleDesktop& desktop,
                              const std::vector<std::string>& extra) {
   std::vector<std::string> argv{path};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<std::string> env = desktop.ProgramEnvironment();
+  std::vector<std::string> env;
+  const auto name = [](const std::string& variable) {
+    return variable.substr(0, variable.find('='));
+  };
+  for (const std::string& variable : desktop.ProgramEnvironment()) {
+    if (std::none_of(extra.begin(), extra.end(), [&](const std::string& e) {
+          return name(e) == name(variable);
+        })) {
+      env.push_back(variable);
+    }
+  }
   env.insert(env.end(), extra.begin(), extra.end());
   pid_ = Start(argv, env);
   EXPECT_TRUE(WaitUntil([&] {
@@ -204,7 +219,8 @@ DrivenProgram::DrivenProgram(const AccessibleDesktop& desktop,
     }
     g_object_unref(root);
     return application_ != nullptr;
-  })) << path << " did not show on the desktop";
+  })) << path
+      << " did not show on the desktop";
 }
 
 DrivenProgram::~DrivenProgram() {
@@ -316,7 +332,8 @@ bool DoAction(AtspiAccessible* object, const std::string& action) {
 }
 
 bool SetText(AtspiAccessible* object, const std::string& text) {
-  AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(object);
+  AtspiEditableText* editable =
+      atspi_accessible_get_editable_text_iface(object);
   if (editable == nullptr) return false;
   const bool set =
       atspi_editable_text_set_text_contents(editable, text.c_str(), nullptr);
@@ -378,9 +395,8 @@ AtspiRect ExtentsOf(AtspiAccessible* object) {
   AtspiRect rect{0, 0, 0, 0};
   AtspiComponent* component = atspi_accessible_get_component_iface(object);
   if (component == nullptr) return rect;
-  if (AtspiRect* got =
-          atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN,
-                                      nullptr)) {
+  if (AtspiRect* got = atspi_component_get_extents(
+          component, ATSPI_COORD_TYPE_SCREEN, nullptr)) {
     rect = *got;
     g_free(got);
   }
@@ -411,18 +427,19 @@ void TypeText(const std::string& text) {
     KeySym keysym = XStringToKeysym(name);
     if (keysym == NoSymbol) {
       static const std::pair<char, KeySym> kPunctuation[] = {
-          {'/', XK_slash}, {'-', XK_minus}, {'.', XK_period},
+          {'/', XK_slash}, {'-', XK_minus},      {'.', XK_period},
           {' ', XK_space}, {'_', XK_underscore}, {',', XK_comma}};
       for (const auto& [character, sym] : kPunctuation) {
         if (character == c) keysym = sym;
       }
     }
-    const bool shifted = std::isupper(static_cast<unsigned char>(c)) || c == '_';
-    PressKey(std::isupper(static_cast<unsigned char>(c))
-                 ? XStringToKeysym(std::string(1, char(std::tolower(c))).c_str())
-                 : keysym,
-             shifted ? std::vector<unsigned>{XK_Shift_L}
-                     : std::vector<unsigned>{});
+    const bool shifted =
+        std::isupper(static_cast<unsigned char>(c)) || c == '_';
+    PressKey(
+        std::isupper(static_cast<unsigned char>(c))
+            ? XStringToKeysym(std::string(1, char(std::tolower(c))).c_str())
+            : keysym,
+        shifted ? std::vector<unsigned>{XK_Shift_L} : std::vector<unsigned>{});
   }
 }
 

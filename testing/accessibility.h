@@ -61,8 +61,9 @@ bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 10000);
 // A program under test, started on the desktop; ended when destroyed.
 class DrivenProgram {
  public:
-  // Starts path with args and the desktop's environment plus extra
-  // ("NAME=value"), and waits until its application shows on the desktop.
+  // Starts path with args and the desktop's environment, in which extra
+  // ("NAME=value") sets or replaces variables, and waits until its
+  // application shows on the desktop.
   DrivenProgram(const AccessibleDesktop& desktop, const std::string& path,
                 const std::vector<std::string>& args,
                 const std::vector<std::string>& extra = {});

@@ -104,8 +104,8 @@ std::vector<size_t> ListView::Selected() const {
       gtk_tree_view_get_selection(view_), nullptr);
   std::vector<size_t> rows;
   for (GList* p = paths; p; p = p->next) {
-    rows.push_back(gtk_tree_path_get_indices(static_cast<GtkTreePath*>(
-        p->data))[0]);
+    rows.push_back(
+        gtk_tree_path_get_indices(static_cast<GtkTreePath*>(p->data))[0]);
   }
   g_list_free_full(paths, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
   return rows;
@@ -138,9 +138,9 @@ void ListView::StartEditing(size_t row, int view_column) {
     gint row;
     int column;
   };
-  auto* editing = new Editing{
-      GObjectPtr<GtkTreeView>(GTK_TREE_VIEW(g_object_ref(view_))),
-      static_cast<gint>(row), view_column};
+  auto* editing =
+      new Editing{GObjectPtr<GtkTreeView>(GTK_TREE_VIEW(g_object_ref(view_))),
+                  static_cast<gint>(row), view_column};
   g_idle_add_full(
       GTK_PRIORITY_RESIZE + 1,
       [](gpointer data) -> gboolean {

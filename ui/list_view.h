@@ -66,8 +66,8 @@ class ListView {
   bool IterAt(size_t row, GtkTreeIter* iter) const;
   // Gives the icon of row the description text, for screen readers.
   void DescribeIcon(size_t row, const std::string& text);
-  static void OnEdited(GtkCellRendererText* renderer, gchar* path,
-                       gchar* text, gpointer edited);
+  static void OnEdited(GtkCellRendererText* renderer, gchar* path, gchar* text,
+                       gpointer edited);
 
   GtkTreeView* view_;
   int columns_;
