@@ -35,6 +35,7 @@ TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
   EXPECT_EQ(Status(), "A draw is possible: 3 names.");
   // A new row starts with its name being edited.
   FocusTheWindow();
+  ForgetFocused();
   Press("Add");
   WaitForTyping();
   TypeText("Dora Smith");
@@ -180,6 +181,7 @@ TEST_F(OrganiserTest, WorksByKeyboardAlone) {
   // the file proposed.
   PressKey(XK_o, {XK_Control_L});
   ASSERT_TRUE(FocusWindow("Open a Names File"));
+  ForgetFocused();
   PressKey(XK_l, {XK_Control_L});
   WaitForTyping();
   PressKey(XK_a, {XK_Control_L});

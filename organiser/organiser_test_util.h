@@ -135,8 +135,8 @@ class OrganiserTest : public ::testing::Test {
         WaitUntil([&] { return HasState(frame_.get(), ATSPI_STATE_ACTIVE); }));
   }
 
-  // Waits until a text field has the keyboard, such as a cell being
-  // edited.
+  // Waits until a text field gains the keyboard, such as a cell being
+  // edited, after ForgetFocused().
   void WaitForTyping() {
     ASSERT_TRUE(WaitUntil([&] {
       return Focused() &&
@@ -148,6 +148,7 @@ class OrganiserTest : public ::testing::Test {
   // Edits the cell at row, column into text, typed at the keyboard.
   void EditCell(int row, int column, const std::string& text) {
     FocusTheWindow();
+    ForgetFocused();
     ASSERT_TRUE(DoAction(Cell(row, column).get(), "edit"));
     WaitForTyping();
     TypeText(text);

@@ -378,6 +378,8 @@ Window ShownWindow(Display* display, const std::string& title) {
 
 AtspiAccessible* Focused() { return LastFocused().get(); }
 
+void ForgetFocused() { LastFocused().reset(); }
+
 bool FocusWindow(const std::string& title, int timeout_ms) {
   Display* display = KeyboardDisplay();
   Window window = None;

@@ -116,6 +116,10 @@ bool GrabFocus(AtspiAccessible* object);
 // null before any did.
 AtspiAccessible* Focused();
 
+// Forgets which object has the focus, so that Focused() tells only of
+// those that gain it afterwards.
+void ForgetFocused();
+
 // Gives the keyboard to the shown top-level window titled title, as a
 // window manager gives it to a window that opens; false when no such
 // window shows within timeout_ms.
