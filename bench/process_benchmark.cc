@@ -17,7 +17,7 @@
 
 namespace frostle {
 
-ProcessCost RunProcess(const std::vector<std::string>& argv) {
+ProcessCost RunProcess(const std::vector<std::string>& argv, int expected) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null",
@@ -41,7 +41,10 @@ ProcessCost RunProcess(const std::vector<std::string>& argv) {
   wait4(child, &status, 0, &usage);
   const std::chrono::duration<double> took =
       std::chrono::steady_clock::now() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(status) ||
+      (WEXITSTATUS(status) != expected &&
+       (expected != kDecided ||
+        (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 5)))) {
     std::fprintf(stderr, "%s failed\n", args[0]);
     std::exit(1);
   }

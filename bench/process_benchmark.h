@@ -15,9 +15,12 @@ struct ProcessCost {
   double peak_mib;
 };
 
+// A status for RunProcess: drawn (0) or refused (5), either.
+inline constexpr int kDecided = -1;
+
 // Runs argv with its output thrown away and tells what it took; ends the
-// benchmark when it cannot run or fails.
-ProcessCost RunProcess(const std::vector<std::string>& argv);
+// benchmark when it cannot run or does not exit with status.
+ProcessCost RunProcess(const std::vector<std::string>& argv, int status = 0);
 
 // The median of values, which must not be empty.
 double Median(std::vector<double> values);

@@ -2,7 +2,8 @@
 // Times whole frostle-draw processes next to the floor that their reads and
 // writes set, and the draw command in process on a million and on ten
 // million names next to the floor of its 256-byte blocks; measures peak
-// memory.
+// memory; times the decisions of hard parties and the draws that go past
+// the passes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -18,6 +19,7 @@
 
 #include "app/run_draw.h"
 #include "bench/median_reporter.h"
+#include "bench/pairing_processes.h"
 #include "bench/process_benchmark.h"
 #include "draw/names_file.h"
 #include "draw/random_source.h"
@@ -133,23 +135,36 @@ class RatioReporter : public MedianReporter {
   }
 };
 
-// Takes --process_rounds=N, --process_sizes=N,M (0 for none) and
-// --process_draw=PATH (another frostle-draw, to compare) out of argv, for
-// ReportProcesses.
-void TakeProcessFlags(int& argc, char** argv, std::vector<int>& sizes,
-                      int& rounds, std::string& draw) {
+// What the whole-process reports do.
+struct ProcessFlags {
+  std::vector<int> sizes = {1'000'000, 10'000'000};
+  int rounds = 5;
+  std::string draw = FROSTLE_DRAW_PATH;
+  int pairing_rounds = 3;
+  int pairing_lines = 1'000'000;
+};
+
+// Takes --process_rounds=N, --process_sizes=N,M (0 for none),
+// --process_draw=PATH (another frostle-draw, to compare),
+// --pairing_rounds=N (0 for none) and --pairing_lines=N out of argv, for
+// ReportProcesses and ReportPairings.
+void TakeProcessFlags(int& argc, char** argv, ProcessFlags& flags) {
   int kept = 1;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
-    if (arg.starts_with("--process_draw=")) {
-      draw = arg.substr(15);
+    if (arg.starts_with("--pairing_rounds=")) {
+      flags.pairing_rounds = std::stoi(arg.substr(17));
+    } else if (arg.starts_with("--pairing_lines=")) {
+      flags.pairing_lines = std::stoi(arg.substr(16));
+    } else if (arg.starts_with("--process_draw=")) {
+      flags.draw = arg.substr(15);
     } else if (arg.starts_with("--process_rounds=")) {
-      rounds = std::stoi(arg.substr(17));
+      flags.rounds = std::stoi(arg.substr(17));
     } else if (arg.starts_with("--process_sizes=")) {
-      sizes.clear();
+      flags.sizes.clear();
       for (size_t at = 16; at < arg.size(); at = arg.find(',', at) + 1) {
         if (const int size = std::stoi(arg.substr(at)); size > 0) {
-          sizes.push_back(size);
+          flags.sizes.push_back(size);
         }
         if (arg.find(',', at) == std::string::npos) break;
       }
@@ -164,12 +179,14 @@ void TakeProcessFlags(int& argc, char** argv, std::vector<int>& sizes,
 }  // namespace frostle
 
 int main(int argc, char** argv) {
-  std::vector<int> sizes = {1'000'000, 10'000'000};
-  int rounds = 5;
-  std::string draw = FROSTLE_DRAW_PATH;
-  frostle::TakeProcessFlags(argc, argv, sizes, rounds, draw);
+  frostle::ProcessFlags flags;
+  frostle::TakeProcessFlags(argc, argv, flags);
   benchmark::Initialize(&argc, argv);
-  frostle::ReportProcesses(draw, sizes, rounds);
+  frostle::ReportProcesses(flags.draw, flags.sizes, flags.rounds);
+  if (flags.pairing_rounds > 0) {
+    frostle::ReportPairings(flags.draw, flags.pairing_rounds,
+                            flags.pairing_lines);
+  }
   for (int names : {1'000'000, 10'000'000}) frostle::ReportMemory(names);
   frostle::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

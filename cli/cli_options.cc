@@ -48,7 +48,9 @@ const std::string_view kCliHelp =
     "\n"
     "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong\n"
     "arguments; 3 a file cannot be opened; 4 a file of the wrong kind, or too\n"
-    "few names; 5 no pairing found; 6 the results or slips cannot be saved.\n";
+    "few names; 5 no pairing found, or it could not be decided: loosen the\n"
+    "avoid lines of those named, or leave out --no-mutual; 6 the results or\n"
+    "slips cannot be saved.\n";
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "draw/publish.h"
 #include "draw/random_source.h"
 #include "draw/results_file.h"
-#include "party/exclusions.h"
 #include "party/draw_pairing.h"
+#include "party/exclusions.h"
 #include "party/households.h"
 #include "party/memory_budget.h"
 #include "party/name_census.h"
@@ -119,8 +119,8 @@ class DrawCommand {
     return kGoOn;
   }
 
-  // Reads the avoid and households files and ends the run when the
-  // exclusions leave no pairing, before any pass.
+  // Reads the avoid and households files and ends the run, before any
+  // pass, when the exclusions leave no pairing or that cannot be decided.
   int ReadTheExclusions() {
     NoteHouseholdsBeside();
     if (!people_) return kGoOn;
@@ -135,10 +135,17 @@ class DrawCommand {
       if (status != kGoOn) return status;
     }
     exclusions_->Seal();
-    const std::string why = Pairing(*exclusions_, *budget_).WhyImpossible();
-    if (why.empty()) return kGoOn;
-    return Fail(kNoPairing, Quoted(options_.names_path) +
-                                ": No pairing is possible: " + why);
+    PairingLimits limits;
+    limits.report = [this](uint64_t spent, uint64_t steps) {
+      if (deciding_) deciding_->Update(int64_t(spent * 100 / steps), 100);
+    };
+    pairing_.emplace(*exclusions_, *budget_, std::move(limits));
+    Progress progress(err_, err_is_terminal_,
+                      "deciding the pairing, percent of the search's budget");
+    deciding_ = &progress;
+    const Verdict verdict = pairing_->Decide();
+    deciding_ = nullptr;
+    return Decided(verdict);
   }
 
   // Reads the avoid or households file at path with read, saying the first
@@ -227,6 +234,14 @@ class DrawCommand {
     return kDrawn;
   }
 
+  // kGoOn when a pairing exists; else the message and status of why not,
+  // or of a decision that could not be made.
+  int Decided(const Verdict& verdict) {
+    if (verdict.kind == Verdict::Kind::kPossible) return kGoOn;
+    return Fail(kNoPairing,
+                Quoted(options_.names_path) + ": " + WhyNoDraw(verdict));
+  }
+
   // Makes sure that the results and the slips can go where they should,
   // before anything is written.
   int PrepareTheOutput() {
@@ -292,12 +307,11 @@ class DrawCommand {
   }
 
   int DrawAndWrite() {
-    const std::string why = DrawPairing(
-        senders_, receivers_, exclusions_ ? &*exclusions_ : nullptr, *budget_);
-    if (!why.empty()) {
-      return Fail(kNoPairing, Quoted(options_.names_path) + ": " + why);
-    }
-    return WriteTheOutput();
+    const Verdict verdict =
+        DrawPairing(senders_, receivers_, exclusions_ ? &*exclusions_ : nullptr,
+                    pairing_ ? &*pairing_ : nullptr, *budget_);
+    const int status = Decided(verdict);
+    return status == kGoOn ? WriteTheOutput() : status;
   }
 
   // Writes the results and the slips under temporary names, then publishes
@@ -391,6 +405,8 @@ class DrawCommand {
   std::optional<MemoryBudget> budget_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
+  std::optional<Pairing> pairing_;
+  Progress* deciding_ = nullptr;   // while the pairing is decided
   std::vector<FileId> avoid_ids_;  // of the avoid and households files read
   PendingFile results_;
   std::optional<PendingFolder> slips_;

@@ -12,8 +12,9 @@ namespace frostle {
 // says to out and err. Returns the exit status: 0 drawn, 1 an I/O error,
 // 2 wrong arguments or an empty path, 3 a file cannot be opened, 4 not a
 // names file or fewer than two names, or an --update file that is not
-// results of these names, 5 no pairing or update found, 6 results or slips
-// cannot be saved. Shows progress on err if err_is_terminal.
+// results of these names, 5 no pairing or update found, or none that could
+// be decided, 6 results or slips cannot be saved. Shows progress on err if
+// err_is_terminal.
 int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
                std::ostream& err, bool err_is_terminal = false);
 

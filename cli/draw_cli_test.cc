@@ -559,9 +559,11 @@ TEST(DrawCliTest, RefusesAPipeThatGivesALineLongerThanANameCanBe) {
   }
 }
 
-TEST(DrawCliTest, NamesTheFileWhoseDrawFoundNoPairing) {
+TEST(DrawCliTest, MakesTheDrawThatTheWindowsTriesMiss) {
   // Anna on half of the lines: a pairing exists, yet the window's draw
-  // often misses it. The first seed for which it does.
+  // often misses it. For the first seed for which it does, frostle-draw
+  // goes on and finds one: each Anna gives to one of the others, and each
+  // of them to an Anna.
   const std::string names = "Anna\nAnna\nAnna\nBert\nCora\nDora\n";
   uint32_t seed = 1;
   for (;; ++seed) {
@@ -576,11 +578,10 @@ TEST(DrawCliTest, NamesTheFileWhoseDrawFoundNoPairing) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", names);
   const CliRun run = RunCli({"-s", std::to_string(seed), dir / "party.txt"});
-  EXPECT_EQ(run.status, 5);
-  const std::string last =
-      run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
-  EXPECT_EQ(last, "frostle-draw: \"" + (dir / "party.txt") +
-                      "\": No acceptable pairing turned up in 48 tries\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Pairs(ReadFileBytes(dir / "frostled-party.txt")),
+            (std::set<std::string>{"Anna>Bert", "Anna>Cora", "Anna>Dora",
+                                   "Bert>Anna", "Cora>Anna", "Dora>Anna"}));
 }
 
 TEST(DrawCliTest, ReportsAStandardOutputThatCannotBeWritten) {

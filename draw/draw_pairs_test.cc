@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/random_source.h"
@@ -78,9 +79,93 @@ INSTANTIATE_TEST_SUITE_P(
                    {{50, {}}, {3, {"E", "A", "D", "B", "C"}}}}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// n names, "N0" to "N<n-1>", or all the same when same.
+Names Numbered(int n, bool same = false) {
+  Names names;
+  for (int k = 0; k < n; ++k)
+    names.push_back(same ? "N" : "N" + std::to_string(k));
+  return names;
+}
+
+// The draw as it is stated, one number and one exchange at a time: what
+// the passes that draw their numbers ahead must equal.
+Draw DrawOneAtATime(const Names& names) {
+  const int32_t n = static_cast<int32_t>(names.size());
+  Names receivers = names;
+  for (int32_t pass = 1;; ++pass) {
+    for (int32_t i = 0; i < n; ++i) {
+      std::swap(receivers[i], receivers[RandomBelow(n)]);
+    }
+    bool matched = false;
+    for (int32_t i = 0; i < n; ++i) matched |= receivers[i] == names[i];
+    if (pass == MaxDrawAttempts || (pass >= MinDrawAttempts && !matched)) {
+      return {pass, receivers};
+    }
+  }
+}
+
+// Around the 64 positions that a pass draws ahead, and across them, a pass
+// draws n numbers, no more and no fewer, and makes the same exchanges as
+// one drawn a number at a time.
+TEST(DrawPairsTest, APassDrawsItsNNumbersAsOneAtATimeWould) {
+  for (int n : {2, 3, 5, 63, 64, 65, 127, 128, 129, 1000}) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(std::to_string(n) + " names, seed " + std::to_string(seed));
+      SeedRandomSource(seed);
+      const Draw draw = DrawNames(Numbered(n));
+      const uint32_t next = RandomSource()();
+      SeedRandomSource(seed);
+      const Draw expected = DrawOneAtATime(Numbered(n));
+      EXPECT_EQ(draw.passes, expected.passes);
+      EXPECT_EQ(draw.receivers, expected.receivers);
+      EXPECT_EQ(next, RandomSource()()) << "another count of numbers drawn";
+    }
+  }
+}
+
+// A rule whose companions tell where each receiver stood: the passes
+// exchange them as they exchange the receivers.
+class Followed : public PairRule {
+ public:
+  explicit Followed(int n) : companions_(n) {
+    for (int k = 0; k < n; ++k) companions_[k] = k;
+  }
+  int32_t* Companions() override { return companions_.data(); }
+  bool Allows(const SenderList&, const ReceiverList&) const override {
+    return true;
+  }
+  const std::vector<int32_t>& companions() const { return companions_; }
+
+ private:
+  std::vector<int32_t> companions_;
+};
+
+TEST(DrawPairsTest, PassesExchangeTheCompanionsWithTheReceivers) {
+  for (int n : {63, 64, 65, 200}) {
+    SCOPED_TRACE(n);
+    const Names names = Numbered(n);
+    SenderList senders;
+    ReceiverList receivers;
+    for (const std::string& name : names) {
+      receivers.Append(senders.Append(name));
+    }
+    Followed rule(n);
+    SeedRandomSource(9);
+    ASSERT_LT(DrawPairs(senders, receivers, &rule), MaxDrawAttempts);
+    for (int k = 0; k < n; ++k) {
+      EXPECT_EQ(senders.Name(receivers[k]), names[rule.companions()[k]]);
+    }
+    const uint32_t next = RandomSource()();
+    SeedRandomSource(9);
+    DrawOneAtATime(names);
+    EXPECT_EQ(next, RandomSource()()) << "another count of numbers drawn";
+  }
+}
+
 TEST(DrawPairsTest, AFailedDrawRunsFiftyPassesOfNNumbers) {
   for (const Names& names :
-       {Names{"A", "A"}, Names{"x", "x", "x", "x"}, Names{"A", "A", "B"}}) {
+       {Names{"A", "A"}, Names{"x", "x", "x", "x"}, Names{"A", "A", "B"},
+        Numbered(63, true), Numbered(64, true), Numbered(65, true)}) {
     SeedRandomSource(7);
     std::mt19937 expected(7);
     expected.discard(50 * names.size());

@@ -104,6 +104,8 @@ size_t Env::MemoryLimit() {
   return limit;
 }
 
+uint64_t Env::SearchSteps() { return uint64_t{1} << 30; }
+
 ScopedEnv::ScopedEnv(Env& env) : previous_(current) { current = &env; }
 
 ScopedEnv::~ScopedEnv() { current = previous_; }

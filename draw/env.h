@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace frostle {
 
@@ -88,6 +89,10 @@ class Env {
   // memory, or the process's address-space or data limit when lower. Past
   // it the machine would swap, or allocations fail.
   virtual size_t MemoryLimit();
+
+  // The most steps that the searches deciding a draw may take, about ten
+  // seconds of work here: past it a draw is left undecided, never hangs.
+  virtual uint64_t SearchSteps();
 };
 
 // Makes env the Env of the engine for as long as it lives, then restores

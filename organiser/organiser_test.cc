@@ -194,6 +194,7 @@ TEST_F(OrganiserTest, WorksByKeyboardAlone) {
   EXPECT_EQ(PeopleBecome(rows), rows);
   title_ = "party.txt - Secret Santa Organiser";
   frame_ = WaitForShowing(app(), ATSPI_ROLE_FRAME, title_);
+  EXPECT_EQ(Status(), "A draw is possible: 3 names.");
   // Alt+W draws, Alt+T saves the pairs where the dialog proposes.
   FocusTheWindow();
   PressKey(XK_w, {XK_Alt_L});

@@ -64,6 +64,8 @@ OrganiserWindow::OrganiserWindow()
           Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("BtnSavePairs"),
           Find<GtkWidget>("MnuSaveSlips"), Find<GtkWidget>("MnuSavePairs")},
       printing_{Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint")},
+      drawing_{Find<GtkWidget>("BtnDraw"), Find<GtkWidget>("MnuDraw"),
+               Find<GtkWidget>("BtnUpdate"), Find<GtkWidget>("MnuUpdate")},
       save_dialog_(SaveDialog::Kind::kFile, "Save the Party"),
       pairs_dialog_(SaveDialog::Kind::kFile, "Save the Pairs"),
       slips_dialog_(SaveDialog::Kind::kFolder, "Save Slips to a New Folder"),
@@ -159,6 +161,9 @@ DrawOptions OrganiserWindow::Options() const {
 }
 
 void OrganiserWindow::Recheck() {
+  // A draw decides again what the check decides, on this thread: it waits
+  // for the check to find a draw possible.
+  for (GtkWidget* control : drawing_) gtk_widget_set_sensitive(control, FALSE);
   status_.SetSimpleText("Checking the party...");
   checker_.Check(party_, Options(), NamesPath());
 }
@@ -181,6 +186,9 @@ void OrganiserWindow::ShowCheck(const PartyCheck& check) {
     people_.Set(row, kTooltip, tooltip);
   }
   status_.SetSimpleText(check.verdict);
+  for (GtkWidget* control : drawing_) {
+    gtk_widget_set_sensitive(control, check.possible);
+  }
 }
 
 void OrganiserWindow::UpdateTitle() {

@@ -93,6 +93,7 @@ class OrganiserWindow : public Form {
   StatusBar status_;
   std::vector<GtkWidget*> after_draw_;  // usable once drawn
   std::vector<GtkWidget*> printing_;    // of printing
+  std::vector<GtkWidget*> drawing_;     // usable once a draw is possible
 
   Party party_;
   std::string path_;  // the names file; "" for a new party

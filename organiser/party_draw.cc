@@ -10,7 +10,6 @@
 #include "party/draw_pairing.h"
 #include "party/households.h"
 #include "party/name_checks.h"
-#include "party/pairing.h"
 #include "party/quote.h"
 #include "party/update.h"
 
@@ -50,10 +49,7 @@ std::string Possible(const Party& party, const DrawOptions& options,
       !refusal.empty()) {
     return refusal;
   }
-  if (!rules.exclusions()) return "";
-  const std::string why =
-      Pairing(*rules.exclusions(), rules.budget()).WhyImpossible();
-  return why.empty() ? "" : "No pairing is possible: " + why;
+  return WhyNoDraw(rules.Decide());
 }
 
 // Runs step, which fills drawn or says why not in error: drawn, or null.
@@ -143,8 +139,9 @@ std::unique_ptr<DrawnParty> DrawParty(const Party& party,
     std::string why = Possible(party, options, rules, drawn.senders, false);
     if (!why.empty()) return why;
     SeedRandomSource(seed);
-    return DrawPairing(drawn.senders, drawn.receivers, rules.exclusions(),
-                       rules.budget());
+    return WhyNoDraw(DrawPairing(drawn.senders, drawn.receivers,
+                                 rules.exclusions(), rules.pairing(),
+                                 rules.budget()));
   });
 }
 

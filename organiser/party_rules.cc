@@ -64,4 +64,10 @@ std::string PartyRules::Read(const Party& party, const DrawOptions& options,
   return "";
 }
 
+Verdict PartyRules::Decide() {
+  if (!exclusions_) return {};
+  pairing_.emplace(*exclusions_, budget_);
+  return pairing_->Decide();
+}
+
 }  // namespace frostle

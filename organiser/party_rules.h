@@ -10,6 +10,7 @@
 #include "organiser/party.h"
 #include "party/exclusions.h"
 #include "party/memory_budget.h"
+#include "party/pairing.h"
 #include "party/people.h"
 
 namespace frostle {
@@ -47,6 +48,14 @@ class PartyRules {
   // The exclusions read; null when there are none.
   Exclusions* exclusions() { return exclusions_ ? &*exclusions_ : nullptr; }
 
+  // Decides, once the exclusions are read, whether they leave a pairing,
+  // as frostle-draw does before it draws: possible when there are none.
+  // Draws no random number.
+  Verdict Decide();
+
+  // The pairing decided; null before Decide(), and without exclusions.
+  Pairing* pairing() { return pairing_ ? &*pairing_ : nullptr; }
+
   MemoryBudget& budget() { return budget_; }
 
  private:
@@ -55,6 +64,7 @@ class PartyRules {
   MemoryBudget budget_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
+  std::optional<Pairing> pairing_;
 };
 
 }  // namespace frostle

@@ -1,43 +1,44 @@
 // SPDX-License-Identifier: MIT
 #include "party/draw_pairing.h"
 
+#include <optional>
+
 #include "draw/draw_pairs.h"
-#include "party/pairing.h"
 #include "party/people.h"
-#include "party/quote.h"
 
 namespace frostle {
-namespace {
 
-// Why the passes without exclusions found no pairing.
-std::string NoPairing(const SenderList& senders, MemoryBudget& budget) {
-  const People people(senders, budget);
-  int32_t most = 0;
-  for (int32_t person = 1; person < people.size(); ++person) {
-    if (people.Count(person) > people.Count(most)) most = person;
+std::string WhyNoDraw(const Verdict& verdict) {
+  switch (verdict.kind) {
+    case Verdict::Kind::kPossible:
+      return "";
+    case Verdict::Kind::kImpossible:
+      return "No pairing is possible: " + verdict.why;
+    case Verdict::Kind::kUndecided:
+      break;
   }
-  if (2 * people.Count(most) > senders.size()) {
-    return "No pairing is possible: " + Quoted(people.Name(most)) + " is " +
-           std::to_string(people.Count(most)) + " of the " +
-           std::to_string(senders.size()) + " names";
-  }
-  return "No acceptable pairing turned up in " +
-         std::to_string(MaxDrawAttempts - MinDrawAttempts) + " tries";
+  return "Could not decide whether a pairing is possible: " + verdict.why;
 }
 
-}  // namespace
-
-std::string DrawPairing(const SenderList& senders, ReceiverList& receivers,
-                        Exclusions* exclusions, MemoryBudget& budget) {
-  if (!exclusions) {
-    if (DrawPairs(senders, receivers) < MaxDrawAttempts) return "";
-    return NoPairing(senders, budget);
-  }
+Verdict DrawPairing(const SenderList& senders, ReceiverList& receivers,
+                    Exclusions* exclusions, Pairing* pairing,
+                    MemoryBudget& budget) {
   const int32_t last_pass = LastPassFor(senders.size());
-  if (DrawPairs(senders, receivers, exclusions, last_pass) == last_pass) {
-    Pairing(*exclusions, budget).Find(senders, receivers);
+  if (DrawPairs(senders, receivers, exclusions, last_pass) < last_pass) {
+    return {};
   }
-  return "";
+  if (pairing) {
+    pairing->Find(senders, receivers);
+    return {};
+  }
+  // A plain draw needs people, without exclusions, only now.
+  const People people(senders, budget);
+  Exclusions none(people, false, budget);
+  none.Seal();
+  Pairing plain(none, budget);
+  const Verdict verdict = plain.Decide();
+  if (verdict.kind == Verdict::Kind::kPossible) plain.Find(senders, receivers);
+  return verdict;
 }
 
 }  // namespace frostle

@@ -3,15 +3,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <utility>
 
 namespace frostle {
 namespace {
 
 constexpr uint64_t kEmpty = ~uint64_t{0};
-
-// How many receivers a giver is offered before the search takes over.
-constexpr int kGreedyTries = 8;
 
 uint64_t Pair(int32_t giver, int32_t receiver) {
   return uint64_t(uint32_t(giver)) << 32 | uint32_t(receiver);
@@ -61,237 +57,226 @@ void PairCounts::Add(int32_t giver, int32_t receiver, int32_t delta) {
   counts_[hole] = 0;
 }
 
-size_t Matching::BytesFor(size_t n, size_t people) {
-  // Four tables here, and the search's four and its marks.
-  return sizeof(int32_t) * (8 * n + 1 + people);
+size_t Matching::BytesFor(size_t lines, size_t people) {
+  // The pairing, eleven tables by person, two Remainings and the path.
+  return sizeof(int32_t) * (2 * lines + 15 * people + 4);
 }
 
-Matching::Matching(const Exclusions& exclusions, std::vector<int32_t> order)
-    : exclusions_(exclusions),
-      n_(static_cast<int32_t>(order.size())),
-      order_(std::move(order)),
-      receiver_of_(n_, kNone),
-      giver_of_(n_, kNone),
-      next_free_(n_ + 1) {
-  for (int32_t label = 0; label <= n_; ++label) next_free_[label] = label;
-}
-
-int32_t Matching::NextFree(int32_t label) {
-  int32_t root = label;
-  while (next_free_[root] != root) root = next_free_[root];
-  while (next_free_[label] != root) {
-    label = std::exchange(next_free_[label], root);
-  }
-  return root;
-}
-
-void Matching::MatchGreedily() {
-  for (int32_t label = 0; label < n_; ++label) {
-    const int32_t giver = order_[label];
-    int32_t free = NextFree(label + 1 == n_ ? 0 : label + 1);
-    for (int tries = 0; tries < kGreedyTries; ++tries) {
-      if (free == n_) free = NextFree(0);
-      if (free == n_) return;
-      const int32_t receiver = order_[free];
-      if (exclusions_.Allowed(Person(giver), Person(receiver))) {
-        receiver_of_[giver] = receiver;
-        giver_of_[receiver] = giver;
-        next_free_[free] = free + 1;
-        break;
-      }
-      free = NextFree(free + 1);
-    }
-  }
-}
-
-bool Matching::MatchAll(std::vector<int32_t>* group,
-                        std::vector<int32_t>* reach) {
-  MatchGreedily();
-  for (int32_t label = 0; label < n_; ++label) {
-    const int32_t giver = order_[label];
-    if (receiver_of_[giver] == kNone && !Augment(giver, group, reach)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// A search from root along alternating lines: to any receiver root's person
-// may give to, from a taken receiver to its giver, and so on, until a free
-// receiver turns up. All lines of a person may give to the same people, so
-// each person is searched from once; each receiver is reached once, from
-// the list of those not yet reached.
-bool Matching::Augment(int32_t root, std::vector<int32_t>* group,
-                       std::vector<int32_t>* reach) {
-  std::vector<int32_t> unreached(order_);
-  std::vector<int32_t> from(n_, kNone);  // by receiver: the giver
-  std::vector<char> searched(exclusions_.people().size(), 0);
-  std::vector<int32_t> queue{root};
-  std::vector<int32_t> reached;
-  searched[Person(root)] = 1;
-  for (size_t head = 0; head < queue.size(); ++head) {
-    const int32_t giver = queue[head];
-    for (size_t k = 0; k < unreached.size();) {
-      const int32_t receiver = unreached[k];
-      if (!exclusions_.Allowed(Person(giver), Person(receiver))) {
-        ++k;
-        continue;
-      }
-      unreached[k] = unreached.back();
-      unreached.pop_back();
-      from[receiver] = giver;
-      reached.push_back(receiver);
-      const int32_t next = giver_of_[receiver];
-      if (next == kNone) {
-        // Shift every receiver on the path to the giver before it.
-        for (int32_t at = receiver;;) {
-          const int32_t by = from[at];
-          const int32_t had = std::exchange(receiver_of_[by], at);
-          giver_of_[at] = by;
-          if (by == root) return true;
-          at = had;
-        }
-      }
-      if (!searched[Person(next)]) {
-        searched[Person(next)] = 1;
-        queue.push_back(next);
-      }
-    }
-  }
-  for (int32_t giver : queue) group->push_back(Person(giver));
-  for (int32_t receiver : reached) reach->push_back(Person(receiver));
-  return false;
-}
-
-// True when everyone stands on one line and nobody's receiver gives back
-// to them: then there is nothing to count.
-bool Matching::NoneGivesBack() const {
-  const People& people = exclusions_.people();
-  if (people.size() != n_) return false;
-  for (int32_t giver = 0; giver < n_; ++giver) {
-    if (receiver_of_[receiver_of_[giver]] == giver) return false;
-  }
-  return true;
-}
-
-bool Matching::Repair(MemoryBudget& budget) {
-  if (NoneGivesBack()) return true;
-  const Charged table(budget, PairCounts::BytesFor(n_));
-  PairCounts counts(n_);
-  for (int32_t giver = 0; giver < n_; ++giver) {
-    counts.Add(Person(giver), Person(receiver_of_[giver]), 1);
-  }
-  for (int32_t label = 0; label < n_; ++label) {
-    const int32_t giver = order_[label];
-    while (counts.Get(Person(receiver_of_[giver]), Person(giver)) > 0) {
-      if (!RepairOne(label, counts)) return false;
-    }
-  }
-  return true;
-}
-
-// Gives the receiver of the giver at label, which gives back, to a later
-// giver, and that giver's receiver to it, when the four are different
-// people, both may and no new pair gives back.
-bool Matching::RepairOne(int32_t label, PairCounts& counts) {
-  const int32_t giver = order_[label];
-  const int32_t p = Person(giver), q = Person(receiver_of_[giver]);
-  for (int32_t step = 1; step < n_; ++step) {
-    const int32_t other = order_[(label + step) % n_];
-    const int32_t r = Person(other), s = Person(receiver_of_[other]);
-    if (r == p || r == q || s == p || s == q) continue;
-    if (!exclusions_.Allowed(p, s) || !exclusions_.Allowed(r, q)) continue;
-    if (counts.Get(s, p) > 0 || counts.Get(q, r) > 0) continue;
-    counts.Add(p, q, -1);
-    counts.Add(r, s, -1);
-    counts.Add(p, s, 1);
-    counts.Add(r, q, 1);
-    std::swap(receiver_of_[giver], receiver_of_[other]);
-    giver_of_[receiver_of_[giver]] = giver;
-    giver_of_[receiver_of_[other]] = other;
-    return true;
-  }
-  return false;
-}
-
-MutualFreeSearch::MutualFreeSearch(const Exclusions& exclusions,
-                                   std::vector<int32_t> ranks)
+Matching::Matching(const Exclusions& exclusions)
     : exclusions_(exclusions),
       people_(exclusions.people()),
-      ranks_(std::move(ranks)),
-      counts_(0) {
-  for (int32_t person = 0; person < people_.size(); ++person) {
-    givers_.insert(givers_.end(), people_.Count(person), person);
-    left_.push_back(people_.Count(person));
+      size_(people_.size()),
+      free_givers_(size_),
+      free_receivers_(size_),
+      giver_cursor_(size_, 0),
+      receiver_cursor_(size_, 0),
+      layer_(size_),
+      try_next_(size_),
+      offer_next_(size_),
+      dead_(size_) {
+  for (int32_t person = 0; person < size_; ++person) {
+    free_givers_[person] = free_receivers_[person] = people_.Count(person);
+    unpaired_ += people_.Count(person);
   }
-  chosen_.assign(givers_.size(), 0);
-  counts_ = PairCounts(givers_.size());
+  pairing_ = LinePairing(static_cast<size_t>(unpaired_));
 }
 
-bool MutualFreeSearch::Run() {
-  const size_t steps = givers_.size();
-  // The lines of one person take receivers in rank order, so that no
-  // arrangement is tried twice.
-  const auto first_rank = [&](size_t step) {
-    return step > 0 && givers_[step] == givers_[step - 1] ? chosen_[step - 1]
-                                                          : 0;
-  };
-  size_t step = 0;
-  for (size_t from = 0; step < steps;) {
-    if (Pick(step, from)) {
-      ++step;
-      if (step < steps) from = first_rank(step);
-      continue;
-    }
-    if (step == 0) return false;
-    --step;
-    Take(step, chosen_[step], -1);
-    from = chosen_[step] + 1;
-  }
-  std::vector<int32_t> next(people_.size(), 0);
-  receiver_of_.assign(steps, Matching::kNone);
-  for (size_t at = 0, k = 0; at < steps; ++at) {
-    k = at > 0 && givers_[at] == givers_[at - 1] ? k + 1 : 0;
-    const int32_t q = ranks_[chosen_[at]];
-    receiver_of_[people_.Positions(givers_[at])[k]] =
-        people_.Positions(q)[next[q]++];
-  }
-  return true;
+int32_t Matching::NextFreeGiver(int32_t person) {
+  const std::span<const int32_t> lines = people_.Positions(person);
+  int32_t& at = giver_cursor_[person];
+  while (pairing_.receiver_of[lines[at]] != LinePairing::kNone) ++at;
+  return lines[at];
 }
 
-bool MutualFreeSearch::Pick(size_t step, size_t from) {
-  const int32_t p = givers_[step];
-  for (size_t rank = from; rank < ranks_.size(); ++rank) {
-    const int32_t q = ranks_[rank];
-    if (left_[q] == 0 || !exclusions_.Allowed(p, q) || counts_.Get(q, p) > 0) {
-      continue;
+int32_t Matching::NextFreeReceiver(int32_t person) {
+  const std::span<const int32_t> lines = people_.Positions(person);
+  int32_t& at = receiver_cursor_[person];
+  while (pairing_.giver_of[lines[at]] != LinePairing::kNone) ++at;
+  return lines[at];
+}
+
+void Matching::Pair(int32_t giver_line, int32_t receiver_line) {
+  pairing_.Pair(giver_line, receiver_line);
+  --free_givers_[PersonOf(giver_line)];
+  --free_receivers_[PersonOf(receiver_line)];
+  --unpaired_;
+}
+
+// Each person's lines take the free receivers of the next people on, in
+// turn, as far as they may: everyone giving to the next but for the
+// exclusions, so that hardly anyone is left.
+void Matching::MatchGreedily() {
+  Remaining with_free(size_);
+  for (int32_t giver = 0; giver < size_; ++giver) {
+    const int32_t start = giver + 1 == size_ ? 0 : giver + 1;
+    bool wrapped = start == 0;
+    for (int32_t receiver = with_free.Next(start); free_givers_[giver] > 0;
+         receiver = with_free.Next(receiver + 1)) {
+      if (receiver == size_) {
+        if (wrapped) break;
+        wrapped = true;
+        receiver = -1;  // on from 0
+        continue;
+      }
+      if (wrapped && receiver >= start && start > 0) break;
+      if (receiver == giver || !Allowed(giver, receiver)) continue;
+      while (free_givers_[giver] > 0 && free_receivers_[receiver] > 0) {
+        Pair(NextFreeGiver(giver), NextFreeReceiver(receiver));
+      }
+      if (free_receivers_[receiver] == 0) with_free.Remove(receiver);
     }
-    Take(step, static_cast<int32_t>(rank), 1);
-    if (Feasible(step + 1)) return true;
-    Take(step, static_cast<int32_t>(rank), -1);
+  }
+}
+
+// Layers from every person with a line left to give: the receivers they
+// may give to, the givers of those receivers' lines, and so on, up to the
+// first layer of receivers with a free line. False when none is reached.
+bool Matching::FindLayers() {
+  std::fill(layer_.begin(), layer_.end(), -1);
+  queue_.clear();
+  reached_.clear();
+  layer_start_.clear();
+  unreached_.Reset(size_);
+  for (int32_t person = 0; person < size_; ++person) {
+    if (free_givers_[person] > 0) {
+      layer_[person] = 0;
+      queue_.push_back(person);
+    }
+  }
+  int32_t sink_layer = -1;
+  for (size_t head = 0; head < queue_.size(); ++head) {
+    const int32_t giver = queue_[head];
+    const int32_t layer = layer_[giver];
+    if (sink_layer >= 0 && layer > sink_layer) break;
+    while (layer_start_.size() <= size_t(layer / 2)) {
+      layer_start_.push_back(static_cast<int32_t>(reached_.size()));
+    }
+    for (int32_t receiver = unreached_.Next(0); receiver < size_;
+         receiver = unreached_.Next(receiver + 1)) {
+      if (receiver == giver || !Allowed(giver, receiver)) continue;
+      unreached_.Remove(receiver);
+      reached_.push_back(receiver);
+      if (free_receivers_[receiver] > 0) sink_layer = layer + 1;
+      if (sink_layer >= 0) continue;
+      for (int32_t line : people_.Positions(receiver)) {
+        const int32_t next = PersonOf(pairing_.giver_of[line]);
+        if (layer_[next] < 0) {
+          layer_[next] = layer + 2;
+          queue_.push_back(next);
+        }
+      }
+    }
+  }
+  layer_start_.push_back(static_cast<int32_t>(reached_.size()));
+  return sink_layer >= 0;
+}
+
+void Matching::StartPhase() {
+  const int32_t bands = static_cast<int32_t>(layer_start_.size()) - 1;
+  for (int32_t giver : queue_) {
+    const int32_t band = layer_[giver] / 2;
+    dead_[giver] = band >= bands;
+    try_next_[giver] = band < bands ? layer_start_[band] : 0;
+  }
+  for (int32_t receiver : reached_) offer_next_[receiver] = 0;
+  alive_.Reset(static_cast<int32_t>(reached_.size()));
+}
+
+// A depth-first search from a free line of root along the layers: from a
+// giver to a receiver of the next layer that it may give to, from there to
+// the giver of one of its lines, and so on to a free receiver line; then
+// each giver on the way takes the receiver after it. False when root leads
+// nowhere any more this phase. Givers and receivers found to lead nowhere
+// are passed over for the rest of the phase.
+bool Matching::ShiftAlongLayers(int32_t root) {
+  path_.assign(1, Step{NextFreeGiver(root), LinePairing::kNone});
+  while (!path_.empty()) {
+    const int32_t giver = PersonOf(path_.back().giver);
+    const int32_t layer = layer_[giver];
+    const int32_t end = dead_[giver] ? 0 : layer_start_[layer / 2 + 1];
+    bool deeper = false;
+    for (int32_t at = alive_.Next(try_next_[giver]); at < end;
+         at = alive_.Next(at + 1)) {
+      try_next_[giver] = at;
+      const int32_t receiver = reached_[at];
+      if (receiver == giver || !Allowed(giver, receiver)) continue;
+      if (free_receivers_[receiver] > 0) {
+        ShiftPath(NextFreeReceiver(receiver));
+        return true;
+      }
+      const std::span<const int32_t> lines = people_.Positions(receiver);
+      for (int32_t& k = offer_next_[receiver]; k < int32_t(lines.size()); ++k) {
+        const int32_t holder = pairing_.giver_of[lines[k]];
+        const int32_t next = PersonOf(holder);
+        if (layer_[next] == layer + 2 && !dead_[next]) {
+          path_.push_back(Step{holder, lines[k]});
+          deeper = true;
+          break;
+        }
+      }
+      if (deeper) break;
+      alive_.Remove(at);
+    }
+    if (deeper) continue;
+    dead_[giver] = 1;
+    path_.pop_back();
   }
   return false;
 }
 
-// True when every person still to give has someone left to give to.
-bool MutualFreeSearch::Feasible(size_t step) const {
-  for (int32_t last = -1; step < givers_.size(); ++step) {
-    const int32_t p = givers_[step];
-    if (std::exchange(last, p) == p) continue;
-    bool any = false;
-    for (int32_t q = 0; q < people_.size() && !any; ++q) {
-      any = left_[q] > 0 && exclusions_.Allowed(p, q) && counts_.Get(q, p) == 0;
+void Matching::ShiftPath(int32_t free_receiver) {
+  --free_givers_[PersonOf(path_.front().giver)];
+  --free_receivers_[PersonOf(free_receiver)];
+  --unpaired_;
+  int32_t take = free_receiver;
+  for (size_t k = path_.size(); k-- > 0;) {
+    pairing_.Pair(path_[k].giver, take);
+    take = path_[k].held;
+  }
+  path_.clear();
+}
+
+bool Matching::MatchAll() {
+  MatchGreedily();
+  while (unpaired_ > 0) {
+    if (!FindLayers()) return false;
+    StartPhase();
+    for (size_t k = 0; k < queue_.size() && layer_[queue_[k]] == 0; ++k) {
+      const int32_t root = queue_[k];
+      while (free_givers_[root] > 0 && ShiftAlongLayers(root)) {
+      }
     }
-    if (!any) return false;
   }
   return true;
 }
 
-void MutualFreeSearch::Take(size_t step, int32_t rank, int32_t delta) {
-  const int32_t q = ranks_[rank];
-  left_[q] -= delta;
-  counts_.Add(givers_[step], q, delta);
-  chosen_[step] = rank;
+void Matching::Shortfall(std::vector<int32_t>* group,
+                         std::vector<int32_t>* reach) {
+  const int32_t root = static_cast<int32_t>(
+      std::find_if(free_givers_.begin(), free_givers_.end(),
+                   [](int32_t free) { return free > 0; }) -
+      free_givers_.begin());
+  std::fill(layer_.begin(), layer_.end(), -1);
+  unreached_.Reset(size_);
+  queue_.assign(1, root);
+  layer_[root] = 0;
+  for (size_t head = 0; head < queue_.size(); ++head) {
+    const int32_t giver = queue_[head];
+    for (int32_t receiver = unreached_.Next(0); receiver < size_;
+         receiver = unreached_.Next(receiver + 1)) {
+      if (receiver == giver || !Allowed(giver, receiver)) continue;
+      unreached_.Remove(receiver);
+      reach->push_back(receiver);
+      for (int32_t line : people_.Positions(receiver)) {
+        const int32_t next = PersonOf(pairing_.giver_of[line]);
+        if (layer_[next] < 0) {
+          layer_[next] = 0;
+          queue_.push_back(next);
+        }
+      }
+    }
+  }
+  group->insert(group->end(), queue_.begin(), queue_.end());
 }
 
 }  // namespace frostle

@@ -7,6 +7,7 @@
 
 #include "party/exclusions.h"
 #include "party/memory_budget.h"
+#include "party/remaining.h"
 
 namespace frostle {
 
@@ -46,77 +47,98 @@ class PairCounts {
   std::vector<int32_t> counts_;
 };
 
-// A perfect matching of the lines as givers to the lines as receivers (by
-// sender position) in which every giver may give to its receiver.
-class Matching {
- public:
+// Who gives to whom, line by line: the receiver line of each giver line and
+// the giver line of each receiver line (by sender position), kNone where
+// there is none yet.
+struct LinePairing {
   static constexpr int32_t kNone = -1;
 
-  // Bytes that the tables of a matching of n lines and people take.
-  static size_t BytesFor(size_t n, size_t people);
+  // Lines lines, none paired.
+  explicit LinePairing(size_t lines = 0)
+      : receiver_of(lines, kNone), giver_of(lines, kNone) {}
 
-  // order: the positions in the order that givers are served, each then
-  // first offered the receiver after it in that order.
-  Matching(const Exclusions& exclusions, std::vector<int32_t> order);
-
-  // Matches every giver; false when a giver cannot be, and then group and
-  // reach hold the people its search reached as givers and as receivers:
-  // group stands on more lines than reach.
-  bool MatchAll(std::vector<int32_t>* group, std::vector<int32_t>* reach);
-
-  // With --no-mutual: exchanges receivers until no two people give to
-  // each other; false when that sticks. Charges its table to budget.
-  bool Repair(MemoryBudget& budget);
-
-  // The receiver of each giver.
-  const std::vector<int32_t>& receiver_of() const { return receiver_of_; }
-
- private:
-  void MatchGreedily();
-  bool Augment(int32_t root, std::vector<int32_t>* group,
-               std::vector<int32_t>* reach);
-  bool NoneGivesBack() const;
-  bool RepairOne(int32_t label, PairCounts& counts);
-  int32_t NextFree(int32_t label);
-  int32_t Person(int32_t position) const {
-    return exclusions_.people().At(position);
+  // giver gives to receiver.
+  void Pair(int32_t giver, int32_t receiver) {
+    receiver_of[giver] = receiver;
+    giver_of[receiver] = giver;
   }
 
-  const Exclusions& exclusions_;
-  const int32_t n_;
-  std::vector<int32_t> order_;        // by label: a position
-  std::vector<int32_t> receiver_of_;  // by giver position
-  std::vector<int32_t> giver_of_;     // by receiver position
-  std::vector<int32_t> next_free_;    // by label: union-find to a free one
+  std::vector<int32_t> receiver_of;
+  std::vector<int32_t> giver_of;
 };
 
-// The exhaustive search of --no-mutual: the people give in turn, each
-// taking receivers in the order of ranks, pruned as soon as some giver
-// left has no receiver left. Finds a pairing whenever one exists.
-class MutualFreeSearch {
+// A perfect matching of the lines as givers to the lines as receivers in
+// which each giver's person may give to the receiver's (--no-mutual aside),
+// found in time near linear in the lines, people and exclusions.
+//
+// All lines of a person are alike, so the search runs on people, with
+// their lines as capacities: each giver first takes free receivers in turn
+// from the next person on; then Hopcroft and Karp's phases (Dinic's, with
+// capacities) serve the lines left: a breadth-first search from every
+// person with a line left reaches the people by layers, and depth-first
+// searches along the layers shift receivers until no shortest path is
+// left. Whom a person may give to is everyone but a few exclusions, so the
+// people not yet reached sit in a Remaining: a giver's search costs the
+// receivers it reaches and its own exclusions, never the whole party.
+class Matching {
  public:
-  // ranks: every person once, in the order to try them as receivers.
-  MutualFreeSearch(const Exclusions& exclusions, std::vector<int32_t> ranks);
+  // Bytes that the tables of a matching of lines and people take.
+  static size_t BytesFor(size_t lines, size_t people);
 
-  // True when a pairing exists; receiver_of() then holds it.
-  bool Run();
+  // exclusions (sealed) must outlive this.
+  explicit Matching(const Exclusions& exclusions);
 
-  // The receiver (a sender position) of each giver position.
-  const std::vector<int32_t>& receiver_of() const { return receiver_of_; }
+  // Pairs every line; false when no perfect matching exists.
+  bool MatchAll();
+
+  // After MatchAll() failed: people (group) whose lines outnumber those of
+  // everyone they may give to (reach), found from one unpaired giver.
+  void Shortfall(std::vector<int32_t>* group, std::vector<int32_t>* reach);
+
+  // The matching; perfect once MatchAll() succeeded.
+  LinePairing& pairing() { return pairing_; }
 
  private:
-  bool Pick(size_t step, size_t from);
-  bool Feasible(size_t step) const;
-  void Take(size_t step, int32_t rank, int32_t delta);
+  bool Allowed(int32_t giver, int32_t receiver) const {
+    return exclusions_.Allowed(giver, receiver);
+  }
+  int32_t PersonOf(int32_t line) const { return people_.At(line); }
+  int32_t NextFreeGiver(int32_t person);
+  int32_t NextFreeReceiver(int32_t person);
+  void Pair(int32_t giver_line, int32_t receiver_line);
+  void MatchGreedily();
+  bool FindLayers();
+  void StartPhase();
+  bool ShiftAlongLayers(int32_t root);
+  void ShiftPath(int32_t free_receiver);
 
   const Exclusions& exclusions_;
   const People& people_;
-  std::vector<int32_t> ranks_;
-  std::vector<int32_t> givers_;  // by step: the person giving
-  std::vector<int32_t> chosen_;  // by step: the rank of the receiver
-  std::vector<int32_t> left_;    // by person: lines still to receive
-  PairCounts counts_;
-  std::vector<int32_t> receiver_of_;
+  const int32_t size_;  // people
+  LinePairing pairing_;
+  int64_t unpaired_ = 0;              // giver lines
+  std::vector<int32_t> free_givers_;  // by person: lines not giving yet
+  std::vector<int32_t> free_receivers_;
+  std::vector<int32_t> giver_cursor_;  // by person, into Positions()
+  std::vector<int32_t> receiver_cursor_;
+  // One phase: each giver's layer (-1 unreached), the receivers in the
+  // order reached, where each giver layer's receivers begin in it, the next
+  // receiver each giver tries and the next line each receiver offers, and
+  // the givers and receivers found to lead nowhere.
+  std::vector<int32_t> layer_;
+  std::vector<int32_t> queue_;
+  std::vector<int32_t> reached_;
+  std::vector<int32_t> layer_start_;
+  std::vector<int32_t> try_next_;
+  std::vector<int32_t> offer_next_;
+  std::vector<char> dead_;
+  Remaining unreached_;  // receivers
+  Remaining alive_;      // positions in reached_
+  struct Step {
+    int32_t giver;  // a giver line
+    int32_t held;   // the receiver line it held, by which it was reached
+  };
+  std::vector<Step> path_;
 };
 
 }  // namespace frostle

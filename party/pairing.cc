@@ -3,96 +3,22 @@
 
 #include <algorithm>
 #include <numeric>
-#include <optional>
 
 #include "draw/draw_pairs.h"
-#include "draw/random_source.h"
-#include "party/matching.h"
-#include "party/quote.h"
+#include "party/exchanger.h"
+#include "party/fair_choice.h"
+#include "party/reasons.h"
 
 namespace frostle {
 namespace {
 
-// Names of people in file order, quoted: "\"A\"", "\"A\" and \"B\"",
-// "\"A\", \"B\", \"C\" and 4 others".
-std::string Listed(const People& people, std::vector<int32_t> persons) {
-  constexpr size_t kShown = 3;
-  std::sort(persons.begin(), persons.end());
-  persons.erase(std::unique(persons.begin(), persons.end()), persons.end());
-  const size_t shown = persons.size() > kShown + 1 ? kShown : persons.size();
-  std::string text;
-  for (size_t k = 0; k < shown; ++k) {
-    if (k > 0) text += k + 1 == persons.size() ? " and " : ", ";
-    text += Quoted(people.Name(persons[k]));
-  }
-  if (shown < persons.size()) {
-    text += " and " + std::to_string(persons.size() - shown) + " others";
-  }
-  return text;
-}
+// Exchanges tried for each line that gives back: at first for all lines,
+// then for a part too large to search.
+constexpr int kTries = 32;
+constexpr int kManyTries = 4096;
 
-// persons in the order that a pass of RandomSource leaves them: the same
-// kind of pass as the draw's.
-std::vector<int32_t> Shuffled(int32_t count) {
-  std::vector<int32_t> order(count);
-  std::iota(order.begin(), order.end(), 0);
-  for (int32_t i = 0; i < count; ++i) {
-    std::swap(order[i], order[RandomBelow(count)]);
-  }
-  return order;
-}
-
-// Why someone cannot take part at all: a person whom the avoid files keep
-// from everyone else, as a giver or as a receiver.
-std::string ShutOut(const Exclusions& exclusions) {
-  const People& people = exclusions.people();
-  const int32_t others = people.size() - 1;
-  if (others < 1) return "";
-  std::vector<int32_t> gives(people.size()), receives(people.size());
-  for (uint64_t pair : exclusions.pairs()) {
-    const int32_t giver = int32_t(pair >> 32), receiver = int32_t(pair);
-    if (giver != receiver) ++gives[giver], ++receives[receiver];
-  }
-  for (int32_t person = 0; person < people.size(); ++person) {
-    if (gives[person] == others) {
-      return Quoted(people.Name(person)) + " may give to nobody";
-    }
-  }
-  for (int32_t person = 0; person < people.size(); ++person) {
-    if (receives[person] == others) {
-      return "nobody may give to " + Quoted(people.Name(person));
-    }
-  }
-  return "";
-}
-
-// With --no-mutual: two people each of whom may give to the other only.
-std::string OnlyEachOther(const Exclusions& exclusions) {
-  const People& people = exclusions.people();
-  const auto only = [&](int32_t giver) -> std::optional<int32_t> {
-    std::optional<int32_t> found;
-    for (int32_t receiver = 0; receiver < people.size(); ++receiver) {
-      if (!exclusions.Allowed(giver, receiver)) continue;
-      if (found) return std::nullopt;
-      found = receiver;
-    }
-    return found;
-  };
-  // Only a person who avoids all but one other can be one of them.
-  std::vector<int32_t> avoids(people.size());
-  for (uint64_t pair : exclusions.pairs()) {
-    if (int32_t(pair >> 32) != int32_t(pair)) ++avoids[pair >> 32];
-  }
-  for (int32_t person = 0; person < people.size(); ++person) {
-    if (avoids[person] != people.size() - 2) continue;
-    const std::optional<int32_t> other = only(person);
-    if (other && only(*other) == person) {
-      return Listed(people, {person, *other}) +
-             " could only give to each other (--no-mutual)";
-    }
-  }
-  return "";
-}
+// The most usable pairs of a part that is searched.
+constexpr int64_t kMostSearchedPairs = int64_t{1} << 21;
 
 }  // namespace
 
@@ -103,60 +29,158 @@ int32_t LastPassFor(int32_t names) {
          static_cast<int32_t>(std::min(kMostPasses, kNumbers / names));
 }
 
+Verdict Pairing::Decide() {
+  std::string why = WhyImpossible();
+  if (why.empty()) return {Verdict::Kind::kPossible, ""};
+  return {undecided_ ? Verdict::Kind::kUndecided : Verdict::Kind::kImpossible,
+          std::move(why)};
+}
+
 std::string Pairing::WhyImpossible() {
-  const People& people = exclusions_.people();
+  if (!why_) why_ = Reason();
+  return *why_;
+}
+
+// The reasons, the most specific first.
+std::string Pairing::Reason() {
   if (std::string why = ShutOut(exclusions_); !why.empty()) return why;
   if (std::string why = exclusions_.households().TooLarge(); !why.empty()) {
     return why;
   }
-  size_t lines = 0;
-  for (int32_t person = 0; person < people.size(); ++person) {
-    lines += people.Count(person);
-  }
-  const Charged tables(budget_, Matching::BytesFor(lines, people.size()));
-  std::vector<int32_t> order(lines);
-  std::iota(order.begin(), order.end(), 0);
-  Matching matching(exclusions_, std::move(order));
-  std::vector<int32_t> group, reach;
-  if (!matching.MatchAll(&group, &reach)) {
-    const int32_t one = group[0];
-    if (std::all_of(group.begin(), group.end(),
-                    [&](int32_t person) { return person == one; }) &&
-        2 * size_t(people.Count(one)) > lines) {
-      return Quoted(people.Name(one)) + " is " +
-             std::to_string(people.Count(one)) + " of the " +
-             std::to_string(lines) + " names";
-    }
-    return Listed(people, group) + " may only give to " + Listed(people, reach);
-  }
+  if (std::string why = Unmatched(); !why.empty()) return why;
   if (!exclusions_.no_mutual()) return "";
   if (std::string why = OnlyEachOther(exclusions_); !why.empty()) return why;
-  if (matching.Repair(budget_)) return "";
-  std::vector<int32_t> ranks(people.size());
-  std::iota(ranks.begin(), ranks.end(), 0);
-  if (MutualFreeSearch(exclusions_, std::move(ranks)).Run()) return "";
-  return "every pairing has two people giving to each other (--no-mutual)";
+  if (std::string why = Crowded(exclusions_); !why.empty()) return why;
+  return Untangled();
+}
+
+// Matches the lines; when that cannot be done, why.
+std::string Pairing::Unmatched() {
+  const People& people = exclusions_.people();
+  size_t all = 0;
+  for (int32_t person = 0; person < people.size(); ++person) {
+    all += people.Count(person);
+  }
+  const Charged tables(budget_, Matching::BytesFor(all, people.size()));
+  Matching matching(exclusions_);
+  if (!matching.MatchAll()) {
+    std::vector<int32_t> group, reach;
+    matching.Shortfall(&group, &reach);
+    return Outnumbered(exclusions_, group, reach);
+  }
+  pairing_bytes_.emplace(budget_, 2 * sizeof(int32_t) * all);
+  pairing_ = std::move(matching.pairing());
+  return "";
+}
+
+// With --no-mutual: repairs the matching by exchanges, then searches the
+// parts it could not.
+std::string Pairing::Untangled() {
+  const size_t lines = pairing_.receiver_of.size();
+  std::vector<int32_t> tangled;
+  {
+    const Charged tables(budget_,
+                         sizeof(int32_t) * lines + Exchanger::BytesFor(lines));
+    std::vector<int32_t> all(lines);
+    std::iota(all.begin(), all.end(), 0);
+    Exchanger exchanger(exclusions_, pairing_, all);
+    Mt19937 random(2026);
+    tangled = Untangle(exchanger, all, kTries, random, search_);
+  }
+  if (tangled.empty()) return "";
+  return Search(std::move(tangled));
+}
+
+// Searches each part that holds a tangled line, the smallest first: one
+// that cannot be paired is why; one the search gave up on leaves the
+// decision open.
+std::string Pairing::Search(std::vector<int32_t> tangled) {
+  const People& people = exclusions_.people();
+  parts_bytes_.emplace(budget_, Parts::BytesFor(people.size()));
+  parts_.emplace(exclusions_, pairing_);
+  std::vector<int32_t> parts;
+  for (int32_t line : tangled) parts.push_back(parts_->PartOf(people.At(line)));
+  std::sort(parts.begin(), parts.end(), [&](int32_t a, int32_t b) {
+    return std::pair(parts_->Lines(a), a) < std::pair(parts_->Lines(b), b);
+  });
+  parts.erase(std::unique(parts.begin(), parts.end()), parts.end());
+  std::optional<int32_t> open;
+  for (int32_t part : parts) {
+    const MutualSearch::Outcome outcome = SearchPart(part);
+    const std::span<const int32_t> members = parts_->Members(part);
+    const std::string who =
+        Listed(people, std::vector<int32_t>(members.begin(), members.end()));
+    const bool whole = int32_t(members.size()) == people.size();
+    if (outcome == MutualSearch::Outcome::kNone) {
+      if (members.size() == 2) {
+        return who + " could only give to each other (--no-mutual)";
+      }
+      return whole ? "every pairing of " + who +
+                         " has two of them giving to each other (--no-mutual)"
+                   : who +
+                         " can only give among themselves, and every way "
+                         "two of them give to each other (--no-mutual)";
+    }
+    if (outcome == MutualSearch::Outcome::kOutOfBudget && !open) open = part;
+  }
+  if (!open) return "";
+  undecided_ = true;
+  const std::span<const int32_t> members = parts_->Members(*open);
+  return "the search gave up on " +
+         Listed(people, std::vector<int32_t>(members.begin(), members.end())) +
+         (int32_t(members.size()) == people.size()
+              ? ""
+              : ", who can only give among themselves") +
+         ": let them give to more people (fewer avoid lines), or leave out "
+         "--no-mutual";
+}
+
+// Searches one part for a pairing without two people giving to each
+// other, and puts it into the pairing; a part too large to hold as a
+// graph is given many more exchanges instead, and left open when they fail.
+MutualSearch::Outcome Pairing::SearchPart(int32_t part) {
+  const std::span<const int32_t> members = parts_->Members(part);
+  const int64_t edges =
+      PartGraph::Fits(*parts_, part) ? PartGraph::Edges(*parts_, part) : -1;
+  if (edges >= 0 && edges <= kMostSearchedPairs) {
+    const Charged graph_bytes(budget_,
+                              PartGraph::BytesFor(members.size(), edges));
+    const PartGraph graph(exclusions_, *parts_, part);
+    const Charged search_bytes(budget_, MutualSearch::BytesFor(graph));
+    MutualSearch search(graph, search_);
+    const MutualSearch::Outcome outcome = search.Run();
+    if (outcome == MutualSearch::Outcome::kFound) {
+      PairLines(graph, exclusions_.people(), search.flow(), pairing_);
+    }
+    return outcome;
+  }
+  std::vector<int32_t> lines;
+  for (int32_t person : members) {
+    const auto positions = exclusions_.people().Positions(person);
+    lines.insert(lines.end(), positions.begin(), positions.end());
+  }
+  const Charged tables(budget_, sizeof(int32_t) * lines.size() +
+                                    Exchanger::BytesFor(lines.size()));
+  Exchanger exchanger(exclusions_, pairing_, lines);
+  Mt19937 random(2027);
+  return Untangle(exchanger, lines, kManyTries, random, search_).empty()
+             ? MutualSearch::Outcome::kFound
+             : MutualSearch::Outcome::kOutOfBudget;
 }
 
 void Pairing::Find(const SenderList& senders, ReceiverList& receivers) {
-  const People& people = exclusions_.people();
+  WhyImpossible();
   const size_t lines = static_cast<size_t>(senders.size());
-  const Charged tables(budget_, Matching::BytesFor(lines, people.size()) +
-                                    sizeof(NameRef) * lines);
-  Matching matching(exclusions_, Shuffled(senders.size()));
-  std::vector<int32_t> unused;
-  matching.MatchAll(&unused, &unused);
-  std::optional<MutualFreeSearch> search;
-  if (exclusions_.no_mutual() && !matching.Repair(budget_)) {
-    search.emplace(exclusions_, Shuffled(people.size()));
-    search->Run();
+  if (!parts_) {
+    parts_bytes_.emplace(budget_, Parts::BytesFor(exclusions_.people().size()));
+    parts_.emplace(exclusions_, pairing_);
   }
-  const std::vector<int32_t>& receiver_of =
-      search ? search->receiver_of() : matching.receiver_of();
+  FairChoice(exclusions_, *parts_, pairing_, budget_, choice_).Draw();
+  const Charged refs_bytes(budget_, sizeof(NameRef) * lines);
   const std::vector<NameRef> refs(senders.begin(), senders.end());
   NameRef* entries = receivers.data();
   for (size_t giver = 0; giver < lines; ++giver) {
-    entries[giver] = refs[receiver_of[giver]];
+    entries[giver] = refs[pairing_.receiver_of[giver]];
   }
 }
 

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#ifndef FROSTLE_PARTY_DENSE_CHAIN_H_
+#define FROSTLE_PARTY_DENSE_CHAIN_H_
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "party/exclusions.h"
+#include "party/matching.h"
+
+namespace frostle {
+
+// Random exchanges of receivers among the lines of a dense part (where a
+// line may give to most others), made fast: everything a move reads sits
+// in one slot per line, and each move is drawn some moves ahead so that the
+// memory of its slots is asked for before it is needed. Two lines swap
+// receivers, or three pass theirs on in turn, when every new pair may be
+// made; with --no-mutual a move that makes k more pairs of people giving to
+// each other is kept with chance 1/4^k, as in the sparse parts' chain.
+// Numbers from RandomSource.
+class DenseChain {
+ public:
+  // Bytes that a chain of lines lines takes.
+  static size_t BytesFor(size_t lines, bool no_mutual);
+
+  // Takes in the receivers that pairing gives lines, the lines of a part.
+  DenseChain(const Exclusions& exclusions, const LinePairing& pairing,
+             std::span<const int32_t> lines);
+
+  // Gives the lines their receivers in a uniformly random order, then
+  // repairs by random exchanges each line that breaks the pairing; false
+  // (and the receivers as they were) when that fails.
+  bool Scramble();
+
+  // Makes moves moves, again while people give to each other (at most a
+  // few times), and keeps the last pairing if none do, else the one before
+  // (false).
+  bool Run(uint64_t moves);
+
+  // Puts the receivers into pairing.
+  void WriteTo(LinePairing& pairing) const;
+
+ private:
+  struct Slot {
+    int32_t giver;     // its person
+    int32_t line;      // its receiver line
+    int32_t receiver;  // that line's person
+  };
+
+  bool Rotate(const int32_t* at, int count, bool strict);
+  void Turn(const int32_t* at, int count, int steps);
+  void Move(const int32_t* at, int count);
+  void RunOnce(uint64_t moves);
+  void Tally();
+  bool Breaks(int32_t at) const;
+  void Count(const int32_t* at, int count, int32_t delta);
+  bool Repair();
+
+  const Exclusions& exclusions_;
+  std::span<const int32_t> lines_;
+  std::vector<Slot> slots_;
+  std::vector<PairCounts> counts_;  // with --no-mutual: people's pairs
+  int64_t mutual_pairs_ = 0;        // pairs of people giving to each other
+};
+
+}  // namespace frostle
+
+#endif  // FROSTLE_PARTY_DENSE_CHAIN_H_
