@@ -218,9 +218,9 @@ class DrawCommand {
                                        Quoted(options_.names_path) + ": " +
                                        update.why_not);
       case UpdateEnd::kNoPairing:
-        return Fail(kNoPairing,
-                    Quoted(options_.names_path) +
-                        ": No pairing is possible: " + update.why_not);
+        return Decided({Verdict::Kind::kImpossible, update.why_not});
+      case UpdateEnd::kUndecided:
+        return Decided({Verdict::Kind::kUndecided, update.why_not});
       case UpdateEnd::kTooManyChanges:
         return Fail(kNoPairing, Quoted(path) + ": No small update found: " +
                                     update.why_not +

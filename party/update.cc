@@ -194,9 +194,12 @@ UpdateRepair RepairFor(const Exclusions& exclusions, const Lines& lines,
 // Why a search that found nothing failed.
 void Refuse(const Exclusions& exclusions, const UpdateRepair& repair,
             MemoryBudget& budget, UpdatedDraw& update) {
-  update.why_not = Pairing(exclusions, budget).WhyImpossible();
-  if (!update.why_not.empty()) {
-    update.end = UpdateEnd::kNoPairing;
+  Verdict verdict = Pairing(exclusions, budget).Decide();
+  if (verdict.kind != Verdict::Kind::kPossible) {
+    update.end = verdict.kind == Verdict::Kind::kImpossible
+                     ? UpdateEnd::kNoPairing
+                     : UpdateEnd::kUndecided;
+    update.why_not = std::move(verdict.why);
     return;
   }
   update.end = UpdateEnd::kTooManyChanges;

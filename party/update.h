@@ -32,6 +32,7 @@ enum class UpdateEnd {
   kUpdated,
   kNotThisParty,    // the earlier draw is not one of these people's
   kNoPairing,       // no pairing keeps the rules at all
+  kUndecided,       // whether any pairing does, the search could not tell
   kTooManyChanges,  // no update found within the search's bounds
 };
 
