@@ -95,7 +95,9 @@ std::string Update(PartyRules& rules, DrawnParty& drawn,
     case UpdateEnd::kNotThisParty:
       return Quoted(path) + ": Not a draw of this party: " + update.why_not;
     case UpdateEnd::kNoPairing:
-      return "No pairing is possible: " + update.why_not;
+      return WhyNoDraw({Verdict::Kind::kImpossible, update.why_not});
+    case UpdateEnd::kUndecided:
+      return WhyNoDraw({Verdict::Kind::kUndecided, update.why_not});
     case UpdateEnd::kTooManyChanges:
       return Quoted(path) + ": No small update found: " + update.why_not +
              "; draw afresh instead";
