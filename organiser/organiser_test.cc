@@ -44,6 +44,25 @@ TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
   EXPECT_EQ(PeopleBecome(rows), rows);
   EXPECT_EQ(StatusBecomes("A draw is possible: 4 names."),
             "A draw is possible: 4 names.");
+  // Lines pasted into a name are one person each.
+  FocusTheWindow();
+  ForgetFocused();
+  Press("Add");
+  WaitForTyping();
+  ASSERT_TRUE(SetText(Focused(), "Erik\nFinn \r\n\nGus"));
+  PressKey(XK_Return);
+  const Rows pasted{{"Anna", ""},       {"Bert", ""}, {"Cora", ""},
+                    {"Dora Smith", ""}, {"Erik", ""}, {"Finn", ""},
+                    {"Gus", ""}};
+  EXPECT_EQ(PeopleBecome(pasted), pasted);
+  // Three of them leave again.
+  AtspiTable* table = atspi_accessible_get_table_iface(People().get());
+  for (int row : {4, 5, 6}) {
+    ASSERT_TRUE(atspi_table_add_row_selection(table, row, nullptr));
+  }
+  g_object_unref(table);
+  Press("Remove");
+  EXPECT_EQ(PeopleBecome(rows), rows);
   // Bert, Cora and Dora in one household, Cora and Dora in another.
   EditCell(1, 2, "Brown");
   EditCell(2, 2, "Brown, Smith");

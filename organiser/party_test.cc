@@ -65,6 +65,15 @@ TEST(PartyTest, SavesAndOpensAPartyWithItsHouseholds) {
   }
 }
 
+TEST(PartyTest, SplitsPastedLinesAndHouseholdCells) {
+  EXPECT_EQ(NamesInText(" Anna \r\nBert\rCora\n\n\t\nDora"),
+            (std::vector<std::string>{"Anna", "Bert", "Cora", "Dora"}));
+  EXPECT_EQ(NamesInText(""), std::vector<std::string>{});
+  EXPECT_EQ(HouseholdLabels(" Smith ,, Jones,"),
+            (std::vector<std::string>{"Smith", "Jones"}));
+  EXPECT_EQ(HouseholdLabels(" , "), std::vector<std::string>{});
+}
+
 TEST(PartyTest, SavingEmptiesAHouseholdsFileNoLongerNeeded) {
   TempDir dir;
   WriteFileBytes(dir / "households-party.txt", "Anna\tBert\n");
