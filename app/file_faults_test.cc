@@ -3,7 +3,9 @@
 // demand, injected through the Env seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,9 @@ using Op = FaultEnv::Op;
 using Fault = FaultEnv::Fault;
 
 constexpr const char* kNames = "party.txt";
-constexpr const char* kResults = "frostled-party.txt";
+// The results are written to an unnamed file, "." in their folder, which
+// takes their name only when whole.
+constexpr const char* kResults = ".";
 
 // Sixty names give a results file of 1216 bytes: four full blocks of 256
 // bytes and 192 bytes written at the close.
@@ -65,14 +69,9 @@ struct FaultCase {
   const char* what;
   std::vector<Fault> faults;
   // The I/O error, with NAMES and RESULTS for the two paths; "" when the
-  // draw completes.
+  // draw completes, and there are results, all of them or none.
   std::string error;
-  // What the results file keeps of the clean results; kNoFile when there
-  // is none.
-  size_t kept = kResultsSize;
 };
-
-constexpr size_t kNoFile = std::string::npos;
 
 std::ostream& operator<<(std::ostream& out, const FaultCase& c) {
   return out << c.what;
@@ -89,11 +88,15 @@ TEST_P(FileFaultTest, RepeatsWhatMaySucceedAndReportsWhatCannot) {
   for (const Fault& fault : c.faults) env.Inject(fault);
   EXPECT_EQ(draw.Run(env), WithPaths(c.error, {{"NAMES", draw.names},
                                                {"RESULTS", draw.results}}));
-  if (c.kept == kNoFile) {
-    EXPECT_FALSE(PathExists(draw.results));
+  if (c.error.empty()) {
+    EXPECT_EQ(ReadFileBytes(draw.results), clean);
   } else {
-    EXPECT_EQ(ReadFileBytes(draw.results), clean.substr(0, c.kept));
+    EXPECT_FALSE(PathExists(draw.results));
   }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(draw.dir.path()),
+                          std::filesystem::directory_iterator()),
+            c.error.empty() ? 2 : 1)
+      << "a temporary file is left";
   // Each file that opened is closed once, whatever happened.
   size_t opened = 0;
   for (const Op op : {Op::kOpen, Op::kOpenat}) {
@@ -111,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {FaultEnv::Fail(Op::kOpen, kNames, EINTR)},
                   ""},
         FaultCase{"results_open_interrupted_thrice",
-                  {FaultEnv::Fail(Op::kOpen, kResults, EINTR, 1, 3)},
+                  {FaultEnv::Fail(Op::kOpenat, kResults, EINTR, 1, 3)},
                   ""},
         FaultCase{"read_interrupted",
                   {FaultEnv::Fail(Op::kRead, kNames, EINTR, 2)},
@@ -132,35 +135,42 @@ INSTANTIATE_TEST_SUITE_P(
             "names_close_fails", {FaultEnv::Fail(Op::kClose, kNames, EIO)}, ""},
         FaultCase{"read_fails",
                   {FaultEnv::Fail(Op::kRead, kNames, EIO, 2)},
-                  "Cannot read \"NAMES\": Input/output error",
-                  kNoFile},
+                  "Cannot read \"NAMES\": Input/output error"},
         FaultCase{"first_write_in_part",
                   {FaultEnv::Shorten(Op::kWrite, kResults, 100, kFirst)},
-                  "Cannot write \"RESULTS\": No space left on device",
-                  100},
+                  "Cannot write \"RESULTS\": No space left on device"},
         FaultCase{"middle_write_in_part",
                   {FaultEnv::Shorten(Op::kWrite, kResults, 1, kMiddle)},
-                  "Cannot write \"RESULTS\": No space left on device",
-                  2 * kBlock + 1},
+                  "Cannot write \"RESULTS\": No space left on device"},
         FaultCase{"last_write_in_part",
                   {FaultEnv::Shorten(Op::kWrite, kResults, 191, kLast)},
-                  "Cannot write \"RESULTS\": No space left on device",
-                  4 * kBlock + 191},
+                  "Cannot write \"RESULTS\": No space left on device"},
         FaultCase{"first_write_refused",
                   {FaultEnv::Fail(Op::kWrite, kResults, ENOSPC, kFirst)},
-                  "Cannot write \"RESULTS\": No space left on device",
-                  0},
+                  "Cannot write \"RESULTS\": No space left on device"},
         FaultCase{"middle_write_refused",
                   {FaultEnv::Fail(Op::kWrite, kResults, EIO, kMiddle)},
-                  "Cannot write \"RESULTS\": Input/output error",
-                  2 * kBlock},
+                  "Cannot write \"RESULTS\": Input/output error"},
         FaultCase{"last_write_refused",
                   {FaultEnv::Fail(Op::kWrite, kResults, ENOSPC, kLast)},
-                  "Cannot write \"RESULTS\": No space left on device",
-                  4 * kBlock},
+                  "Cannot write \"RESULTS\": No space left on device"},
+        // Written and synced already: the close has nothing left to lose.
         FaultCase{"results_close_fails",
                   {FaultEnv::Fail(Op::kClose, kResults, ENOSPC)},
-                  "Cannot close \"RESULTS\": No space left on device"}),
+                  ""},
+        FaultCase{"results_sync_fails",
+                  {FaultEnv::Fail(Op::kFsync, kResults, EIO)},
+                  "Cannot write \"RESULTS\": Input/output error"},
+        FaultCase{"results_not_named",
+                  {FaultEnv::Fail(Op::kLinkat, "", EIO, 1, 2)},
+                  "Cannot write \"RESULTS\": Input/output error"},
+        FaultCase{"no_unnamed_files",
+                  {FaultEnv::Fail(Op::kOpenat, kResults, EOPNOTSUPP)},
+                  ""},
+        FaultCase{"no_unnamed_files_and_a_write_refused",
+                  {FaultEnv::Fail(Op::kOpenat, kResults, EISDIR),
+                   FaultEnv::Fail(Op::kWrite, "", EIO, kMiddle)},
+                  "Cannot write \"RESULTS\": Input/output error"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(FileFaultTest, WaitsForAFileThatIsNotReadyBeforeTryingAgain) {
@@ -184,6 +194,16 @@ TEST(FileFaultTest, WaitsForAFileThatIsNotReadyBeforeTryingAgain) {
   }
 }
 
+// The call that env saw after the last write.
+Op NextAfterTheLastWrite(const FaultEnv& env) {
+  const std::vector<FaultEnv::Record>& calls = env.calls();
+  const auto last = std::find_if(calls.rbegin(), calls.rend(), [](auto& call) {
+    return call.op == Op::kWrite;
+  });
+  EXPECT_TRUE(last != calls.rend() && last != calls.rbegin());
+  return last.base()->op;
+}
+
 TEST(FileBlocksTest, ReadsAndWritesInBlocksOf256Bytes) {
   Draw draw;
   FaultEnv env;
@@ -198,11 +218,8 @@ TEST(FileBlocksTest, ReadsAndWritesInBlocksOf256Bytes) {
   EXPECT_EQ(asked, std::vector<size_t>(names.size() / kBlock + 2, kBlock));
   EXPECT_EQ(written, (std::vector<size_t>{kBlock, kBlock, kBlock, kBlock,
                                           kResultsSize - 4 * kBlock}));
-  // The last block goes out with the close, not line by line before it.
-  const std::vector<FaultEnv::Record>& calls = env.calls();
-  ASSERT_GE(calls.size(), 2u);
-  EXPECT_EQ(calls[calls.size() - 2].op, Op::kWrite);
-  EXPECT_EQ(calls.back().op, Op::kClose);
+  // The last block goes out with the close, which syncs the file.
+  EXPECT_EQ(NextAfterTheLastWrite(env), Op::kFsync);
 }
 
 TEST(FileBlocksTest, ASmallResultsFileIsWrittenOnlyAtTheClose) {
@@ -214,11 +231,9 @@ TEST(FileBlocksTest, ASmallResultsFileIsWrittenOnlyAtTheClose) {
     SilentReporter reporter;
     ASSERT_EQ(RunDraw(dir / "party.txt", reporter), DrawOutcome::Completed);
   }
-  const std::vector<FaultEnv::Record>& calls = env.calls();
   ASSERT_EQ(env.CallsOf(Op::kWrite).size(), 1u);
-  EXPECT_EQ(calls[calls.size() - 2].op, Op::kWrite);
-  EXPECT_EQ(calls[calls.size() - 2].size, 36u);
-  EXPECT_EQ(calls.back().op, Op::kClose);
+  EXPECT_EQ(env.CallsOf(Op::kWrite)[0].size, 36u);
+  EXPECT_EQ(NextAfterTheLastWrite(env), Op::kFsync);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "draw/draw_pairs.h"
 #include "draw/name_lists.h"
 #include "draw/names_file.h"
+#include "draw/publish.h"
 #include "draw/results_file.h"
 
 namespace frostle {
@@ -28,10 +29,19 @@ DrawOutcome DrawFromFile(const std::string& path_text, DrawReporter& reporter) {
     return DrawOutcome::DrawFailed;
   }
 
-  std::optional<ResultsFile> results =
-      CreateResultsFile(ResultsPathFor(path_text), names_file->id());
-  if (!results) return DrawOutcome::SaveFailed;
-  WriteResults(*results, senders, receivers);
+  // Written whole beside the earlier results, which stay as they were
+  // until the new ones take their place.
+  PendingFile results;
+  FolderLocks locks;
+  if (!results.Check(ResultsPathFor(path_text), false).empty() ||
+      results.earlier() == names_file->id() ||
+      !locks.Lock(results.folder_fd()).empty() || !results.Create().empty()) {
+    return DrawOutcome::SaveFailed;
+  }
+  WriteResults(results.file(), senders, receivers);
+  results.Stage({});
+  PendingOutput* const outputs[] = {&results};
+  if (PublishTogether(outputs).refused) return DrawOutcome::SaveFailed;
   reporter.SetStatus(kCompleteStatus);
   return DrawOutcome::Completed;
 }

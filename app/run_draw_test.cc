@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "draw/io_error.h"
 #include "draw/random_source.h"
 #include "testing/fault_env.h"
+#include "testing/small_disk.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -286,17 +288,83 @@ TEST(RunDrawTest, LetsAReadErrorPassAfterAnnouncingTheDraw) {
   EXPECT_EQ(reporter.events, Events{kWorking});
 }
 
-TEST(RunDrawTest, LetsAWriteErrorPassAndLeavesTheResultsFile) {
-  TempDir dir;
-  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
-  FaultEnv full_disk;
-  full_disk.Inject(
-      FaultEnv::Fail(FaultEnv::Op::kWrite, "frostled-party.txt", ENOSPC));
-  ScopedEnv scoped(full_disk);
+// A write error passes, and leaves the earlier results as they were, or no
+// results at all.
+TEST(RunDrawTest, LetsAWriteErrorPassAndLeavesTheEarlierResults) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "earlier results" : "no earlier results");
+    TempDir dir;
+    WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+    if (earlier) WriteFileBytes(dir / "frostled-party.txt", "last year's");
+    FaultEnv full_disk;
+    // The results are written unnamed: the file is "." in their folder.
+    full_disk.Inject(FaultEnv::Fail(FaultEnv::Op::kWrite, ".", ENOSPC));
+    ScopedEnv scoped(full_disk);
+    RecordingReporter reporter;
+    EXPECT_THROW(RunDraw(dir / "party.txt", reporter), IoError);
+    EXPECT_EQ(reporter.events, Events{kWorking});
+    EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
+              earlier ? "last year's" : "<missing>");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              earlier ? 2 : 1);
+  }
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(RunDrawTest, MakesNewResultsPrivateAndKeepsTheModeOfEarlierOnes) {
+  for (const mode_t mask : {0, 022, 0277}) {
+    SCOPED_TRACE(mask);
+    TempDir dir;
+    WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+    WriteFileBytes(dir / "frostled-party.txt", "last year's");
+    ASSERT_EQ(::chmod((dir / "frostled-party.txt").c_str(), 0664), 0);
+    WriteFileBytes(dir / "new.txt", "Anna\nBert\n");
+    const mode_t old_mask = ::umask(mask);
+    RecordingReporter reporter;
+    const DrawOutcome earlier = RunDraw(dir / "party.txt", reporter);
+    const DrawOutcome fresh = RunDraw(dir / "new.txt", reporter);
+    ::umask(old_mask);
+    ASSERT_EQ(earlier, DrawOutcome::Completed);
+    ASSERT_EQ(fresh, DrawOutcome::Completed);
+    EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"),
+              "Sender\tReceiver\nAnna\tBert\nBert\tAnna\n");
+    EXPECT_EQ(ModeOf(dir / "frostled-party.txt"), 0664u);
+    EXPECT_EQ(ModeOf(dir / "frostled-new.txt"), 0600u);
+  }
+}
+
+class RunDrawDiskTest : public SmallDiskTest {};
+
+// A disk that fills up leaves last year's results as they were.
+TEST_F(RunDrawDiskTest, AFullDiskLeavesTheEarlierResultsUntouched) {
+  std::string names;
+  for (int i = 0; i < 500; ++i) names += "Guest " + std::to_string(i) + "\n";
+  WriteFileBytes(disk_ / "party.txt", names);
+  const std::string last_year = "Sender\tReceiver\nAnna\tBert\n";
+  WriteFileBytes(disk_ / "frostled-party.txt", last_year);
+  ASSERT_EQ(::chmod((disk_ / "frostled-party.txt").c_str(), 0644), 0);
+  // Room for a page of the new results, which take three.
+  LeaveFree(1);
   RecordingReporter reporter;
-  EXPECT_THROW(RunDraw(dir / "party.txt", reporter), IoError);
+  try {
+    RunDraw(disk_ / "party.txt", reporter);
+    ADD_FAILURE() << "no I/O error";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.what(), "Cannot write \"" + (disk_ / "frostled-party.txt") +
+                                "\": No space left on device");
+  }
   EXPECT_EQ(reporter.events, Events{kWorking});
-  EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), "");
+  EXPECT_EQ(ReadFileBytes(disk_ / "frostled-party.txt"), last_year);
+  EXPECT_EQ(ModeOf(disk_ / "frostled-party.txt"), 0644u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk_.path()),
+                          std::filesystem::directory_iterator()),
+            3);
 }
 
 }  // namespace

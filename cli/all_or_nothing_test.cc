@@ -2,9 +2,7 @@
 // All or nothing: frostle-draw on a disk that fills up, and on one whose
 // calls fail where a real disk will not fail on demand.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +15,7 @@
 #include "cli/draw_cli.h"
 #include "party/slips.h"
 #include "testing/fault_env.h"
+#include "testing/small_disk.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -37,7 +36,8 @@ struct FaultCase {
   bool empty_slips_folder;
   Args args;
   int status;
-  // After "frostle-draw: "; DIR stands for dir. "" for a run that works.
+  // After "frostle-draw: "; DIR stands for dir. "" for none. A run of
+  // status 0 writes everything.
   std::string message;
 };
 
@@ -60,12 +60,12 @@ TEST_P(PublishFaultTest, LeavesEveryFileAsItWasOrWritesEverything) {
     ASSERT_EQ(::mkdir((dir / "slips").c_str(), 0750), 0);
   }
   std::map<std::string, std::string> expected = Tree(dir.path());
-  if (c.message.empty()) {
+  if (c.status == 0) {
     expected["frostled-party.txt"] =
         "Sender\tReceiver\nA\tE\nB\tC\nC\tB\nD\tA\nE\tD\n";
     expected["slips"] = "<folder>";
     for (const char* pair : {"AE", "BC", "CB", "DA", "ED"}) {
-      expected["slips/" + std::string(1, pair[0])] =
+      expected["slips/" + std::string(1, pair[0]) + ".txt"] =
           SlipText({pair, 1}, {pair + 1, 1});
     }
   }
@@ -91,7 +91,7 @@ TEST_P(PublishFaultTest, LeavesEveryFileAsItWasOrWritesEverything) {
     EXPECT_EQ(met, fault.times) << "the fault on " << fault.op << " of \""
                                 << fault.file << "\" was not met";
   }
-  if (c.empty_slips_folder && !c.message.empty()) {
+  if (c.empty_slips_folder && c.status != 0) {
     struct stat info;
     ASSERT_EQ(::stat((dir / "slips").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0750u) << "the earlier folder is gone";
@@ -138,13 +138,36 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   "Cannot write \"DIR/frostled-party.txt\": Input/output "
                   "error"},
-        FaultCase{"a_slip_not_synced",
-                  {FaultEnv::Fail(Op::kFsync, "C", EIO)},
+        FaultCase{"slips_not_synced",
+                  {FaultEnv::Fail(Op::kSyncfs, "", EIO)},
                   true,
                   true,
                   {},
                   1,
-                  "Cannot write \"DIR/slips/C\": Input/output error"},
+                  "Cannot write \"DIR/slips\": Input/output error"},
+        FaultCase{"a_slip_not_named",
+                  {FaultEnv::Fail(Op::kLinkat, "C.txt", EIO, 1, 2)},
+                  true,
+                  true,
+                  {},
+                  1,
+                  "Cannot write \"DIR/slips/C.txt\": Input/output error"},
+        FaultCase{"folder_not_synced_once_all_are_in_place",
+                  {FaultEnv::Fail(Op::kFsync, "", EIO, 2)},
+                  true,
+                  true,
+                  {},
+                  0,
+                  "warning: \"DIR/slips\" is in place, but its folder could "
+                  "not be synced to the disk: Input/output error"},
+        FaultCase{"into_an_empty_folder", {}, true, true, {}, 0, ""},
+        FaultCase{"no_more_open_files_after_the_first_slip",
+                  {FaultEnv::Fail(Op::kOpenat, ".", EMFILE, 3)},
+                  true,
+                  false,
+                  {},
+                  0,
+                  ""},
         FaultCase{"results_not_named",
                   {FaultEnv::Fail(Op::kLinkat, "", EIO, 1, 2)},
                   true,
@@ -163,12 +186,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "Cannot write \"DIR/frostled-party.txt\": No space left "
                   "on device"},
         FaultCase{"no_unnamed_files",
-                  {FaultEnv::Fail(Op::kOpenat, ".", EOPNOTSUPP)},
+                  {FaultEnv::Fail(Op::kOpenat, ".", EOPNOTSUPP, 1, 2)},
                   true,
                   false,
                   {},
                   0,
                   ""},
+        FaultCase{"no_unnamed_files_on_an_old_kernel",
+                  {FaultEnv::Fail(Op::kOpenat, ".", EISDIR, 1, 2)},
+                  true,
+                  true,
+                  {},
+                  0,
+                  ""},
+        FaultCase{"no_unnamed_slips_and_a_full_disk",
+                  {FaultEnv::Fail(Op::kOpenat, ".", EOPNOTSUPP, 2),
+                   FaultEnv::Fail(Op::kWrite, "B.txt", ENOSPC)},
+                  true,
+                  true,
+                  {},
+                  1,
+                  "Cannot write \"DIR/slips/B.txt\": No space left on "
+                  "device"},
         FaultCase{"no_link_by_descriptor",
                   {FaultEnv::Fail(Op::kLinkat, "", ENOENT)},
                   true,
@@ -200,37 +239,39 @@ INSTANTIATE_TEST_SUITE_P(
                   ""}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// A tmpfs of 64 KiB of the test's own, mounted over a temporary folder, so
-// that a real file system runs out of space where the test wants it to.
-class SmallDiskTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (::geteuid() != 0) {
-      GTEST_SKIP() << "mounting a tmpfs needs root, which CI has";
-    }
-    ASSERT_EQ(::mount("tmpfs", disk_.path().c_str(), "tmpfs", 0, "size=64k"), 0)
-        << std::strerror(errno);
-    mounted_ = true;
+// Files that go into an empty slips folder while the slips are written
+// keep it from being taken: it stays, with them, and nothing changes.
+TEST(PublishFaultTest, LeavesASlipsFolderThatFilesWentIntoMeanwhile) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", kFive);
+  WriteFileBytes(dir / "frostled-party.txt", "last year's");
+  ASSERT_EQ(::mkdir((dir / "slips").c_str(), 0750), 0);
+  struct stat before;
+  ASSERT_EQ(::stat((dir / "slips").c_str(), &before), 0);
+  FaultEnv env;
+  // Just before the slips go in.
+  env.Inject(FaultEnv::Do(Op::kRenameat2, "slips", [&] {
+    WriteFileBytes(dir / "slips/mine.txt", "mine");
+  }));
+  CliRun run;
+  {
+    ScopedEnv scoped(env);
+    run = RunCli({"-s1", "--slips", dir / "slips", dir / "party.txt"});
   }
-
-  ~SmallDiskTest() override {
-    if (mounted_) ::umount(disk_.path().c_str());
-  }
-
-  // Fills the disk up to all but pages pages of 4 KiB, each of which takes
-  // one small file.
-  void LeaveFree(size_t pages) {
-    struct statvfs info;
-    ASSERT_EQ(::statvfs(disk_.path().c_str(), &info), 0);
-    ASSERT_EQ(info.f_frsize, 4096u);
-    ASSERT_GE(info.f_bavail, pages);
-    WriteFileBytes(disk_ / "filler",
-                   std::string((info.f_bavail - pages) * 4096, 'x'));
-  }
-
-  TempDir disk_;
-  bool mounted_ = false;
-};
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.err, "frostle-draw: \"" + (dir / "slips") +
+                         "\": Holds files already; the slips need a new or "
+                         "empty folder\n");
+  EXPECT_EQ(Tree(dir.path()), (std::map<std::string, std::string>{
+                                  {"party.txt", kFive},
+                                  {"frostled-party.txt", "last year's"},
+                                  {"slips", "<folder>"},
+                                  {"slips/mine.txt", "mine"}}));
+  struct stat after;
+  ASSERT_EQ(::stat((dir / "slips").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "not the same folder";
+  EXPECT_EQ(after.st_mode, before.st_mode);
+}
 
 struct FullDiskCase {
   const char* what;
@@ -276,11 +317,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "Cannot write \"DIR/frostled-party.txt\": No space left "
                      "on device"},
         FullDiskCase{"first_slip", 1, false,
-                     "Cannot write \"DIR/slips/A\": No space left on device"},
+                     "Cannot write \"DIR/slips/A.txt\": No space left on "
+                     "device"},
         FullDiskCase{"third_slip", 3, false,
-                     "Cannot write \"DIR/slips/C\": No space left on device"},
+                     "Cannot write \"DIR/slips/C.txt\": No space left on "
+                     "device"},
         FullDiskCase{"last_slip_into_an_empty_folder", 5, true,
-                     "Cannot write \"DIR/slips/E\": No space left on "
+                     "Cannot write \"DIR/slips/E.txt\": No space left on "
                      "device"}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -292,7 +335,8 @@ TEST_F(SmallDiskTest, TakesJustTheRoomOfTheResultsAndTheSlips) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::map<std::string, std::string> tree = Tree(disk_.path());
   EXPECT_EQ(tree.size(), 9u) << ::testing::PrintToString(tree);
-  EXPECT_EQ(tree.at("slips/C"), "Hello C, you are the Secret Santa of B!\n");
+  EXPECT_EQ(tree.at("slips/C.txt"),
+            "Hello C, you are the Secret Santa of B!\n");
 }
 
 }  // namespace

@@ -21,14 +21,17 @@ const std::string_view kCliVersion =
 
 const std::string_view kCliHelp =
     "Usage: frostle-draw [OPTION]... NAMES_FILE\n"
-    "Pairs every name in NAMES_FILE (one per line) with another and writes\n"
-    "the pairs to frostled-NAMES_FILE beside it; all is written, or nothing.\n"
+    "Pairs every name in NAMES_FILE (one per line) with another and writes "
+    "the\n"
+    "pairs to frostled-NAMES_FILE beside it: all or nothing, even if "
+    "interrupted.\n"
     "\n"
     "  -s, --seed=N      draw with seed N (0 to 4294967295); else a random "
     "one\n"
     "      --show-seed   print the seed of the draw on standard error\n"
-    "  -o, --output=FILE write the pairs to FILE instead\n"
-    "      --slips=DIR   also write a slip per giver into DIR, new or empty\n"
+    "  -o, --output=FILE write the pairs to FILE instead; - for standard "
+    "output\n"
+    "      --slips=DIR   also write slips, GIVER.txt, into DIR, new or empty\n"
     "      --print=FILE  also write FILE, a PDF of fold-over slips to print\n"
     "      --paper=SIZE  print on a4 or letter; else on the system's paper\n"
     "      --note=TEXT   add a line (budget, date, place) to every slip\n"
@@ -50,7 +53,7 @@ const std::string_view kCliHelp =
     "arguments; 3 a file cannot be opened; 4 a file of the wrong kind, or too\n"
     "few names; 5 no pairing found, or it could not be decided: loosen the\n"
     "avoid lines of those named, or leave out --no-mutual; 6 the results or\n"
-    "slips cannot be saved.\n";
+    "slips cannot be saved; 130 interrupted.\n";
 
 namespace {
 

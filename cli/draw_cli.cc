@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "cli/draw_cli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -82,6 +85,12 @@ class DrawCommand {
     }
     results_path_ = options_.output_path ? *options_.output_path
                                          : ResultsPathFor(options_.names_path);
+    to_standard_output_ = results_path_ == "-";
+    if (to_standard_output_ && options_.no_clobber) {
+      return Fail(kUsage,
+                  "--no-clobber cannot keep what standard output goes to "
+                  "(--output=-); the shell's noclobber (set -C) can");
+    }
     if (options_.check) return kGoOn;  // draws nothing
     const uint32_t seed = options_.seed ? *options_.seed : SystemSeed();
     SeedRandomSource(seed);
@@ -141,7 +150,8 @@ class DrawCommand {
     };
     pairing_.emplace(*exclusions_, *budget_, std::move(limits));
     Progress progress(err_, err_is_terminal_,
-                      "deciding the pairing, percent of the search's budget");
+                      "deciding the pairing, percent of the search's budget",
+                      Clock());
     deciding_ = &progress;
     const Verdict verdict = pairing_->Decide();
     deciding_ = nullptr;
@@ -230,7 +240,13 @@ class DrawCommand {
     changed_ = std::move(update.changed);
     const int status = WriteTheOutput();
     if (status != kDrawn) return status;
-    out_ << NewReceivers(changed_->size(), update.newcomers) << '\n';
+    // Standard output may hold the pairs only.
+    const std::string told = NewReceivers(changed_->size(), update.newcomers);
+    if (to_standard_output_) {
+      Say(told);
+    } else {
+      out_ << told << '\n';
+    }
     return kDrawn;
   }
 
@@ -242,9 +258,37 @@ class DrawCommand {
                 Quoted(options_.names_path) + ": " + WhyNoDraw(verdict));
   }
 
-  // Makes sure that the results and the slips can go where they should,
+  // Makes sure that the results, the slips and the printed slips can go
+  // where they should, and that no other run writes there meanwhile,
   // before anything is written.
   int PrepareTheOutput() {
+    int status =
+        to_standard_output_ ? CheckStandardOutput() : CheckTheResultsPath();
+    if (status != kGoOn) return status;
+    if (options_.slips_folder) {
+      slips_.emplace();
+      const std::string reason = slips_->Check(*options_.slips_folder);
+      if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+      if (!to_standard_output_ && slips_->earlier() == results_.folder()) {
+        return CannotSave(results_path_,
+                          "In the slips folder; write the results elsewhere");
+      }
+      slip_names_ = SlipFileNames(senders_, *budget_);
+      outputs_.push_back(&*slips_);
+    }
+    status = PrepareThePrint();
+    if (status != kGoOn) return status;
+    if (print_) outputs_.push_back(&*print_);
+    // The results go in place last: until then, the earlier results stay.
+    if (!to_standard_output_) outputs_.push_back(&results_);
+    for (PendingOutput* output : outputs_) {
+      const std::string reason = locks_.Lock(output->folder_fd());
+      if (!reason.empty()) return CannotSave(output->path(), reason);
+    }
+    return kGoOn;
+  }
+
+  int CheckTheResultsPath() {
     std::string reason = results_.Check(results_path_, options_.no_clobber);
     if (reason.empty() && results_.earlier() == names_id_) {
       reason = "It is the names file";
@@ -255,16 +299,25 @@ class DrawCommand {
                                    " is also an --avoid file; write this "
                                    "year's results elsewhere with --output");
     }
-    if (!options_.slips_folder) return PrepareThePrint();
-    slips_.emplace();
-    reason = slips_->Check(*options_.slips_folder);
-    if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
-    if (slips_->earlier() == results_.folder()) {
-      return CannotSave(results_path_,
-                        "In the slips folder; write the results elsewhere");
+    return kGoOn;
+  }
+
+  // Standard output, which the shell opened, may be a file; it must not be
+  // one that is read.
+  int CheckStandardOutput() {
+    struct stat info;
+    if (Env::Current().Fstat(STDOUT_FILENO, &info) != 0 ||
+        !S_ISREG(info.st_mode)) {
+      return kGoOn;
     }
-    slip_names_ = SlipFileNames(senders_, *budget_);
-    return PrepareThePrint();
+    const FileId id{info.st_dev, info.st_ino};
+    if (id == names_id_) {
+      return Fail(kCannotSave, "standard output: It is the names file");
+    }
+    if (IsAnAvoidFile(id)) {
+      return Fail(kCannotSave, "standard output: It is an --avoid file");
+    }
+    return kGoOn;
   }
 
   // Makes sure that the printed slips can go where they should.
@@ -288,9 +341,10 @@ class DrawCommand {
       return p.substr(p.rfind('/') + 1);
     };
     if (earlier && earlier == names_id_) return "It is the names file";
-    if (earlier ? earlier == results_.earlier()
-                : print_->folder() == results_.folder() &&
-                      name(path) == name(results_path_)) {
+    if (!to_standard_output_ &&
+        (earlier ? earlier == results_.earlier()
+                 : print_->folder() == results_.folder() &&
+                       name(path) == name(results_path_))) {
       return "It is the results file";
     }
     if (IsAnAvoidFile(earlier)) return "It is an --avoid file";
@@ -314,38 +368,51 @@ class DrawCommand {
     return status == kGoOn ? WriteTheOutput() : status;
   }
 
-  // Writes the results and the slips under temporary names, then publishes
-  // the slips and the results last. Until the results are renamed into
-  // place the earlier results have not moved, so any failure up to and
-  // including that last step leaves them byte for byte; and the slips
-  // folder, made by this run alone, is then taken back by slips_'s
-  // destructor (renamed away and removed, an earlier empty folder put
-  // back). Publishing the results first would instead need the earlier
-  // results put back after a failing second step. The PDF is published
-  // between the two; a PDF replaced cannot be put back, so a failure in
-  // the results' rename itself leaves the new PDF.
+  // Writes the results, the slips and the printed slips unnamed, names
+  // them, and syncs them to the disk; then puts the slips and the printed
+  // slips in place, and the results last (or writes them to standard
+  // output before). Until the results are in place the earlier results
+  // have not moved; should they not go, the others are taken back, so
+  // either everything of the run is in place or nothing.
   int WriteTheOutput() {
-    std::string reason = results_.Create();
-    if (!reason.empty()) return CannotSave(results_path_, reason);
-    WriteResults(results_.file(), senders_, receivers_);
+    if (!to_standard_output_) {
+      const std::string reason = results_.Create();
+      if (!reason.empty()) return CannotSave(results_path_, reason);
+      WriteResults(results_.file(), senders_, receivers_);
+    }
     if (slips_) {
-      reason = slips_->Create();
+      const std::string reason = slips_->Create();
       if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
-      WriteSlips(*slips_, slip_names_, senders_, receivers_,
-                 changed_ ? &*changed_ : nullptr, options_.note);
-      reason = slips_->Publish();
-      if (!reason.empty()) return CannotSave(*options_.slips_folder, reason);
+      Progress progress(err_, err_is_terminal_, "writing slip", Clock());
+      const OnProgress told = [&](int64_t done, int64_t total) {
+        progress.Update(done, total);
+      };
+      if (changed_) {
+        WriteSlips(*slips_, slip_names_, senders_, receivers_, *changed_,
+                   options_.note, told);
+      } else {
+        WriteSlips(*slips_, slip_names_, senders_, receivers_, options_.note,
+                   told);
+      }
     }
     if (print_) {
-      reason = print_->Create();
+      const std::string reason = print_->Create();
       if (!reason.empty()) return CannotSave(*options_.print_path, reason);
       Print();
-      reason = print_->Publish();
-      if (!reason.empty()) return CannotSave(*options_.print_path, reason);
     }
-    reason = results_.Publish();
-    if (!reason.empty()) return CannotSave(results_path_, reason);
-    if (slips_) slips_->Commit();
+    StageTheOutput();
+    if (to_standard_output_) {
+      const int status = WriteToStandardOutput();
+      if (status != kGoOn) return status;
+    }
+    const Publishing published = PublishTogether(outputs_);
+    if (published.refused) return NotPublished(published);
+    for (const auto& [output, error] : published.unsynced) {
+      Say("warning: " + Quoted(output->path()) +
+          " is in place, but its folder could not be synced to the disk: " +
+          std::strerror(error));
+    }
+    if (to_standard_output_) return kDrawn;
     out_ << "Wrote the pairs to " << Quoted(results_path_) << '\n';
     if (slips_) {
       out_ << "Wrote "
@@ -359,13 +426,59 @@ class DrawCommand {
     return kDrawn;
   }
 
+  // Names what was written beside where it goes, and syncs it. The results
+  // first: the slips' one sync covers their name too.
+  void StageTheOutput() {
+    if (!to_standard_output_) results_.Stage({});
+    if (print_) print_->Stage({});
+    if (!slips_) return;
+    Progress progress(err_, err_is_terminal_, "naming slip", Clock());
+    slips_->Stage(
+        [&](int64_t done, int64_t total) { progress.Update(done, total); });
+  }
+
+  // The clock of the progress shown: the Env's.
+  static Progress::Clock Clock() {
+    return [] {
+      struct timespec now {};
+      Env::Current().ClockGettime(CLOCK_MONOTONIC, &now);
+      return std::chrono::steady_clock::time_point(
+          std::chrono::seconds(now.tv_sec) +
+          std::chrono::nanoseconds(now.tv_nsec));
+    };
+  }
+
+  // Writes the results to standard output.
+  int WriteToStandardOutput() {
+    try {
+      std::optional<PosixFile> copy = PosixFile::Duplicate(STDOUT_FILENO);
+      if (!copy) throw IoError("write", "", errno);
+      ResultsFile results("", std::move(*copy));
+      WriteResults(results, senders_, receivers_);
+    } catch (const IoError& error) {
+      return Fail(kIoError, std::string("write error on standard output: ") +
+                                std::strerror(error.error_number()));
+    }
+    return kGoOn;
+  }
+
+  int NotPublished(const Publishing& published) {
+    std::string text =
+        Quoted(published.refused->path()) + ": " + published.reason;
+    for (const PendingOutput* output : published.stuck) {
+      text += "; " + Quoted(output->path()) + " could not be taken back";
+    }
+    if (to_standard_output_) text += "; the pairs went to standard output";
+    return Fail(kCannotSave, text);
+  }
+
   // Writes the printed slips on the paper asked for, showing how far it
   // has come.
   void Print() {
 #if FROSTLE_HAVE_PRINT
     const Paper paper =
         options_.paper ? *PaperNamed(*options_.paper) : SystemPaper();
-    Progress progress(err_, err_is_terminal_, "printing page");
+    Progress progress(err_, err_is_terminal_, "printing page", Clock());
     WriteSlipsPdf(print_->file(), *options_.print_path, paper, senders_,
                   receivers_, options_.note, [&](int64_t done, int64_t pages) {
                     progress.Update(done, pages);
@@ -408,11 +521,15 @@ class DrawCommand {
   std::optional<Pairing> pairing_;
   Progress* deciding_ = nullptr;   // while the pairing is decided
   std::vector<FileId> avoid_ids_;  // of the avoid and households files read
+  bool to_standard_output_ = false;
+  // Held until the outputs below are gone, and what they left with them.
+  FolderLocks locks_;
   PendingFile results_;
   std::optional<PendingFolder> slips_;
   std::vector<std::string> slip_names_;
   std::optional<PendingFile> print_;
-  std::optional<EarlierDraw> earlier_;           // with --update
+  std::vector<PendingOutput*> outputs_;  // in the order they go in place
+  std::optional<EarlierDraw> earlier_;   // with --update
   std::optional<std::vector<int32_t>> changed_;  // of an update
 };
 

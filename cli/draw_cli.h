@@ -9,12 +9,12 @@
 namespace frostle {
 
 // Runs frostle-draw with args (without the program's name), writing what it
-// says to out and err. Returns the exit status: 0 drawn, 1 an I/O error,
-// 2 wrong arguments or an empty path, 3 a file cannot be opened, 4 not a
-// names file or fewer than two names, or an --update file that is not
-// results of these names, 5 no pairing or update found, or none that could
-// be decided, 6 results or slips cannot be saved. Shows progress on err if
-// err_is_terminal.
+// says to out and err, and on err, when it is a terminal, the progress of
+// long work. Returns the exit status: 0 drawn, 1 an I/O error, 2 wrong
+// arguments or an empty path, 3 a file cannot be opened, 4 not a names
+// file or fewer than two names, or an --update file that is not results
+// of these names, 5 no pairing or update found, or none that could be
+// decided, 6 results or slips cannot be saved.
 int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
                std::ostream& err, bool err_is_terminal = false);
 

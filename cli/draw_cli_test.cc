@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -382,17 +380,18 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
   ASSERT_EQ(::stat(slips.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0700u);
   // Each slip names its giver and the receiver the results file gives,
-  // padded to the longest slip.
+  // padded to a slip naming the longest name twice.
   std::istringstream results(ReadFileBytes(dir / "frostled-party.txt"));
   std::string line;
   std::getline(results, line);
-  for (const char* file : {"Anna", "Bert", "Anna (2)", "_.Carl"}) {
+  for (const char* file :
+       {"Anna.txt", "Bert.txt", "Anna (2).txt", "_.Carl.txt"}) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(std::getline(results, line));
     const std::string giver = line.substr(0, line.find('\t'));
     const std::string receiver = line.substr(line.find('\t') + 1);
     std::string text = ReadFileBytes(slips + "/" + file);
-    EXPECT_EQ(text.size(), 38u + 5 + 4) << "not as long as the longest";
+    EXPECT_EQ(text.size(), 38u + 2 * 5) << "not the longest name twice";
     text.erase(text.find_last_not_of(" \n") + 1);
     EXPECT_EQ(text, "Hello " + giver + ", you are the Secret Santa of " +
                         receiver + "!");
@@ -401,7 +400,7 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
   }
   // A second draw into the same folder is refused before anything changes.
   const std::string first_results = ReadFileBytes(dir / "frostled-party.txt");
-  const std::string anna = ReadFileBytes(slips + "/Anna");
+  const std::string anna = ReadFileBytes(slips + "/Anna.txt");
   const CliRun again = RunCli({"-s", "5", "--slips", slips, dir / "party.txt"});
   EXPECT_EQ(again.status, 6);
   EXPECT_EQ(again.err,
@@ -411,20 +410,21 @@ TEST(DrawCliTest, WritesOnePrivateSlipPerLineAndNeverOverOldOnes) {
                 "\": Holds files already; the slips need a new or empty "
                 "folder\n");
   EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), first_results);
-  EXPECT_EQ(ReadFileBytes(slips + "/Anna"), anna);
+  EXPECT_EQ(ReadFileBytes(slips + "/Anna.txt"), anna);
 }
 
 TEST(DrawCliTest, ASlipThatCannotBeWrittenIsAnIoError) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", kFive);
   FaultEnv full_disk;
-  // The slips are written in a temporary folder first.
-  full_disk.Inject(FaultEnv::Fail(FaultEnv::Op::kWrite, "C", ENOSPC));
+  // The slips are written unnamed, after the results: the fourth write of
+  // an unnamed file is slip C's.
+  full_disk.Inject(FaultEnv::Fail(FaultEnv::Op::kWrite, ".", ENOSPC, 4));
   ScopedEnv scoped(full_disk);
   const CliRun run =
       RunCli({"-s1", "--slips", dir / "slips", dir / "party.txt"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "frostle-draw: Cannot write \"" + (dir / "slips/C") +
+  EXPECT_EQ(run.err, "frostle-draw: Cannot write \"" + (dir / "slips/C.txt") +
                          "\": No space left on device\n");
   // Neither the results nor any slip is left.
   EXPECT_EQ(Tree(dir.path()),
@@ -459,31 +459,6 @@ TEST(DrawCliTest, AnswersHelpAndVersion) {
                          "law.\n");
   EXPECT_EQ(RunCli({"--help", "--version"}).out, help.out);
   EXPECT_EQ(RunCli({"--version", "--help"}).out, version.out);
-}
-
-// Runs the real frostle-draw with args, its standard output going to fd.
-CliRun RunProgram(const Args& args, int fd) {
-  TempDir dir;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO,
-                                   (dir / "err").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv{const_cast<char*>(FROSTLE_DRAW_PATH)};
-  for (const std::string& arg : args)
-    argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t child;
-  EXPECT_EQ(posix_spawn(&child, FROSTLE_DRAW_PATH, &actions, nullptr,
-                        argv.data(), environ),
-            0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "",
-          ReadFileBytes(dir / "err")};
 }
 
 TEST(DrawCliTest, RefusesAtOnceInputThatNeverEnds) {

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "cli/draw_cli.h"
+#include "draw/temporaries.h"
 
 int main(int argc, char** argv) {
   // A reader that goes away makes writes fail with EPIPE, reported below,
   // instead of killing the program.
   std::signal(SIGPIPE, SIG_IGN);
+  // An interrupted run leaves nothing behind.
+  frostle::RemoveTemporariesOnSignals();
   int status =
       frostle::RunDrawCli(std::vector<std::string>(argv + 1, argv + argc),
-                          std::cout, std::cerr, isatty(STDERR_FILENO));
+                          std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
   errno = 0;
   std::cout.flush();
   if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout) ||

@@ -195,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "Cannot write \"DIR/slips.pdf\": Input/output error"},
         FaultCase{"the_rename",
                   FaultEnv::Fail(Op::kRenameat2, "slips.pdf", EIO), 6,
-                  "\"DIR/slips.pdf\": Input/output error"}),
+                  "\"DIR/slips.pdf\": Input/output error"},
+        // The PDF is in place by then, and is taken back.
+        FaultCase{"the_results_rename",
+                  FaultEnv::Fail(Op::kRenameat2, "frostled-party.txt", EIO), 6,
+                  "\"DIR/frostled-party.txt\": Input/output error"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A tmpfs of 128 KiB mounted over a temporary folder while this lives.

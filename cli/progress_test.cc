@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_test_util.h"
+#include "testing/fault_env.h"
+#include "testing/test_util.h"
+
 namespace frostle {
 namespace {
 
@@ -72,6 +76,35 @@ TEST(ProgressTest, ShowsNothingWhenQuickOrNotOnATerminal) {
     }
     EXPECT_EQ(out.str(), "") << (terminal ? "quick" : "not a terminal");
   }
+}
+
+// What a run with slips shows on standard error, when that is a terminal
+// or not, and the Env's clock runs ahead by a second and a half before the
+// third slip is written.
+std::string ShownByARun(bool terminal, bool slow) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "A\nB\nC\nD\nE\n");
+  FaultEnv env;
+  if (slow) {
+    // The results' write and two slips' come first.
+    env.Inject(FaultEnv::Do(
+        FaultEnv::Op::kWrite, ".",
+        [&env] { env.AdvanceClock(milliseconds(1500)); }, 4));
+  }
+  ScopedEnv scoped(env);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunDrawCli({"-s1", "--slips", dir / "slips", dir / "party.txt"},
+                       out, err, terminal),
+            0);
+  return err.str();
+}
+
+TEST(ProgressTest, ShowsHowFarTheSlipsOfARunThatTakesLongHaveCome) {
+  EXPECT_EQ(ShownByARun(true, true),
+            "\rfrostle-draw: writing slip 3 of 5"
+            "\rfrostle-draw: writing slip 5 of 5\n");
+  EXPECT_EQ(ShownByARun(true, false), "");
+  EXPECT_EQ(ShownByARun(false, true), "");
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli_test_util.h"
+#include "party/quote.h"
 #include "testing/fault_env.h"
 #include "testing/test_util.h"
 
@@ -24,38 +26,58 @@ using namespace std::string_literals;
 
 TEST(SlipFileNameTest, MakesAGiversNameSafeForAFileName) {
   const std::string long_name(300, 'x');
+  // 2-, 3- and 4-byte characters, cut where one would be split.
+  const std::string e_acute = "\xC3\xA9", euro = "\xE2\x82\xAC",
+                    smile = "\xF0\x9F\x98\x80";
   const struct {
     std::string giver, suffix, file_name;
   } cases[] = {
-      {"Anna", "", "Anna"},
-      {"Anna Lee", "", "Anna Lee"},
-      {"\xC3\x89mile", "", "\xC3\x89mile"},
-      {"AC/DC", "", "AC_DC"},
-      {"/", "", "_"},
-      {"A\0B"s, "", "A_B"},
-      {".", "", "_."},
-      {"..", "", "_.."},
-      {".hidden", "", "_.hidden"},
-      {"-rf", "", "_-rf"},
-      {"Anna", " (2)", "Anna (2)"},
-      {long_name, "", std::string(255, 'x')},
-      {long_name, " (12)", std::string(250, 'x') + " (12)"},
+      {"Anna", "", "Anna.txt"},
+      {"Anna Lee", "", "Anna Lee.txt"},
+      {"\xC3\x89mile", "", "\xC3\x89mile.txt"},
+      {"AC/DC", "", "AC_DC.txt"},
+      {"/", "", "_.txt"},
+      {"A\0B"s, "", "A_B.txt"},
+      {"a\"b*c:d<e>f?g\\h|i", "", "a_b_c_d_e_f_g_h_i.txt"},
+      {"tab\there\x7F", "", "tab_here_.txt"},
+      {"\x1B[31mred", "", "_[31mred.txt"},
+      {"\xB0Zo\xEB", "", "_Zo_.txt"},  // bytes that are not UTF-8
+      {"\xC2\x85x", "", "__x.txt"},    // a C1 control character
+      {".", "", "_..txt"},
+      {"..", "", "_...txt"},
+      {".hidden", "", "_.hidden.txt"},
+      {"-rf", "", "_-rf.txt"},
+      {"Anna", " (2)", "Anna (2).txt"},
+      {long_name, "", std::string(251, 'x') + ".txt"},
+      {long_name, " (12)", std::string(246, 'x') + " (12).txt"},
+      {std::string(250, 'x') + e_acute, "", std::string(250, 'x') + ".txt"},
+      {std::string(249, 'x') + e_acute, "",
+       std::string(249, 'x') + e_acute + ".txt"},
+      {std::string(249, 'x') + euro, "", std::string(249, 'x') + ".txt"},
+      {std::string(248, 'x') + euro, "", std::string(248, 'x') + euro + ".txt"},
+      {std::string(248, 'x') + smile, "", std::string(248, 'x') + ".txt"},
+      {std::string(247, 'x') + smile, "",
+       std::string(247, 'x') + smile + ".txt"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SlipFileName(c.giver, c.suffix), c.file_name) << c.giver;
+    EXPECT_EQ(SlipFileName(c.giver, c.suffix), c.file_name) << Quoted(c.giver);
+    EXPECT_LE(SlipFileName(c.giver, c.suffix).size(), 255u);
   }
 }
 
 TEST(SlipFileNamesTest, TellsApartGiversWhoseFileNamesWouldBeAlike) {
   SenderList senders;
-  for (const char* name :
-       {"Anna", "Bert", "Anna", "a/b", "a_b", "Anna (2)", "Anna"}) {
+  for (const char* name : {"Anna", "Bert", "Anna", "a/b", "a_b", "Anna (2)",
+                           "Anna", "ANNA", "anna (2)"}) {
     senders.Append(name);
   }
   MemoryBudget budget(0);
+  // Also in other letter case, which FAT does not tell apart.
   EXPECT_EQ(SlipFileNames(senders, budget),
-            (std::vector<std::string>{"Anna", "Bert", "Anna (2)", "a_b",
-                                      "a_b (2)", "Anna (2) (2)", "Anna (3)"}));
+            (std::vector<std::string>{"Anna.txt", "Bert.txt", "Anna (2).txt",
+                                      "a_b.txt", "a_b (2).txt",
+                                      "Anna (2) (2).txt", "Anna (3).txt",
+                                      "ANNA (4).txt", "anna (2) (3).txt"}));
 }
 
 TEST(SlipFileNamesTest, ChargesItsTableToTheBudget) {
@@ -90,18 +112,12 @@ TEST(SlipTextTest, PadsWithBlanksBeforeTheLineEnd) {
   }
 }
 
-TEST(SlipSizeTest, IsTheSizeOfTheLongestSlip) {
+TEST(SlipSizeTest, IsTheSizeOfASlipNamingTheLongestNameTwice) {
   SenderList senders;
-  ReceiverList receivers;
-  std::vector<NameRef> refs;
   for (const char* name : {"Al", "Bernadette", "Cy", "Dorothea"}) {
-    refs.push_back(senders.Append(name));
+    senders.Append(name);
   }
-  // Al gives to Bernadette, Bernadette to Dorothea (the longest), Cy to Al,
-  // Dorothea to Cy.
-  for (int i : {1, 3, 0, 2}) receivers.Append(refs[i]);
-  EXPECT_EQ(SlipSize(senders, receivers),
-            SlipText("Bernadette", "Dorothea").size());
+  EXPECT_EQ(SlipSize(senders), SlipText("Bernadette", "Bernadette").size());
 }
 
 // The slips of a folder, file name to bytes.
@@ -134,22 +150,72 @@ TEST(WriteSlipsTest, GivesEveryGiverASlipOfOneSizeNamingTheirReceiver) {
   std::string line;
   std::getline(results, line);
   std::map<std::string, std::pair<std::string, std::string>> pairs;
-  size_t longest = 0;
-  for (const char* file :
-       {"Al", "Bernadette", "Al (2)", "_.Cy", "Dorothea Mae"}) {
+  const size_t size = SlipText("Dorothea Mae", "Dorothea Mae").size();
+  for (const char* file : {"Al.txt", "Bernadette.txt", "Al (2).txt", "_.Cy.txt",
+                           "Dorothea Mae.txt"}) {
     ASSERT_TRUE(std::getline(results, line));
     const size_t tab = line.find('\t');
     pairs[file] = {line.substr(0, tab), line.substr(tab + 1)};
-    longest = std::max(longest,
-                       SlipText(pairs[file].first, pairs[file].second).size());
   }
   std::map<std::string, std::string> expected;
   for (const auto& [file, pair] : pairs) {
-    expected[file] = SlipText(pair.first, pair.second, longest);
+    expected[file] = SlipText(pair.first, pair.second, size);
     ASSERT_EQ(::stat((dir / "slips/" + file).c_str(), &info), 0) << file;
     EXPECT_EQ(info.st_mode & 07777, 0600u) << file;
   }
   EXPECT_EQ(Slips(dir / "slips"), expected);
+}
+
+// What `ls -l` shows of the slips tells nothing: every slip of every draw
+// of a names file has one size.
+TEST(WriteSlipsTest, SlipsOfEveryDrawOfANamesFileHaveOneSize) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Al\nBernadette\nCy\nDorothea Mae\nEd\n");
+  std::set<uintmax_t> sizes;
+  for (int seed = 1; seed <= 20; ++seed) {
+    const std::string run = std::to_string(seed);
+    ASSERT_EQ(RunCli({"-s", run, "-o", dir / ("pairs" + run), "--slips",
+                      dir / ("slips" + run), dir / "party.txt"})
+                  .status,
+              0);
+    for (const auto& slip :
+         std::filesystem::directory_iterator(dir / ("slips" + run))) {
+      sizes.insert(slip.file_size());
+    }
+  }
+  EXPECT_EQ(sizes, std::set<uintmax_t>{
+                       SlipText("Dorothea Mae", "Dorothea Mae").size()});
+}
+
+TEST(WriteSlipsTest, WritesTheSlipsOfTheGiversAtPositionsOnly) {
+  TempDir dir;
+  SenderList senders;
+  ReceiverList receivers;
+  std::vector<NameRef> refs;
+  for (const char* name : {"Al", "Bo", "Cy", "Di"}) {
+    refs.push_back(senders.Append(name));
+  }
+  for (int i : {1, 2, 3, 0}) receivers.Append(refs[i]);
+  MemoryBudget budget(0);
+  const std::vector<std::string> names = SlipFileNames(senders, budget);
+  PendingFolder folder;
+  ASSERT_EQ(folder.Check(dir / "slips"), "");
+  ASSERT_EQ(folder.Create(), "");
+  const int32_t positions[] = {1, 3};
+  std::vector<int64_t> told;
+  WriteSlips(folder, names, senders, receivers, positions, "",
+             [&](int64_t done, int64_t total) {
+               EXPECT_EQ(total, 2);
+               told.push_back(done);
+             });
+  folder.Stage({});
+  PendingOutput* const outputs[] = {&folder};
+  ASSERT_EQ(PublishTogether(outputs).refused, nullptr);
+  const size_t size = SlipSize(senders);
+  EXPECT_EQ(Slips(dir / "slips"), (std::map<std::string, std::string>{
+                                      {"Bo.txt", SlipText("Bo", "Cy", size)},
+                                      {"Di.txt", SlipText("Di", "Al", size)}}));
+  EXPECT_EQ(told, (std::vector<int64_t>{1, 2}));
 }
 
 TEST(WriteSlipsTest, EndsEverySlipWithTheNote) {
@@ -161,8 +227,8 @@ TEST(WriteSlipsTest, EndsEverySlipWithTheNote) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Slips(dir / "slips"),
             (std::map<std::string, std::string>{
-                {"Anna", SlipText("Anna", "Bert", 0, note)},
-                {"Bert", SlipText("Bert", "Anna", 0, note)}}));
+                {"Anna.txt", SlipText("Anna", "Bert", 0, note)},
+                {"Bert.txt", SlipText("Bert", "Anna", 0, note)}}));
 }
 
 struct FolderCase {
@@ -199,9 +265,10 @@ TEST_P(SlipsFolderTest, TakesOnlyANewOrEmptyFolder) {
   }
   if (c.reason.empty()) {
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Slips(dir / "slips"), (std::map<std::string, std::string>{
-                                        {"Anna", SlipText("Anna", "Bert")},
-                                        {"Bert", SlipText("Bert", "Anna")}}));
+    EXPECT_EQ(Slips(dir / "slips"),
+              (std::map<std::string, std::string>{
+                  {"Anna.txt", SlipText("Anna", "Bert", 46)},
+                  {"Bert.txt", SlipText("Bert", "Anna", 46)}}));
     return;
   }
   EXPECT_EQ(Changes(env), 0u) << "something was written first";

@@ -146,16 +146,10 @@ TEST(UpdateTest, WritesSlipsOnlyForTheGiversWithANewReceiver) {
   const Updated updated = RunUpdate(c, 1, dir, {"--slips", dir / "slips"});
   ASSERT_EQ(updated.run.status, 0) << updated.run.err;
   SenderList senders;
-  ReceiverList receivers;
   for (size_t i = 0; i < c.names.size(); ++i) senders.Append(c.names[i]);
-  for (const auto& pair : updated.pairs) {
-    receivers.Append(*std::find_if(
-        senders.begin(), senders.end(),
-        [&](NameRef ref) { return senders.Name(ref) == pair.second; }));
-  }
   MemoryBudget budget(0);
   const std::vector<std::string> files = SlipFileNames(senders, budget);
-  const size_t size = SlipSize(senders, receivers);
+  const size_t size = SlipSize(senders);
   const auto had = HadOf(c);
   std::map<std::string, std::string> expected;
   for (size_t i = 0; i < had.size(); ++i) {

@@ -3,12 +3,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <initializer_list>
 
 namespace frostle {
@@ -51,6 +55,8 @@ int Env::Fcntl(int fd, int command, int arg) {
 
 int Env::Fsync(int fd) { return ::fsync(fd); }
 
+int Env::Syncfs(int fd) { return ::syncfs(fd); }
+
 int Env::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 
 int Env::Fchown(int fd, uid_t owner, gid_t group) {
@@ -85,6 +91,29 @@ ssize_t Env::ReadDirectory(int fd, void* buffer, size_t size) {
 
 int Env::Poll(struct pollfd* fds, nfds_t count, int timeout) {
   return ::poll(fds, count, timeout);
+}
+
+int Env::Flock(int fd, int operation) { return ::flock(fd, operation); }
+
+int Env::Kill(pid_t pid, int signal) { return ::kill(pid, signal); }
+
+int Env::Getrlimit(int resource, struct rlimit* limit) {
+  return ::getrlimit(resource, limit);
+}
+
+int Env::Setrlimit(int resource, const struct rlimit* limit) {
+  return ::setrlimit(resource, limit);
+}
+
+int Env::SigProcMask(int how, const sigset_t* set, sigset_t* old) {
+  const int error = ::pthread_sigmask(how, set, old);
+  if (error == 0) return 0;
+  errno = error;
+  return -1;
+}
+
+int Env::ClockGettime(clockid_t clock, struct timespec* time) {
+  return ::clock_gettime(clock, time);
 }
 
 ssize_t Env::GetRandom(void* buffer, size_t size, unsigned flags) {

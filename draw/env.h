@@ -3,11 +3,14 @@
 #define FROSTLE_DRAW_ENV_H_
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 namespace frostle {
 
@@ -46,11 +49,14 @@ class Env {
   // ftruncate(2).
   virtual int Ftruncate(int fd, off_t length);
 
-  // fcntl(2) with F_GETFL (arg ignored) or F_SETFL.
+  // fcntl(2) with F_GETFL (arg ignored), F_SETFL or F_DUPFD_CLOEXEC.
   virtual int Fcntl(int fd, int command, int arg);
 
   // fsync(2).
   virtual int Fsync(int fd);
+
+  // syncfs(2): every file of the file system that fd is on.
+  virtual int Syncfs(int fd);
 
   // fchmod(2).
   virtual int Fchmod(int fd, mode_t mode);
@@ -81,6 +87,25 @@ class Env {
 
   // poll(2).
   virtual int Poll(struct pollfd* fds, nfds_t count, int timeout);
+
+  // flock(2).
+  virtual int Flock(int fd, int operation);
+
+  // kill(2); signal 0 only asks whether process pid exists.
+  virtual int Kill(pid_t pid, int signal);
+
+  // getrlimit(2).
+  virtual int Getrlimit(int resource, struct rlimit* limit);
+
+  // setrlimit(2).
+  virtual int Setrlimit(int resource, const struct rlimit* limit);
+
+  // pthread_sigmask(3), for the calling thread; -1 with errno set on
+  // failure, as the others.
+  virtual int SigProcMask(int how, const sigset_t* set, sigset_t* old);
+
+  // clock_gettime(2).
+  virtual int ClockGettime(clockid_t clock, struct timespec* time);
 
   // getrandom(2).
   virtual ssize_t GetRandom(void* buffer, size_t size, unsigned flags);

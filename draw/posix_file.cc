@@ -37,6 +37,13 @@ std::optional<PosixFile> PosixFile::Openat(int dir_fd, const std::string& path,
   });
 }
 
+std::optional<PosixFile> PosixFile::Duplicate(int fd) {
+  Env& env = Env::Current();
+  const int copy = env.Fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) return std::nullopt;
+  return PosixFile(env, copy);
+}
+
 PosixFile::PosixFile(PosixFile&& other) noexcept
     : env_(other.env_), fd_(other.fd_) {
   other.fd_ = -1;

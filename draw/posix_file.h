@@ -29,6 +29,10 @@ class PosixFile {
   static std::optional<PosixFile> Openat(int dir_fd, const std::string& path,
                                          int flags, mode_t mode = 0);
 
+  // A new descriptor of the file open as fd, such as standard output, to
+  // be closed on its own; nullopt, with errno set, when the system refuses.
+  static std::optional<PosixFile> Duplicate(int fd);
+
   PosixFile(PosixFile&& other) noexcept;
   PosixFile& operator=(PosixFile&& other) noexcept;
   PosixFile(const PosixFile&) = delete;

@@ -4,13 +4,19 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "draw/names_file.h"
 #include "draw/posix_file.h"
 #include "draw/results_file.h"
+#include "draw/temporaries.h"
 
 namespace frostle {
 
@@ -19,18 +25,94 @@ namespace frostle {
 inline constexpr std::string_view kExistsAlready =
     "Exists already; not replaced (--no-clobber)";
 
-// A results file that appears whole or not at all: written to a new file in
-// the folder of its path, synced, and renamed to the path only when whole.
-// Until then the path keeps what it held; what is not published is removed
-// again when this is destroyed. Every call goes through Env::Current().
-class PendingFile {
+// Told how far a long step, such as naming many files, has come: done of
+// total.
+using OnProgress = std::function<void(int64_t done, int64_t total)>;
+
+// Something a run writes that appears at its path whole, together with the
+// other outputs of the run (PublishTogether), or not at all. Until then it
+// is unnamed where the file system allows, else under a temporary name
+// beside its path, and private (rw------- or rwx------); what is not
+// published is removed when it is destroyed, by a signal handler of
+// RemoveTemporariesOnSignals(), or by the next run (FolderLocks).
+class PendingOutput {
+ public:
+  virtual ~PendingOutput() = default;
+
+  // Where it goes.
+  virtual const std::string& path() const = 0;
+
+  // The folder it goes in, open, once checked.
+  virtual int folder_fd() const = 0;
+
+  // Names what was written, under a temporary name beside the path, and
+  // syncs it to the disk, so that publishing is only a rename. Throws
+  // IoError.
+  virtual void Stage(const OnProgress& progress) = 0;
+
+  // Puts it at its path. "" or why not; the path is then as it was.
+  virtual std::string Publish() = 0;
+
+  // Takes back what Publish() did, putting back what was at the path;
+  // false when it cannot.
+  virtual bool Unpublish() = 0;
+
+  // Makes it final, dropping what it replaced.
+  virtual void Commit() = 0;
+
+  // Syncs the folder it went in to the disk: 0, or the errno of the
+  // failure.
+  virtual int SyncFolder() = 0;
+};
+
+// What PublishTogether() came to.
+struct Publishing {
+  // The output that could not be put in place and why; null when every
+  // one is in place.
+  const PendingOutput* refused = nullptr;
+  std::string reason;
+  // Outputs put in place before the refused one that could not be taken
+  // back again; none, but for a failing disk.
+  std::vector<const PendingOutput*> stuck;
+  // Once every output is in place: those whose folder could not be synced
+  // to the disk, with the errno.
+  std::vector<std::pair<const PendingOutput*, int>> unsynced;
+};
+
+// Puts staged outputs in place, in order, with SIGINT, SIGTERM and SIGHUP
+// held meanwhile. When one cannot be, takes back those before it: then
+// none is in place. Once all are, makes them final and syncs their folders.
+Publishing PublishTogether(std::span<PendingOutput* const> outputs);
+
+// Locks on the folders that a run writes into: two runs never publish
+// into one folder at once.
+class FolderLocks {
+ public:
+  // Why a folder is not locked.
+  static constexpr std::string_view kBusy =
+      "Another draw is being saved in the same folder; try again once it "
+      "is done";
+
+  // Locks the folder open as dir_fd for as long as that descriptor is
+  // open, unless it is locked already, and then removes what killed runs
+  // left there. "" or kBusy. A folder that cannot be read or locked (one
+  // open only to work in, one over NFS) is used unlocked.
+  std::string Lock(int dir_fd);
+
+ private:
+  std::vector<FileId> held_;
+};
+
+// A results file (or any one file) as a PendingOutput. Every call goes
+// through Env::Current().
+class PendingFile : public PendingOutput {
  public:
   PendingFile() = default;
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
-  ~PendingFile();
+  ~PendingFile() override;
 
-  // Looks at path, without following a link at its end: "" when the results
+  // Looks at path, without following a link at its end: "" when the file
   // may go there, else why not. Refused: a symbolic link, a folder or
   // anything but a regular file, a file that may not be written, and with
   // no_clobber anything at all.
@@ -42,23 +124,46 @@ class PendingFile {
   // Which folder the path is in.
   FileId folder() const;
 
-  // Opens the file to write to, beside the path: private (rw-------), or
-  // with the earlier file's permission bits and, where the process may set
-  // it, owner. Its Close() syncs it to the disk. "" or why not.
+  // Makes the file to write to, rw-------, unnamed where the file system
+  // allows, else under a temporary name. Its Close() syncs it to the disk.
+  // "" or why not.
   std::string Create();
 
   // The file made by Create().
   ResultsFile& file() { return *file_; }
 
-  // Renames the closed file to the path (never over a file under
-  // no_clobber) and syncs the folder. "" or why not; throws IoError when
-  // the folder cannot be synced.
-  std::string Publish();
+  const std::string& path() const override { return path_; }
+  int folder_fd() const override { return folder_->fd(); }
+  void Stage(const OnProgress& progress) override;
+  // Gives the file the earlier file's permission bits and, where the
+  // process may, owner; then renames it to the path, swapping it with the
+  // earlier file (never over a file under no_clobber).
+  std::string Publish() override;
+  bool Unpublish() override;
+  void Commit() override;
+  int SyncFolder() override;
 
  private:
-  // Gives the open file a temporary name in the folder, after it is
-  // synced. Throws IoError.
-  void Name(PosixFile& file);
+  // How Publish() put the file in place.
+  enum class Placed {
+    kNot,
+    kRenamed,   // to a free path
+    kSwapped,   // with the earlier file, now under the temporary name
+    kLinked,    // to a free path, keeping the temporary name
+    kReplaced,  // over the earlier file, which is gone
+  };
+
+  // After the close: keeps the synced file open to name it later. Throws
+  // IoError.
+  void Keep(PosixFile& file);
+
+  // Renames the temporary name to the path, swapping it with what is
+  // there; then, if that is not a regular file, back. "" or why not.
+  std::string Swap();
+
+  // Renames the temporary name to the path, where nothing may be. "" or
+  // why not.
+  std::string PlaceFree();
 
   std::string path_;
   std::string name_;
@@ -66,20 +171,21 @@ class PendingFile {
   std::optional<PosixFile> folder_;
   std::optional<struct stat> earlier_;
   std::string temporary_;  // the file's name until published, if any
+  TemporaryName registered_;
   std::optional<ResultsFile> file_;
+  std::optional<PosixFile> written_;  // the file, once closed
+  Placed placed_ = Placed::kNot;
 };
 
-// A folder that appears whole or not at all: filled under a temporary name
-// beside its path, then renamed to the path. Until Commit(), this is undone
-// when destroyed: the folder and its files are removed, and what was at the
-// path (nothing, or an empty folder) is put back. Every call goes through
-// Env::Current().
-class PendingFolder {
+// A folder of files as a PendingOutput: filled unnamed files, each named
+// in a temporary folder beside the path only when staged. Every call goes
+// through Env::Current().
+class PendingFolder : public PendingOutput {
  public:
   PendingFolder() = default;
   PendingFolder(const PendingFolder&) = delete;
   PendingFolder& operator=(const PendingFolder&) = delete;
-  ~PendingFolder();
+  ~PendingFolder() override;
 
   // Looks at path, without following a link at its end: "" when nothing or
   // an empty folder is there, else why not.
@@ -88,34 +194,62 @@ class PendingFolder {
   // Which empty folder is at the path now, if any.
   std::optional<FileId> earlier() const { return earlier_; }
 
-  // Makes the temporary folder, rwx------. "" or why not.
+  // Makes the temporary folder, rwx------, and lets the process keep as
+  // many files open as the system allows it. "" or why not.
   std::string Create();
 
-  // Writes a new file called name, rw-------, holding text, into the folder
-  // and syncs it. Throws IoError naming the file's path under the path.
+  // Writes a new file to be called name, rw-------, holding text. It stays
+  // unnamed until staged, unless more files are open than the system
+  // allows: then those written so far are named in the temporary folder.
+  // Throws IoError naming the file's path under the path.
   void Add(const std::string& name, std::string_view text);
 
-  // Renames the folder to the path and syncs the path's folder. "" or why
-  // not; throws IoError when the folder cannot be synced.
-  std::string Publish();
-
-  // Makes the publishing final: drops the earlier empty folder.
-  void Commit();
+  const std::string& path() const override { return path_; }
+  int folder_fd() const override { return parent_->fd(); }
+  // Names every file in the temporary folder, then syncs its file system.
+  void Stage(const OnProgress& progress) override;
+  // Renames the temporary folder to the path, swapping it with an earlier
+  // empty folder, which is then removed; refuses a folder that holds files
+  // by now.
+  std::string Publish() override;
+  bool Unpublish() override;
+  void Commit() override;
+  int SyncFolder() override;
 
  private:
-  // Moves the published folder back to its temporary name and puts back
-  // what was at the path before; false when it cannot be moved back.
-  bool Unpublish();
+  // A file written and not named yet.
+  struct Unnamed {
+    PosixFile file;
+    std::string name;
+  };
+
+  // Makes the new file at path, open as file, rw-------. Throws IoError.
+  void MakePrivate(PosixFile& file, const std::string& path);
+
+  // Names each unnamed file in the temporary folder and closes it.
+  void NameAll(const OnProgress& progress);
+
+  // Renames the temporary folder to the path, swapping it with an earlier
+  // folder and removing that. "" or why not.
+  std::string SwapIn();
+
+  // Removes the earlier folder, swapped to the temporary name, unless it
+  // holds files: then swaps it back. "" or why not.
+  std::string RemoveSwapped();
 
   std::string path_;
   std::string name_;
   std::optional<PosixFile> parent_;
   std::optional<FileId> earlier_;  // an empty folder at the path
-  mode_t earlier_mode_ = 0;
+  struct stat earlier_stat_ {};
   std::string temporary_;
+  TemporaryName registered_;
   std::optional<PosixFile> folder_;
+  std::vector<Unnamed> unnamed_;
+  bool named_only_ = false;  // the file system makes no unnamed files
+  bool umask_kept_ = false;  // new files come out rw------- as they are
   bool published_ = false;
-  bool exchanged_ = false;  // the earlier folder now at temporary_
+  bool earlier_removed_ = false;  // by Publish(), to be put back
   bool committed_ = false;
 };
 

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "draw/results_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -71,41 +68,6 @@ std::string ResultsPathFor(std::string_view names_path) {
   path += ResultsPrefix;
   path += names_path.substr(name_start);
   return path;
-}
-
-namespace {
-
-// Why the file at path, open as file, may not take the results; null when
-// it may.
-const char* Refusal(PosixFile& file, std::optional<FileId> names_file) {
-  struct stat info;
-  if (!file.Stat(&info)) return std::strerror(errno);
-  if (!S_ISREG(info.st_mode)) return "Not a regular file";
-  if (names_file && *names_file == FileId{info.st_dev, info.st_ino}) {
-    return "It is the names file";
-  }
-  if (!file.SetBlocking() || !file.Truncate()) return std::strerror(errno);
-  return nullptr;
-}
-
-}  // namespace
-
-std::optional<ResultsFile> CreateResultsFile(const std::string& path,
-                                             std::optional<FileId> names_file,
-                                             std::string* reason) {
-  // Whatever is at path is looked at before anything is cut: a link
-  // planted there is not followed, a pipe does not block the open.
-  std::optional<PosixFile> file =
-      PosixFile::Open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0666);
-  const char* refusal =
-      !file ? (errno == ELOOP ? "A symbolic link, which is not followed"
-                              : std::strerror(errno))
-            : Refusal(*file, names_file);
-  if (refusal) {
-    if (reason) *reason = refusal;
-    return std::nullopt;
-  }
-  return ResultsFile(path, std::move(*file));
 }
 
 void WriteResults(ResultsFile& file, const SenderList& senders,

@@ -3,7 +3,6 @@
 #define FROSTLE_DRAW_RESULTS_FILE_H_
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,16 +71,6 @@ class ResultsFile {
 // The results path for names_path: its directory part up to the last '/' or
 // '\', then ResultsPrefix, then its file-name part. Touches no file.
 std::string ResultsPathFor(std::string_view names_path);
-
-// Opens the file at path for writing only, creating it with mode 0666 less
-// the umask when it does not exist, then empties it. nullopt, with nothing
-// on disk changed, when the system refuses, when path is a symbolic link or
-// anything but a regular file (such as a pipe), or when it is the file
-// names_file (another name of the names file); the reason then goes to
-// reason if given.
-std::optional<ResultsFile> CreateResultsFile(
-    const std::string& path, std::optional<FileId> names_file = {},
-    std::string* reason = nullptr);
 
 // Writes the header and one "sender<TAB>receiver" line per position, each
 // ended by a line feed, and closes file. Throws IoError.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "draw/results_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -53,9 +53,11 @@ struct Lists {
 };
 
 void Write(const std::string& path, const Lists& lists) {
-  std::optional<ResultsFile> file = CreateResultsFile(path);
+  std::optional<PosixFile> file =
+      PosixFile::Open(path, O_WRONLY | O_CREAT | O_EXCL, 0600);
   ASSERT_TRUE(file) << path;
-  WriteResults(*file, lists.senders, lists.receivers);
+  ResultsFile results(path, std::move(*file));
+  WriteResults(results, lists.senders, lists.receivers);
 }
 
 TEST(WriteResultsTest, WritesTheHeaderAndOneLinePerPair) {
@@ -71,37 +73,6 @@ TEST(WriteResultsTest, WritesNamesByteForByteAcrossBlocks) {
   EXPECT_EQ(ReadFileBytes(dir / "out"),
             "Sender\tReceiver\nAn\tna\t" + long_name + "\n" + long_name +
                 "\t\xC3\x89mile\n\xC3\x89mile\tAn\tna\n");
-}
-
-TEST(CreateResultsFileTest, EmptiesAnExistingFileAndKeepsItsMode) {
-  TempDir dir;
-  WriteFileBytes(dir / "out", std::string(1000, 'z'));
-  ASSERT_EQ(::chmod((dir / "out").c_str(), 0640), 0);
-  Write(dir / "out", Lists({"A", "B"}, {1, 0}));
-  EXPECT_EQ(ReadFileBytes(dir / "out"), "Sender\tReceiver\nA\tB\nB\tA\n");
-  struct stat info;
-  ASSERT_EQ(::stat((dir / "out").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-}
-
-TEST(CreateResultsFileTest, CreatesANewFileWithMode666LessTheUmask) {
-  TempDir dir;
-  const mode_t old_mask = ::umask(027);
-  const bool created = CreateResultsFile(dir / "out").has_value();
-  ::umask(old_mask);
-  ASSERT_TRUE(created);
-  struct stat info;
-  ASSERT_EQ(::stat((dir / "out").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(info.st_size, 0);
-}
-
-TEST(CreateResultsFileTest, FailsAndLeavesTheDiskAloneWhenRefused) {
-  TempDir dir;
-  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
-  EXPECT_FALSE(CreateResultsFile(dir / "sub"));
-  EXPECT_FALSE(CreateResultsFile(dir / "missing/out"));
-  EXPECT_FALSE(PathExists(dir / "missing"));
 }
 
 }  // namespace

@@ -17,30 +17,36 @@
 #include "party/slips.h"
 
 namespace frostle {
+namespace {
+
+// "Cannot save PATH: REASON".
+std::string Cannot(const std::string& path, const std::string& reason) {
+  return "Cannot save " + Quoted(path) + ": " + reason;
+}
+
+}  // namespace
 
 std::string SavePairs(const std::string& path, const DrawnParty& drawn,
                       const std::vector<std::string>& kept) {
-  const auto cannot = [&](const std::string& reason) {
-    return "Cannot save " + Quoted(path) + ": " + reason;
-  };
   try {
     PendingFile results;
     std::string reason = results.Check(path, false);
-    if (!reason.empty()) return cannot(reason);
+    if (!reason.empty()) return Cannot(path, reason);
     for (const std::string& file : kept) {
       struct stat info;
       if (results.earlier() &&
           Env::Current().Fstatat(AT_FDCWD, file.c_str(), &info, 0) == 0 &&
           *results.earlier() == FileId{info.st_dev, info.st_ino}) {
-        return cannot("It is " + Quoted(file) +
-                      ", which the draw reads; save the pairs elsewhere");
+        return Cannot(path, "It is " + Quoted(file) +
+                                ", which the draw reads; save the pairs "
+                                "elsewhere");
       }
     }
     reason = results.Create();
-    if (!reason.empty()) return cannot(reason);
+    if (!reason.empty()) return Cannot(path, reason);
     WriteResults(results.file(), drawn.senders, drawn.receivers);
-    reason = results.Publish();
-    return reason.empty() ? "" : cannot(reason);
+    PendingOutput* const outputs[] = {&results};
+    return PublishAll(outputs);
   } catch (const IoError& error) {
     return Describe(error);
   }
@@ -48,27 +54,26 @@ std::string SavePairs(const std::string& path, const DrawnParty& drawn,
 
 std::string SaveSlips(const std::string& path, const DrawnParty& drawn,
                       std::string_view note) {
-  const auto cannot = [&](const std::string& reason) {
-    return "Cannot save the slips in " + Quoted(path) + ": " + reason;
-  };
   try {
     PendingFolder folder;
     std::string reason = folder.Check(path);
     if (reason.empty()) reason = folder.Create();
-    if (!reason.empty()) return cannot(reason);
+    if (!reason.empty()) return Cannot(path, reason);
     MemoryBudget budget(drawn.senders.MappedBytes() +
                         drawn.receivers.MappedBytes());
-    const bool update = !drawn.updated_from.empty();
-    WriteSlips(folder, SlipFileNames(drawn.senders, budget), drawn.senders,
-               drawn.receivers, update ? &drawn.changed : nullptr, note);
-    reason = folder.Publish();
-    if (!reason.empty()) return cannot(reason);
-    folder.Commit();
-    return "";
+    const std::vector<std::string> names = SlipFileNames(drawn.senders, budget);
+    if (drawn.updated_from.empty()) {
+      WriteSlips(folder, names, drawn.senders, drawn.receivers, note);
+    } else {
+      WriteSlips(folder, names, drawn.senders, drawn.receivers, drawn.changed,
+                 note);
+    }
+    PendingOutput* const outputs[] = {&folder};
+    return PublishAll(outputs);
   } catch (const IoError& error) {
     return Describe(error);
   } catch (const std::bad_alloc&) {
-    return cannot(std::strerror(ENOMEM));
+    return Cannot(path, std::strerror(ENOMEM));
   }
 }
 

@@ -58,8 +58,10 @@ class OrganiserDrawTest : public OrganiserTest {
   }
 
   // Saves the pairs where the window proposes, replacing the file there
-  // after the question when replacing: the pairs saved.
-  std::map<std::string, std::string> SaveThePairs(bool replacing = false) {
+  // after the question when replacing, and expects them with mode: the
+  // pairs saved.
+  std::map<std::string, std::string> SaveThePairs(bool replacing = false,
+                                                  mode_t mode = 0600) {
     Press("Save the Pairs...");
     ChooseInDialog("Save the Pairs", "", "Save");
     if (replacing) {
@@ -73,7 +75,7 @@ class OrganiserDrawTest : public OrganiserTest {
     const std::string results = dir_ / "frostled-party.txt";
     EXPECT_EQ(StatusBecomes("Saved the pairs to \"" + results + "\"."),
               "Saved the pairs to \"" + results + "\".");
-    EXPECT_EQ(ModeOf(results), 0600u);
+    EXPECT_EQ(ModeOf(results), mode);
     return PairsIn(ReadFileBytes(results));
   }
 };
@@ -125,7 +127,8 @@ TEST_F(OrganiserDrawTest, DrawsWithTheOptionsAsFrostleDrawDoes) {
   EXPECT_EQ(StatusBecomes("Saved 6 slips to \"" + slips + "\"."),
             "Saved 6 slips to \"" + slips + "\".");
   for (const auto& [giver, receiver] : pairs) {
-    const std::string slip = ReadFileBytes(slips + "/" + giver);
+    const std::string slip = ReadFileBytes(slips + "/" + giver + ".txt");
+    EXPECT_EQ(ModeOf(slips + "/" + giver + ".txt"), 0600u) << giver;
     EXPECT_TRUE(slip.starts_with(
         "Hello " + giver + ", you are the Secret Santa of " + receiver + "!"))
         << slip;
@@ -202,7 +205,9 @@ TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
                          dir_ / "party.txt" + "\""),
             std::string::npos)
       << updated;
-  const auto after = SaveThePairs(true);
+  // The file replaced keeps its mode.
+  ASSERT_EQ(chmod((dir_ / "frostled-party.txt").c_str(), 0640), 0);
+  const auto after = SaveThePairs(true, 0640);
   ASSERT_EQ(RunWithOutput(CommandIn(updated), dir_ / "again.txt"), 0);
   EXPECT_EQ(PairsIn(ReadFileBytes(dir_ / "again.txt")), after);
   // Cora's giver takes her receiver, unless that is themselves; the rest

@@ -74,21 +74,20 @@ std::string ReadParty(const std::string& path, OpenedParty& opened) {
   return refusal;
 }
 
-// Prepares text to replace the file at path: "" or why not.
+// "Cannot save PATH: REASON".
+std::string Cannot(const std::string& path, const std::string& reason) {
+  return "Cannot save " + Quoted(path) + ": " + reason;
+}
+
+// Writes text into pending, to replace the file at path: "" or why not.
 std::string Prepare(PendingFile& pending, const std::string& path,
                     std::string_view text) {
   std::string reason = pending.Check(path, false);
   if (reason.empty()) reason = pending.Create();
-  if (!reason.empty()) return "Cannot save " + Quoted(path) + ": " + reason;
+  if (!reason.empty()) return Cannot(path, reason);
   pending.file().Put(text);
   pending.file().Close();
   return "";
-}
-
-// Puts the prepared file in place: "" or why not.
-std::string Publish(PendingFile& pending, const std::string& path) {
-  const std::string reason = pending.Publish();
-  return reason.empty() ? "" : "Cannot save " + Quoted(path) + ": " + reason;
 }
 
 // The households file's text: a line per household of HouseholdRows,
@@ -214,6 +213,22 @@ std::string CheckAvoidFile(const std::string& path) {
   }
 }
 
+std::string PublishAll(std::span<PendingOutput* const> outputs) {
+  FolderLocks locks;
+  for (PendingOutput* output : outputs) {
+    const std::string reason = locks.Lock(output->folder_fd());
+    if (!reason.empty()) return Cannot(output->path(), reason);
+  }
+  for (PendingOutput* output : outputs) output->Stage({});
+  const Publishing published = PublishTogether(outputs);
+  if (!published.refused) return "";
+  std::string text = Cannot(published.refused->path(), published.reason);
+  for (const PendingOutput* output : published.stuck) {
+    text += "; " + Quoted(output->path()) + " could not be taken back";
+  }
+  return text;
+}
+
 std::string SaveParty(const std::string& path, const Party& party) {
   try {
     std::string names;
@@ -227,17 +242,15 @@ std::string SaveParty(const std::string& path, const Party& party) {
         !households.empty() ||
         Env::Current().Fstatat(AT_FDCWD, households_path.c_str(), &info,
                                AT_SYMLINK_NOFOLLOW) == 0;
-    // Both are written whole before either is put in place.
+    // Both go in place together, or neither.
     PendingFile names_file, households_file;
+    std::vector<PendingOutput*> outputs{&names_file};
     std::string error = Prepare(names_file, path, names);
     if (error.empty() && with_households) {
       error = Prepare(households_file, households_path, households);
+      outputs.push_back(&households_file);
     }
-    if (error.empty()) error = Publish(names_file, path);
-    if (error.empty() && with_households) {
-      error = Publish(households_file, households_path);
-    }
-    return error;
+    return error.empty() ? PublishAll(outputs) : error;
   } catch (const IoError& error) {
     return Describe(error);
   }

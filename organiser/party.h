@@ -3,6 +3,7 @@
 #define FROSTLE_ORGANISER_PARTY_H_
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +15,15 @@
 namespace frostle {
 
 class IoError;
+class PendingOutput;
 
 // What error says, in frostle-draw's words: "Cannot read "party.txt": ...".
 std::string Describe(const IoError& error);
+
+// Puts outputs, written whole, in place together through
+// PublishTogether, each folder locked meanwhile, or none of them: "" or
+// why not, naming the file.
+std::string PublishAll(std::span<PendingOutput* const> outputs);
 
 // One row of the organiser's party: a name and the households it belongs
 // to, byte strings. A household is named by a label of the organiser's

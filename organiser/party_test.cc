@@ -4,18 +4,12 @@
 #include "organiser/party.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "draw/env.h"
 #include "organiser/draw_output.h"
 #include "organiser/party_draw.h"
 #include "testing/fault_env.h"
+#include "testing/small_disk.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -184,32 +178,7 @@ TEST(PartyTest, AnAvoidFileIsRefusedAsFrostleDrawRefusesIt) {
                 "giver and a receiver");
 }
 
-// A tmpfs of 64 KiB of the test's own over a temporary folder, so that a
-// real file system runs out of space.
-class FullDiskTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-    ASSERT_EQ(::mount("tmpfs", disk_.path().c_str(), "tmpfs", 0, "size=64k"), 0)
-        << std::strerror(errno);
-    mounted_ = true;
-  }
-  ~FullDiskTest() override {
-    if (mounted_) ::umount(disk_.path().c_str());
-  }
-
-  // Fills the disk but for pages pages of 4 KiB.
-  void LeaveFree(size_t pages) {
-    struct statvfs info;
-    ASSERT_EQ(::statvfs(disk_.path().c_str(), &info), 0);
-    ASSERT_GE(info.f_bavail, pages);
-    WriteFileBytes(disk_ / "filler",
-                   std::string((info.f_bavail - pages) * info.f_frsize, 'x'));
-  }
-
-  TempDir disk_;
-  bool mounted_ = false;
-};
+using FullDiskTest = SmallDiskTest;
 
 TEST_F(FullDiskTest, LeavesEveryEarlierFileAsItWas) {
   WriteFileBytes(disk_ / "party.txt", "Anna\nBert\n");
@@ -231,7 +200,7 @@ TEST_F(FullDiskTest, LeavesEveryEarlierFileAsItWas) {
   EXPECT_EQ(SavePairs(disk_ / "frostled-party.txt", *drawn, {}),
             "Cannot write \"" + disk_ / "frostled-party.txt" + full);
   EXPECT_EQ(SaveSlips(disk_ / "slips", *drawn, ""),
-            "Cannot write \"" + disk_ / "slips/Person number 3" + full);
+            "Cannot write \"" + disk_ / "slips/Person number 3.txt" + full);
   EXPECT_EQ(ReadFileBytes(disk_ / "party.txt"), "Anna\nBert\n");
   EXPECT_EQ(ReadFileBytes(disk_ / "households-party.txt"), "Anna\tBert\n");
   EXPECT_EQ(ReadFileBytes(disk_ / "frostled-party.txt"),

@@ -9,9 +9,7 @@
 #endif
 
 namespace frostle {
-namespace {
 
-// The length of the well-formed UTF-8 character at the start of text, or 0.
 size_t Utf8Length(std::string_view text) {
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
   const uint8_t lead = byte(0);
@@ -39,6 +37,8 @@ size_t Utf8Length(std::string_view text) {
   if (lead == 0xC2 && byte(1) < 0xA0) return 0;
   return length;
 }
+
+namespace {
 
 void AppendEscape(std::string& out, uint8_t byte, bool in_utf8) {
   static constexpr char kDigits[] = "0123456789abcdef";

@@ -14,6 +14,11 @@ namespace frostle {
 // "\U000e0001"; everything else is kept.
 std::string Quoted(std::string_view text);
 
+// The length of the well-formed UTF-8 character at the start of text,
+// which is not empty; 0 when text starts with none, or with one of the
+// control characters U+0080 to U+009F.
+size_t Utf8Length(std::string_view text);
+
 }  // namespace frostle
 
 #endif  // FROSTLE_PARTY_QUOTE_H_

@@ -2,6 +2,8 @@
 #ifndef FROSTLE_PARTY_SLIPS_H_
 #define FROSTLE_PARTY_SLIPS_H_
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,14 +14,17 @@
 
 namespace frostle {
 
-// The file name of a slip for giver: the name with '/' and NUL made '_', a
-// '_' before a leading '.' or '-', cut to at most 255 bytes with suffix
-// (such as " (2)") after it.
+// The file name of a slip for giver, which common file systems (FAT among
+// them) take: the name with '_' for each byte that is not UTF-8, each
+// control character and each of "*/:<>?\|, a '_' before a leading '.' or
+// '-', cut at a character to leave room for suffix (such as " (2)") and
+// ".txt", which follow; 255 bytes at most.
 std::string SlipFileName(std::string_view giver, std::string_view suffix = "");
 
 // The file names of the slips of senders, one per position in order: a
-// name already taken gets " (2)", " (3)" and so on. The table is charged to
-// budget first; throws std::bad_alloc when it does not fit.
+// name already taken, even in other letter case, gets " (2)", " (3)" and
+// so on. The table is charged to budget first; throws std::bad_alloc when
+// it does not fit.
 std::vector<std::string> SlipFileNames(const SenderList& senders,
                                        MemoryBudget& budget);
 
@@ -29,18 +34,22 @@ std::vector<std::string> SlipFileNames(const SenderList& senders,
 std::string SlipText(std::string_view giver, std::string_view receiver,
                      size_t size = 0, std::string_view note = "");
 
-// The size of the longest slip of a draw, to which every slip is padded, so
-// that no slip's size tells whom it names.
-size_t SlipSize(const SenderList& senders, const ReceiverList& receivers);
+// The size of every slip of a draw of senders: that of a slip naming the
+// longest name twice, so that no slip's size tells whom it names.
+size_t SlipSize(const SenderList& senders);
 
-// Adds the slip of every position, or of the positions in only (in
-// order) if given, all of the size of the longest slip of the draw and
-// with note, to folder under names, in the order of the givers. Throws
-// IoError.
+// Adds the slip of every giver, with note, to folder under names, in the
+// order of the givers, each padded to SlipSize(), telling progress of each.
+// Throws IoError.
 void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
                 const SenderList& senders, const ReceiverList& receivers,
-                const std::vector<int32_t>* only = nullptr,
-                std::string_view note = "");
+                std::string_view note = "", const OnProgress& progress = {});
+
+// As WriteSlips above, for the givers at positions only, which ascend.
+void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
+                const SenderList& senders, const ReceiverList& receivers,
+                std::span<const int32_t> positions, std::string_view note = "",
+                const OnProgress& progress = {});
 
 }  // namespace frostle
 

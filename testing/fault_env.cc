@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 namespace frostle {
 namespace {
@@ -17,6 +18,11 @@ bool Names(std::string_view file, std::string_view path) {
 }
 
 }  // namespace
+
+FaultEnv::Fault FaultEnv::Raise(Op op, std::string file, int signal, int nth) {
+  return Do(
+      op, std::move(file), [signal] { ::raise(signal); }, nth);
+}
 
 std::vector<FaultEnv::Record> FaultEnv::CallsOf(Op op,
                                                 std::string_view file) const {
@@ -42,8 +48,9 @@ const FaultEnv::Fault* FaultEnv::Next(Op op, const std::string& path,
       continue;
     }
     const int nth = ++armed.seen;
-    if (!answer && nth >= fault.nth && nth - fault.nth < fault.times) {
-      answer = &fault;
+    if (nth >= fault.nth && nth - fault.nth < fault.times) {
+      if (fault.action) fault.action();
+      if (!answer && !fault.action) answer = &fault;
     }
   }
   return answer;
@@ -229,12 +236,55 @@ ssize_t FaultEnv::GetRandom(void* buffer, size_t size, unsigned flags) {
   });
 }
 
+int FaultEnv::Syncfs(int fd) {
+  return Call(Op::kSyncfs, fd, [&] { return Env::Syncfs(fd); });
+}
+
+int FaultEnv::Flock(int fd, int operation) {
+  return Call(Op::kFlock, fd, [&] { return Env::Flock(fd, operation); });
+}
+
+int FaultEnv::Kill(pid_t pid, int signal) {
+  return PathCall(Op::kKill, "", "", [&] { return Env::Kill(pid, signal); });
+}
+
+int FaultEnv::Getrlimit(int resource, struct rlimit* limit) {
+  return PathCall(Op::kGetrlimit, "", "",
+                  [&] { return Env::Getrlimit(resource, limit); });
+}
+
+int FaultEnv::Setrlimit(int resource, const struct rlimit* limit) {
+  return PathCall(Op::kSetrlimit, "", "",
+                  [&] { return Env::Setrlimit(resource, limit); });
+}
+
+int FaultEnv::SigProcMask(int how, const sigset_t* set, sigset_t* old) {
+  return PathCall(Op::kSigProcMask, "", "",
+                  [&] { return Env::SigProcMask(how, set, old); });
+}
+
+int FaultEnv::ClockGettime(clockid_t clock, struct timespec* time) {
+  return PathCall(Op::kClockGettime, "", "", [&] {
+    const int result = Env::ClockGettime(clock, time);
+    if (result == 0) {
+      const auto ahead = std::chrono::seconds(time->tv_sec) +
+                         std::chrono::nanoseconds(time->tv_nsec) + clock_ahead_;
+      const auto seconds = std::chrono::floor<std::chrono::seconds>(ahead);
+      time->tv_sec = seconds.count();
+      time->tv_nsec = (ahead - seconds).count();
+    }
+    return result;
+  });
+}
+
 std::ostream& operator<<(std::ostream& out, FaultEnv::Op op) {
   static const char* const kNames[] = {
-      "open",   "openat",     "read",    "write",    "close",
-      "fstat",  "ftruncate",  "fcntl",   "fsync",    "fchmod",
-      "fchown", "fstatat",    "mkdirat", "unlinkat", "renameat2",
-      "linkat", "getdents64", "poll",    "getrandom"};
+      "open",         "openat",     "read",      "write",     "close",
+      "fstat",        "ftruncate",  "fcntl",     "fsync",     "fchmod",
+      "fchown",       "fstatat",    "mkdirat",   "unlinkat",  "renameat2",
+      "linkat",       "getdents64", "poll",      "getrandom", "syncfs",
+      "flock",        "kill",       "getrlimit", "setrlimit", "sigprocmask",
+      "clock_gettime"};
   return out << kNames[static_cast<int>(op)];
 }
 

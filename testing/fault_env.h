@@ -2,8 +2,10 @@
 #ifndef FROSTLE_TESTING_FAULT_ENV_H_
 #define FROSTLE_TESTING_FAULT_ENV_H_
 
+#include <chrono>
 #include <climits>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -41,6 +43,13 @@ class FaultEnv : public Env {
     kReadDirectory,
     kPoll,
     kGetRandom,
+    kSyncfs,
+    kFlock,
+    kKill,
+    kGetrlimit,
+    kSetrlimit,
+    kSigProcMask,
+    kClockGettime,
   };
 
   // One call as it was made.
@@ -61,9 +70,10 @@ class FaultEnv : public Env {
   // As times: every call from the nth on.
   static constexpr int kAlways = INT_MAX;
 
-  // What to do instead of the real call, for `times` calls of op in a row
-  // on the named file, starting with its `nth` (counted from 1 over the
-  // calls of op on that file only). Made by Fail or Shorten.
+  // What to do instead of the real call, or before it, for `times` calls of
+  // op in a row on the named file, starting with its `nth` (counted from 1
+  // over the calls of op on that file only). Made by Fail, Shorten, Do or
+  // Raise.
   struct Fault {
     Op op;
     // The file: matches a path equal to it or ending in "/" and it (so
@@ -78,24 +88,42 @@ class FaultEnv : public Env {
     // Make the real call for at most this many bytes: a short read, write,
     // ReadDirectory or GetRandom; nullopt for the whole size asked.
     std::optional<size_t> accepted;
+    // Called before the call is made or failed: to change the files, or
+    // to raise a signal. It must not inject faults.
+    std::function<void()> action;
   };
 
   // The nth call of op on file, and the times - 1 after it, fail with
   // error.
   static Fault Fail(Op op, std::string file, int error, int nth = 1,
                     int times = 1) {
-    return {op, std::move(file), nth, times, error, std::nullopt};
+    return {op, std::move(file), nth, times, error, std::nullopt, {}};
   }
 
   // The nth call of op on file, and the times - 1 after it, transfer at
   // most accepted bytes.
   static Fault Shorten(Op op, std::string file, size_t accepted, int nth = 1,
                        int times = 1) {
-    return {op, std::move(file), nth, times, 0, accepted};
+    return {op, std::move(file), nth, times, 0, accepted, {}};
   }
+
+  // Calls action before the nth call of op on file, and the times - 1
+  // after it; the call is then made as usual.
+  static Fault Do(Op op, std::string file, std::function<void()> action,
+                  int nth = 1, int times = 1) {
+    return {op,           std::move(file),  nth, times, 0,
+            std::nullopt, std::move(action)};
+  }
+
+  // Raises signal before the nth call of op on file: a signal that ends
+  // the process ends it there, before the call.
+  static Fault Raise(Op op, std::string file, int signal, int nth = 1);
 
   // Adds fault; the first added that names a call answers it.
   void Inject(Fault fault) { faults_.push_back({std::move(fault), 0}); }
+
+  // Makes the clocks of ClockGettime() run ahead by time from now on.
+  void AdvanceClock(std::chrono::nanoseconds time) { clock_ahead_ += time; }
 
   // Makes MemoryLimit() give bytes.
   void LimitMemory(size_t bytes) { memory_limit_ = bytes; }
@@ -128,6 +156,13 @@ class FaultEnv : public Env {
   ssize_t ReadDirectory(int fd, void* buffer, size_t size) override;
   int Poll(struct pollfd* fds, nfds_t count, int timeout) override;
   ssize_t GetRandom(void* buffer, size_t size, unsigned flags) override;
+  int Syncfs(int fd) override;
+  int Flock(int fd, int operation) override;
+  int Kill(pid_t pid, int signal) override;
+  int Getrlimit(int resource, struct rlimit* limit) override;
+  int Setrlimit(int resource, const struct rlimit* limit) override;
+  int SigProcMask(int how, const sigset_t* set, sigset_t* old) override;
+  int ClockGettime(clockid_t clock, struct timespec* time) override;
   size_t MemoryLimit() override {
     return memory_limit_ ? memory_limit_ : Env::MemoryLimit();
   }
@@ -138,7 +173,8 @@ class FaultEnv : public Env {
     int seen;  // calls of the fault's op on its file so far
   };
 
-  // The fault for a call of op on path or new_path, or null; counts it.
+  // The fault for a call of op on path or new_path, or null; counts it and
+  // runs the action of every fault that names it.
   const Fault* Next(Op op, const std::string& path,
                     const std::string& new_path = "");
   // The path of fd, or "" when unknown.
@@ -161,6 +197,7 @@ class FaultEnv : public Env {
   std::vector<Record> calls_;
   std::map<int, std::string> paths_;  // of the descriptors open now
   size_t memory_limit_ = 0;
+  std::chrono::nanoseconds clock_ahead_{0};
 };
 
 std::ostream& operator<<(std::ostream& out, FaultEnv::Op op);

@@ -4,10 +4,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -62,6 +66,9 @@ std::ostream& operator<<(std::ostream& out, const OpCase& c) {
 
 char buffer[64];
 struct stat status;
+struct rlimit limit;
+sigset_t signals;
+struct timespec now;
 
 // The calls to make on a.txt through its descriptor or its path.
 const OpCase kOpCases[] = {
@@ -103,7 +110,26 @@ const OpCase kOpCases[] = {
        return s.env.Poll(&ready, 1, 0);
      }},
     {Op::kGetRandom, [](Scene& s) { return s.env.GetRandom(buffer, 4, 0); }},
+    {Op::kSyncfs, [](Scene& s) { return s.env.Syncfs(s.OpenA()); }},
+    {Op::kFlock, [](Scene& s) { return s.env.Flock(s.OpenA(), LOCK_SH); }},
+    {Op::kKill, [](Scene& s) { return s.env.Kill(::getpid(), 0); }},
+    {Op::kGetrlimit,
+     [](Scene& s) { return s.env.Getrlimit(RLIMIT_NOFILE, &limit); }},
+    {Op::kSetrlimit,
+     [](Scene& s) {
+       ::getrlimit(RLIMIT_NOFILE, &limit);
+       return s.env.Setrlimit(RLIMIT_NOFILE, &limit);
+     }},
+    {Op::kSigProcMask,
+     [](Scene& s) { return s.env.SigProcMask(SIG_BLOCK, nullptr, &signals); }},
+    {Op::kClockGettime,
+     [](Scene& s) { return s.env.ClockGettime(CLOCK_MONOTONIC, &now); }},
 };
+
+// The calls that name no file.
+const std::set<Op> kWithoutAFile = {
+    Op::kGetRandom, Op::kReadDirectory, Op::kKill,        Op::kGetrlimit,
+    Op::kSetrlimit, Op::kSigProcMask,   Op::kClockGettime};
 
 class FaultEnvOpTest : public ::testing::TestWithParam<OpCase> {};
 
@@ -117,7 +143,7 @@ TEST_P(FaultEnvOpTest, MakesTheRealCallAndRecordsIt) {
   ASSERT_EQ(calls.size(), before + 1);
   EXPECT_EQ(calls.back().result, result);
   EXPECT_EQ(calls.back().error, 0);
-  if (c.op != Op::kGetRandom && c.op != Op::kReadDirectory) {
+  if (!kWithoutAFile.contains(c.op)) {
     // Named by the folder's path and the name within it.
     EXPECT_EQ(calls.back().path,
               scene.dir / (c.op == Op::kMkdirat ? "d/a.txt" : "a.txt"));
@@ -256,6 +282,65 @@ TEST(FaultEnvTest, NamesAFileOpenedInAFolderByTheFolderAndItsName) {
   env.Close(slips);
   EXPECT_EQ(env.CallsOf(Op::kWrite)[0].path, dir / "slips/Anna");
   EXPECT_EQ(env.CallsOf(Op::kRenameat2, "slips/Carl").size(), 1u);
+}
+
+TEST(FaultEnvTest, DoesWhatItIsToldBeforeTheNthCallAndThenMakesIt) {
+  TempDir dir;
+  FaultEnv env;
+  std::vector<bool> existed;
+  // Made just before the second open of it, which then finds it.
+  env.Inject(FaultEnv::Do(
+      Op::kOpen, "made.txt", [&] { WriteFileBytes(dir / "made.txt", "x"); },
+      2));
+  env.Inject(FaultEnv::Do(
+      Op::kOpen, "made.txt",
+      [&] { existed.push_back(PathExists(dir / "made.txt")); }, 1,
+      FaultEnv::kAlways));
+  for (int i = 0; i < 3; ++i) {
+    const int fd = env.Open((dir / "made.txt").c_str(), O_RDONLY, 0);
+    if (fd >= 0) env.Close(fd);
+  }
+  EXPECT_EQ(existed, (std::vector<bool>{false, true, true}));
+  std::vector<ssize_t> results;
+  for (const FaultEnv::Record& open : env.CallsOf(Op::kOpen)) {
+    results.push_back(open.result >= 0);
+  }
+  EXPECT_EQ(results, (std::vector<ssize_t>{0, 1, 1}));
+}
+
+volatile sig_atomic_t raised = 0;
+
+TEST(FaultEnvTest, RaisesASignalBeforeTheNthCall) {
+  struct sigaction count {
+  }, before;
+  count.sa_handler = [](int) { raised = raised + 1; };
+  ASSERT_EQ(::sigaction(SIGUSR1, &count, &before), 0);
+  raised = 0;
+  FaultEnv env;
+  env.Inject(FaultEnv::Raise(Op::kKill, "", SIGUSR1, 2));
+  std::vector<int> seen;
+  for (int i = 0; i < 3; ++i) {
+    env.Kill(::getpid(), 0);
+    seen.push_back(static_cast<int>(raised));
+  }
+  ::sigaction(SIGUSR1, &before, nullptr);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 1}));
+}
+
+TEST(FaultEnvTest, RunsTheClockAheadAsTold) {
+  FaultEnv env;
+  env.AdvanceClock(std::chrono::milliseconds(1500));
+  env.AdvanceClock(std::chrono::hours(1));
+  struct timespec real, ahead;
+  ASSERT_EQ(::clock_gettime(CLOCK_MONOTONIC, &real), 0);
+  ASSERT_EQ(env.ClockGettime(CLOCK_MONOTONIC, &ahead), 0);
+  const auto since = [](const timespec& time) {
+    return std::chrono::seconds(time.tv_sec) +
+           std::chrono::nanoseconds(time.tv_nsec);
+  };
+  EXPECT_GE(since(ahead) - since(real), std::chrono::milliseconds(3601500));
+  EXPECT_LT(since(ahead) - since(real), std::chrono::seconds(3602));
+  EXPECT_LT(ahead.tv_nsec, 1'000'000'000);
 }
 
 }  // namespace
