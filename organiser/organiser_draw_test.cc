@@ -152,27 +152,36 @@ TEST_F(OrganiserDrawTest, PrintsTheSlipsOfTheDraw) {
   ASSERT_NE(dialog, nullptr);
   Press("Print", dialog.get());
   EXPECT_EQ(StatusBecomes("Printed 6 slips."), "Printed 6 slips.");
-  const std::string pdf = dir_ / "slips.pdf";
-  ASSERT_TRUE(PathExists(pdf));
+  ASSERT_TRUE(PathExists(dir_ / "slips.pdf"));
+  // The same pages saved as a PDF file of its own, private.
+  Press("Save Slip Pages as a PDF...");
+  ChooseInDialog("Save Slip Pages as a PDF", dir_ / "saved.pdf", "Save");
+  const std::string saved =
+      "Saved 6 printed slips to \"" + dir_ / "saved.pdf" + "\".";
+  EXPECT_EQ(StatusBecomes(saved), saved);
+  EXPECT_EQ(ModeOf(dir_ / "saved.pdf"), 0600u);
   // Each slip shows its giver outside and its receiver and the note inside,
   // in the order of the names file.
   const Paper a4 = *PaperNamed("a4");
   const SlipLayout layout(a4.width, a4.height);
   const std::vector<std::string> givers{"Anna", "Bert", "Cora",
                                         "Dora", "Erik", "Finn"};
-  for (size_t k = 0; k < givers.size(); ++k) {
-    SCOPED_TRACE(givers[k]);
-    const int64_t page = static_cast<int64_t>(k) / layout.SlipsPerPage();
-    const Rect slip = layout.Slip(static_cast<int>(k % layout.SlipsPerPage()));
-    EXPECT_NE(
-        Squeezed(TextIn(pdf, page, SlipLayout::Front(slip))).find(givers[k]),
-        std::string::npos);
-    const std::string inside =
-        Squeezed(TextIn(pdf, page, SlipLayout::Message(slip)));
-    EXPECT_NE(inside.find("SecretSantaof" + pairs.at(givers[k])),
-              std::string::npos)
-        << inside;
-    EXPECT_NE(inside.find("Bringasong"), std::string::npos) << inside;
+  for (const std::string& pdf : {dir_ / "slips.pdf", dir_ / "saved.pdf"}) {
+    for (size_t k = 0; k < givers.size(); ++k) {
+      SCOPED_TRACE(pdf + ": " + givers[k]);
+      const int64_t page = static_cast<int64_t>(k) / layout.SlipsPerPage();
+      const Rect slip =
+          layout.Slip(static_cast<int>(k % layout.SlipsPerPage()));
+      EXPECT_NE(
+          Squeezed(TextIn(pdf, page, SlipLayout::Front(slip))).find(givers[k]),
+          std::string::npos);
+      const std::string inside =
+          Squeezed(TextIn(pdf, page, SlipLayout::Message(slip)));
+      EXPECT_NE(inside.find("SecretSantaof" + pairs.at(givers[k])),
+                std::string::npos)
+          << inside;
+      EXPECT_NE(inside.find("Bringasong"), std::string::npos) << inside;
+    }
   }
 }
 

@@ -63,12 +63,14 @@ OrganiserWindow::OrganiserWindow()
       after_draw_{
           Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("BtnSavePairs"),
           Find<GtkWidget>("MnuSaveSlips"), Find<GtkWidget>("MnuSavePairs")},
-      printing_{Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint")},
+      printing_{Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint"),
+                Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
       drawing_{Find<GtkWidget>("BtnDraw"), Find<GtkWidget>("MnuDraw"),
                Find<GtkWidget>("BtnUpdate"), Find<GtkWidget>("MnuUpdate")},
       save_dialog_(SaveDialog::Kind::kFile, "Save the Party"),
       pairs_dialog_(SaveDialog::Kind::kFile, "Save the Pairs"),
       slips_dialog_(SaveDialog::Kind::kFolder, "Save Slips to a New Folder"),
+      pdf_dialog_(SaveDialog::Kind::kFile, "Save Slip Pages as a PDF"),
       checker_([this](const PartyCheck& check) {
         Dispatch([&] { ShowCheck(check); });
       }) {
@@ -110,6 +112,7 @@ void OrganiserWindow::BindHandlers() {
            {"PrintClick", &OrganiserWindow::PrintClick},
            {"SaveSlipsClick", &OrganiserWindow::SaveSlipsClick},
            {"SavePairsClick", &OrganiserWindow::SavePairsClick},
+           {"SavePdfClick", &OrganiserWindow::SavePdfClick},
            {"AboutClick", &OrganiserWindow::AboutClick}}) {
     handlers[name] = [this, member = member](GtkWidget* sender) {
       (this->*member)(sender);
@@ -493,6 +496,24 @@ void OrganiserWindow::SavePairsClick(GtkWidget*) {
   }
   drawn_saved_ = true;
   status_.SetSimpleText("Saved the pairs to " + Quoted(path) + ".");
+}
+
+void OrganiserWindow::SavePdfClick(GtkWidget*) {
+#if FROSTLE_HAVE_PRINT
+  if (!drawn_ || !pdf_dialog_.Execute(Window(), Folder(), "slips.pdf")) return;
+  std::vector<std::string> kept = avoid_files_;
+  if (!path_.empty()) kept.push_back(path_);
+  const std::string path = pdf_dialog_.FileName();
+  const std::string error =
+      SaveSlipsPdf(path, *drawn_, SystemPaper(), note_.Text(), kept);
+  if (!error.empty()) {
+    Warn(error, "Cannot Save the Slips");
+    return;
+  }
+  drawn_saved_ = true;
+  status_.SetSimpleText("Saved " + std::to_string(drawn_->senders.size()) +
+                        " printed slips to " + Quoted(path) + ".");
+#endif
 }
 
 void OrganiserWindow::SaveSlipsClick(GtkWidget*) {

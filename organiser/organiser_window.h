@@ -74,6 +74,7 @@ class OrganiserWindow : public Form {
   void PrintClick(GtkWidget*);
   void SaveSlipsClick(GtkWidget*);
   void SavePairsClick(GtkWidget*);
+  void SavePdfClick(GtkWidget*);
   void AboutClick(GtkWidget*);
   void NameEdited(size_t row, const std::string& text);
   void HouseholdEdited(size_t row, const std::string& text);
@@ -108,6 +109,7 @@ class OrganiserWindow : public Form {
   SaveDialog save_dialog_;
   SaveDialog pairs_dialog_;
   SaveDialog slips_dialog_;
+  SaveDialog pdf_dialog_;
   PartyChecker checker_;
 };
 

@@ -4,10 +4,14 @@
 #include "organiser/party.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "draw/env.h"
 #include "organiser/draw_output.h"
 #include "organiser/party_draw.h"
+#if FROSTLE_HAVE_PRINT
+#include "party/paper.h"
+#endif
 #include "testing/fault_env.h"
 #include "testing/small_disk.h"
 #include "testing/test_util.h"
@@ -180,6 +184,34 @@ TEST(PartyTest, AnAvoidFileIsRefusedAsFrostleDrawRefusesIt) {
 
 using FullDiskTest = SmallDiskTest;
 
+TEST(PartyTest, NeverSavesOverAFileTheDrawReads) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  WriteFileBytes(dir / "last.txt", "Sender\tReceiver\nAnna\tBert\n");
+  std::string error;
+  const std::unique_ptr<DrawnParty> drawn =
+      DrawParty({{"Anna", ""}, {"Bert", ""}}, {}, 1, &error);
+  ASSERT_NE(drawn, nullptr) << error;
+  const std::vector<std::string> kept{dir / "last.txt", dir / "party.txt"};
+  // Each is named otherwise, through a link.
+  ASSERT_EQ(::symlink(dir.path().c_str(), (dir / "here").c_str()), 0);
+  for (const std::string& file : kept) {
+    SCOPED_TRACE(file);
+    const std::string other = dir / "here" + file.substr(dir.path().size());
+    const std::string refused = "Cannot save \"" + other + "\": It is \"" +
+                                file +
+                                "\", which the draw reads; save "
+                                "elsewhere";
+    EXPECT_EQ(SavePairs(other, *drawn, kept), refused);
+#if FROSTLE_HAVE_PRINT
+    EXPECT_EQ(SaveSlipsPdf(other, *drawn, *PaperNamed("a4"), "", kept),
+              refused);
+#endif
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "party.txt"), "Anna\nBert\n");
+  EXPECT_EQ(ReadFileBytes(dir / "last.txt"), "Sender\tReceiver\nAnna\tBert\n");
+}
+
 TEST_F(FullDiskTest, LeavesEveryEarlierFileAsItWas) {
   WriteFileBytes(disk_ / "party.txt", "Anna\nBert\n");
   WriteFileBytes(disk_ / "households-party.txt", "Anna\tBert\n");
@@ -201,6 +233,13 @@ TEST_F(FullDiskTest, LeavesEveryEarlierFileAsItWas) {
             "Cannot write \"" + disk_ / "frostled-party.txt" + full);
   EXPECT_EQ(SaveSlips(disk_ / "slips", *drawn, ""),
             "Cannot write \"" + disk_ / "slips/Person number 3.txt" + full);
+#if FROSTLE_HAVE_PRINT
+  WriteFileBytes(disk_ / "slips.pdf", "earlier");
+  EXPECT_EQ(
+      SaveSlipsPdf(disk_ / "slips.pdf", *drawn, *PaperNamed("a4"), "", {}),
+      "Cannot write \"" + disk_ / "slips.pdf" + full);
+  EXPECT_EQ(ReadFileBytes(disk_ / "slips.pdf"), "earlier");
+#endif
   EXPECT_EQ(ReadFileBytes(disk_ / "party.txt"), "Anna\nBert\n");
   EXPECT_EQ(ReadFileBytes(disk_ / "households-party.txt"), "Anna\tBert\n");
   EXPECT_EQ(ReadFileBytes(disk_ / "frostled-party.txt"),
