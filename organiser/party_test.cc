@@ -171,6 +171,22 @@ TEST(PartyTest, AFileThatVanishesIsNamed) {
   }
 }
 
+TEST(PartyTest, SavesBothFilesOrNeither) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  WriteFileBytes(dir / "households-party.txt", "Anna\tBert\n");
+  FaultEnv env;
+  // The households file cannot be put in place, after the names file was.
+  env.Inject(FaultEnv::Fail(Op::kRenameat2, "households-party.txt", EACCES));
+  const ScopedEnv scoped(env);
+  EXPECT_EQ(
+      SaveParty(dir / "party.txt", {{"Cora", "Smith"}, {"Dora", "Smith"}}),
+      "Cannot save \"" + dir / "households-party.txt" +
+          "\": Permission denied");
+  EXPECT_EQ(ReadFileBytes(dir / "party.txt"), "Anna\nBert\n");
+  EXPECT_EQ(ReadFileBytes(dir / "households-party.txt"), "Anna\tBert\n");
+}
+
 TEST(PartyTest, AnAvoidFileIsRefusedAsFrostleDrawRefusesIt) {
   TempDir dir;
   WriteFileBytes(dir / "last.txt", "Sender\tReceiver\nA\tB\n");
