@@ -99,7 +99,8 @@ Accessible& LastFocused() {
   return focused;
 }
 
-// Wakes the waiting loop, and keeps the object that gains the focus.
+// Wakes the waiting loop, and keeps the object that gains the focus. The
+// event is a copy of the listener's own to free.
 void OnAnyEvent(const AtspiEvent* event) {
   // GAIL tells of a cell's editor by a focus event alone.
   const bool focused =
@@ -111,6 +112,7 @@ void OnAnyEvent(const AtspiEvent* event) {
     LastFocused().reset(
         static_cast<AtspiAccessible*>(g_object_ref(event->source)));
   }
+  g_boxed_free(ATSPI_TYPE_EVENT, const_cast<AtspiEvent*>(event));
 }
 
 gboolean KeepTicking(gpointer) { return G_SOURCE_CONTINUE; }
