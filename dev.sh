@@ -24,7 +24,8 @@ package_packages=(dpkg-dev lintian bash-completion)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libgail-common
                libxtst-dev librsvg2-bin python3 xvfb xdotool
                desktop-file-utils appstream man-db poppler-utils
-               fonts-noto-cjk locales)
+               fonts-noto-cjk locales libatspi2.0-dev at-spi2-core
+               libatk-adaptor dbus-daemon)
 
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 [ "$(id -u)" = 0 ] || as_root=(sudo "${as_root[@]}")
@@ -104,12 +105,17 @@ check_installed() {
   "${as_root[@]}" apt-get install -y "./$it"
   files=$(dpkg -L frostle-draw frostle-it)
   expect "frostle-draw beside frostle-it" draws_seed_1
-  expect "the window" window_maps
-  expect "the manual pages" man -w frostle-draw frostle-it >/dev/null
-  expect "the AppStream metadata" appstreamcli validate --no-net \
-    /usr/share/metainfo/org.frostle.FrostleIt2.metainfo.xml
-  expect "the desktop entry" desktop-file-validate \
-    /usr/share/applications/org.frostle.FrostleIt2.desktop
+  expect "the window" window_maps frostle-it "Frostle It 2"
+  expect "the organiser's window" window_maps frostle-organiser \
+    "New party - Secret Santa Organiser"
+  expect "the manual pages" man -w frostle-draw frostle-it frostle-organiser \
+    >/dev/null
+  for id in FrostleIt2 FrostleOrganiser; do
+    expect "the AppStream metadata of $id" appstreamcli validate --no-net \
+      "/usr/share/metainfo/org.frostle.$id.metainfo.xml"
+    expect "the desktop entry of $id" desktop-file-validate \
+      "/usr/share/applications/org.frostle.$id.desktop"
+  done
   expect "the Read Me's screenshot" \
     test -f /usr/share/doc/frostle-it/docs/screenshot.png
   "${as_root[@]}" apt-get remove --purge -y frostle-draw frostle-it
@@ -167,11 +173,12 @@ prints_slips() {
   return $status
 }
 
-# window_maps: the installed window is mapped in a virtual X server.
+# window_maps PROGRAM TITLE: the installed PROGRAM maps its window, titled
+# TITLE, in a virtual X server.
 window_maps() {
-  xvfb-run -a sh -c '/usr/bin/frostle-it & program=$!
-    timeout 30 xdotool search --sync --onlyvisible --name "^Frostle It 2\$" >/dev/null
-    found=$?; kill $program; exit $found'
+  xvfb-run -a sh -c '"/usr/bin/$1" & program=$!
+    timeout 30 xdotool search --sync --onlyvisible --name "^$2\$" >/dev/null
+    found=$?; kill $program; exit $found' sh "$1" "$2"
 }
 
 case "${1:-}" in

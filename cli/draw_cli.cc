@@ -11,13 +11,13 @@
 
 #include "cli/cli_options.h"
 #include "cli/progress.h"
-#include "draw/draw_pairs.h"
 #include "draw/env.h"
 #include "draw/io_error.h"
 #include "draw/names_file.h"
 #include "draw/publish.h"
 #include "draw/random_source.h"
 #include "draw/results_file.h"
+#include "party/draw_pairing.h"
 #include "party/exclusions.h"
 #include "party/households.h"
 #include "party/memory_budget.h"
@@ -46,33 +46,9 @@ enum Status {
   kCannotSave = 6,
 };
 
-// A seed from the system's random source, so that nobody can guess it.
-uint32_t RandomSeed() {
-  uint32_t seed;
-  for (;;) {
-    const ssize_t got = Env::Current().GetRandom(&seed, sizeof seed, 0);
-    if (got == sizeof seed) return seed;
-    if (got < 0 && errno != EINTR) {
-      throw IoError("read", "the random source", errno);
-    }
-  }
-}
-
 // "1 thing", "2 things".
 std::string Counted(size_t count, const std::string& thing) {
   return std::to_string(count) + ' ' + thing + (count == 1 ? "" : "s");
-}
-
-// How many givers an update gave a new receiver, such as "3 givers have a
-// new receiver, 1 of them a newcomer."
-std::string NewReceivers(size_t changed, int32_t newcomers) {
-  std::string text = Counted(changed, "giver") +
-                     (changed == 1 ? " has" : " have") + " a new receiver";
-  if (newcomers == 1) text += ", 1 of them a newcomer";
-  if (newcomers > 1) {
-    text += ", " + std::to_string(newcomers) + " of them newcomers";
-  }
-  return text + '.';
 }
 
 // One run of frostle-draw's draw. Each step goes on (kGoOn) or ends the run
@@ -116,7 +92,7 @@ class DrawCommand {
                   "(--output=-); the shell's noclobber (set -C) can");
     }
     if (options_.check) return kGoOn;  // draws nothing
-    const uint32_t seed = options_.seed ? *options_.seed : RandomSeed();
+    const uint32_t seed = options_.seed ? *options_.seed : SystemSeed();
     SeedRandomSource(seed);
     if (options_.show_seed) Say("seed " + std::to_string(seed));
     return kGoOn;
@@ -277,42 +253,9 @@ class DrawCommand {
   // kGoOn when a pairing exists; else the message and status of why not,
   // or of a decision that could not be made.
   int Decided(const Verdict& verdict) {
-    const std::string names = Quoted(options_.names_path);
-    switch (verdict.kind) {
-      case Verdict::Kind::kPossible:
-        return kGoOn;
-      case Verdict::Kind::kImpossible:
-        return Fail(kNoPairing,
-                    names + ": No pairing is possible: " + verdict.why);
-      case Verdict::Kind::kUndecided:
-        break;
-    }
-    return Fail(kNoPairing, names +
-                                ": Could not decide whether a pairing is "
-                                "possible: " +
-                                verdict.why);
-  }
-
-  // The draw of the window; where it finds nothing, the same passes for
-  // longer, and past them a pairing drawn fairly among all there are.
-  int Draw() {
-    const int32_t last_pass = LastPassFor(senders_.size());
-    PairRule* rule = exclusions_ ? &*exclusions_ : nullptr;
-    if (DrawPairs(senders_, receivers_, rule, last_pass) < last_pass) {
-      return kGoOn;
-    }
-    if (!pairing_) {
-      // A plain draw needs people, without exclusions, only now.
-      people_.emplace(senders_, *budget_);
-      exclusions_.emplace(*people_, false, *budget_);
-      exclusions_->Seal();
-      pairing_.emplace(*exclusions_, *budget_);
-      if (const int status = Decided(pairing_->Decide()); status != kGoOn) {
-        return status;
-      }
-    }
-    pairing_->Find(senders_, receivers_);
-    return kGoOn;
+    if (verdict.kind == Verdict::Kind::kPossible) return kGoOn;
+    return Fail(kNoPairing,
+                Quoted(options_.names_path) + ": " + WhyNoDraw(verdict));
   }
 
   // Makes sure that the results, the slips and the printed slips can go
@@ -419,7 +362,10 @@ class DrawCommand {
   }
 
   int DrawAndWrite() {
-    const int status = Draw();
+    const Verdict verdict =
+        DrawPairing(senders_, receivers_, exclusions_ ? &*exclusions_ : nullptr,
+                    pairing_ ? &*pairing_ : nullptr, *budget_);
+    const int status = Decided(verdict);
     return status == kGoOn ? WriteTheOutput() : status;
   }
 

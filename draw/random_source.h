@@ -27,6 +27,11 @@ inline Mt19937& RandomSource() { return internal::generator; }
 // start-up, before any draw.
 void SeedFromClock();
 
+// A seed from the system's random source (getrandom through Env), which
+// nobody can guess as they could the clock. Throws IoError when it cannot
+// be read.
+uint32_t SystemSeed();
+
 // Seeds RandomSource with seed: for reproducible draws from the command line.
 void SeedRandomSource(uint32_t seed);
 

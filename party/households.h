@@ -45,6 +45,14 @@ class Households {
   // True when there is no household.
   bool empty() const { return starts_.size() < 2; }
 
+  // The number of households kept, and the members of household (from 0),
+  // each once, in the order Add was given them.
+  size_t size() const { return starts_.size() - 1; }
+  std::span<const int32_t> Members(size_t household) const {
+    return {members_.data() + starts_[household],
+            members_.data() + starts_[household + 1]};
+  }
+
   // True when a and b share a household. Requires Seal().
   bool Together(int32_t a, int32_t b) const {
     if (of_start_.empty() || of_start_[a] == of_start_[a + 1]) return false;

@@ -279,4 +279,15 @@ void PutReceivers(const std::vector<int32_t>& receiver_of,
   }
 }
 
+std::string NewReceivers(size_t changed, int32_t newcomers) {
+  std::string text = std::to_string(changed) +
+                     (changed == 1 ? " giver has" : " givers have") +
+                     " a new receiver";
+  if (newcomers == 1) text += ", 1 of them a newcomer";
+  if (newcomers > 1) {
+    text += ", " + std::to_string(newcomers) + " of them newcomers";
+  }
+  return text + '.';
+}
+
 }  // namespace frostle

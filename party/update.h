@@ -71,6 +71,10 @@ UpdatedDraw UpdateDraw(const Exclusions& exclusions, const EarlierDraw& earlier,
 void PutReceivers(const std::vector<int32_t>& receiver_of,
                   const SenderList& senders, ReceiverList& receivers);
 
+// How many givers an update gave a new receiver, changed of them, such as
+// "3 givers have a new receiver, 1 of them a newcomer."
+std::string NewReceivers(size_t changed, int32_t newcomers);
+
 }  // namespace frostle
 
 #endif  // FROSTLE_PARTY_UPDATE_H_

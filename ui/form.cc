@@ -19,7 +19,10 @@ gboolean OnEvent(GtkWidget* sender, GdkEvent*, gpointer handler) {
 }
 
 gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer form) {
-  Dispatch([&] { static_cast<Form*>(form)->Close(); });
+  Dispatch([&] {
+    auto* closing = static_cast<Form*>(form);
+    if (closing->CloseQuery()) closing->Close();
+  });
   return TRUE;
 }
 

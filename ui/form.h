@@ -32,6 +32,9 @@ FROSTLE_GTK_TYPE_OF(GtkEntry, GTK_TYPE_ENTRY)
 FROSTLE_GTK_TYPE_OF(GtkImage, GTK_TYPE_IMAGE)
 FROSTLE_GTK_TYPE_OF(GtkLabel, GTK_TYPE_LABEL)
 FROSTLE_GTK_TYPE_OF(GtkStatusbar, GTK_TYPE_STATUSBAR)
+FROSTLE_GTK_TYPE_OF(GtkTreeView, GTK_TYPE_TREE_VIEW)
+FROSTLE_GTK_TYPE_OF(GtkToggleButton, GTK_TYPE_TOGGLE_BUTTON)
+FROSTLE_GTK_TYPE_OF(GtkMenuItem, GTK_TYPE_MENU_ITEM)
 #undef FROSTLE_GTK_TYPE_OF
 
 // Title-bar buttons a form asks the window manager for.
@@ -55,6 +58,10 @@ class Form {
   // Closes the form without a question; closing the main form ends the
   // application's event loop.
   void Close();
+
+  // Asked before the window manager's close button closes the form: false
+  // keeps it open. Forms that may hold unsaved work ask the user here.
+  virtual bool CloseQuery() { return true; }
 
   // An event handler; receives the widget that raised the event.
   using Handler = std::function<void(GtkWidget* sender)>;

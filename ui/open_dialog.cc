@@ -56,6 +56,8 @@ bool OpenDialog::Execute(GtkWindow* parent) {
   gtk_window_set_transient_for(GTK_WINDOW(widget()), parent);
   if (!file_name_.empty()) {
     gtk_file_chooser_set_filename(widget(), file_name_.c_str());
+  } else if (!folder_.empty()) {
+    gtk_file_chooser_set_current_folder(widget(), folder_.c_str());
   }
   const bool accepted = Application::Instance().RunModal(GTK_DIALOG(dialog_)) ==
                         GTK_RESPONSE_ACCEPT;

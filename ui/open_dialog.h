@@ -29,6 +29,9 @@ class OpenDialog {
   // the first opening. The pattern *.* matches every file.
   void SetFilter(std::string_view filter);
 
+  // The folder shown at an opening before any file was confirmed.
+  void SetFolder(std::string folder) { folder_ = std::move(folder); }
+
   // Opens the dialog over parent, preselecting the file last confirmed, and
   // waits until it closes. True when the user confirmed an existing file,
   // whose absolute path FileName() then gives. A typed name that does not
@@ -46,6 +49,7 @@ class OpenDialog {
   std::vector<std::pair<std::string, std::string>> filters_;
   GtkWidget* dialog_ = nullptr;
   std::string file_name_;
+  std::string folder_;
 };
 
 }  // namespace frostle

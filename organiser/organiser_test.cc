@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+// Drives frostle-organiser's party from outside, as a screen reader and a
+// user at the keyboard would: opening, editing, problems, refusals, the
+// keyboard alone and large fonts.
+#include "organiser/organiser_test_util.h"
+//
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace frostle {
+namespace {
+
+TEST_F(OrganiserTest, OpensANamesFileWithTheHouseholdsBesideIt) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\nDora\n");
+  WriteFileBytes(dir_ / "households-party.txt", "Bert\tCora\tDora\n");
+  WriteFileBytes(dir_ / "other.txt", "Erik\nFinn\n");
+  title_ = "other.txt - Secret Santa Organiser";
+  Start({dir_ / "other.txt"});
+  Press("Open...");
+  ChooseInDialog("Open a Names File", dir_ / "party.txt", "Open");
+  const Rows rows{
+      {"Anna", ""}, {"Bert", "Bert"}, {"Cora", "Bert"}, {"Dora", "Bert"}};
+  EXPECT_EQ(PeopleBecome(rows), rows);
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME,
+                             "party.txt - Secret Santa Organiser"));
+  EXPECT_EQ(Status(),
+            "No pairing is possible: the household \"Bert\", \"Cora\", "
+            "\"Dora\" holds 3 of 4 names");
+}
+
+TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\n");
+  title_ = "party.txt - Secret Santa Organiser";
+  Start({dir_ / "party.txt"});
+  EXPECT_EQ(Status(), "A draw is possible: 3 names.");
+  // A new row starts with its name being edited.
+  FocusTheWindow();
+  ForgetFocused();
+  Press("Add");
+  WaitForTyping();
+  TypeText("Dora Smith");
+  PressKey(XK_Return);
+  Rows rows{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}, {"Dora Smith", ""}};
+  EXPECT_EQ(PeopleBecome(rows), rows);
+  EXPECT_EQ(StatusBecomes("A draw is possible: 4 names."),
+            "A draw is possible: 4 names.");
+  // Lines pasted into a name are one person each.
+  FocusTheWindow();
+  ForgetFocused();
+  Press("Add");
+  WaitForTyping();
+  ASSERT_TRUE(SetText(Focused(), "Erik\nFinn \r\n\nGus"));
+  PressKey(XK_Return);
+  const Rows pasted{{"Anna", ""},       {"Bert", ""}, {"Cora", ""},
+                    {"Dora Smith", ""}, {"Erik", ""}, {"Finn", ""},
+                    {"Gus", ""}};
+  EXPECT_EQ(PeopleBecome(pasted), pasted);
+  // Three of them leave again.
+  AtspiTable* table = atspi_accessible_get_table_iface(People().get());
+  for (int row : {4, 5, 6}) {
+    ASSERT_TRUE(atspi_table_add_row_selection(table, row, nullptr));
+  }
+  g_object_unref(table);
+  Press("Remove");
+  EXPECT_EQ(PeopleBecome(rows), rows);
+  // Bert, Cora and Dora in one household, Cora and Dora in another.
+  EditCell(1, 2, "Brown");
+  EditCell(2, 2, "Brown, Smith");
+  EditCell(3, 2, "Smith, Brown");
+  rows = {{"Anna", ""},
+          {"Bert", "Brown"},
+          {"Cora", "Brown, Smith"},
+          {"Dora Smith", "Smith, Brown"}};
+  EXPECT_EQ(PeopleBecome(rows), rows);
+  const std::string impossible =
+      "No pairing is possible: the household \"Bert\", \"Cora\", \"Dora "
+      "Smith\" holds 3 of 4 names";
+  EXPECT_EQ(StatusBecomes(impossible), impossible);
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME,
+                             "*party.txt - Secret Santa Organiser"));
+  FocusTheWindow();
+  PressKey(XK_s, {XK_Control_L});
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME, title_));
+  EXPECT_EQ(ReadFileBytes(dir_ / "party.txt"),
+            "Anna\nBert\nCora\nDora Smith\n");
+  EXPECT_EQ(ReadFileBytes(dir_ / "households-party.txt"),
+            "Bert\tCora\tDora Smith\nCora\tDora Smith\n");
+}
+
+TEST_F(OrganiserTest, ShowsAProblemOnItsRowWithFrostleDrawsWords) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nAnna\nCora\n");
+  title_ = "party.txt - Secret Santa Organiser";
+  Start({dir_ / "party.txt"});
+  EXPECT_EQ(Status(), "A draw is possible: 4 names.");
+  // The rows named bear the warning, as their icon's tooltip and
+  // description; once the first does, the check has shown all.
+  const auto warning = [&](int row, int timeout_ms) {
+    std::string text;
+    WaitUntil(
+        [&] {
+          gchar* description =
+              atspi_accessible_get_description(Cell(row, 0).get(), nullptr);
+          text = description ? description : "";
+          g_free(description);
+          return !text.empty();
+        },
+        timeout_ms);
+    return text;
+  };
+  const std::string repeated =
+      "\"Anna\" is on lines 1 and 3: gives and receives once for each line, "
+      "never to \"Anna\"";
+  EXPECT_EQ(warning(0, 10000), repeated);
+  EXPECT_EQ(warning(1, 0), "");
+  EXPECT_EQ(warning(2, 0), repeated);
+  EXPECT_EQ(warning(3, 0), "");
+}
+
+TEST_F(OrganiserTest, RefusesWhatIsNoNamesFileAndKeepsTheParty) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\n");
+  WriteFileBytes(dir_ / "frostled-party.txt", "Sender\tReceiver\nA\tB\nB\tA\n");
+  WriteFileBytes(dir_ / "utf16.txt", std::string("\xFF\xFE"
+                                                 "A\0n\0n\0a\0\n\0",
+                                                 12));
+  WriteFileBytes(dir_ / "binary", std::string("\x7F"
+                                              "ELF\x02\x01\x01\0X\n",
+                                              10));
+  WriteFileBytes(dir_ / "huge.txt", "");
+  ASSERT_EQ(truncate((dir_ / "huge.txt").c_str(), 1L << 30), 0);
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  const struct {
+    std::string file, text;
+  } cases[] = {
+      {"frostled-party.txt",
+       "\"DIR/frostled-party.txt\" looks like a results file (its first line "
+       "is \"Sender\\tReceiver\"); give the file of names"},
+      {"utf16.txt",
+       "\"DIR/utf16.txt\" is UTF-16LE text; save it as UTF-8 and try again"},
+      {"binary", "\"DIR/binary\" is not a names file but binary data"},
+      {"huge.txt",
+       "Cannot open \"DIR/huge.txt\": Too large for the window (1024 MiB); "
+       "draw it with frostle-draw"},
+      {"fifo",
+       "Cannot open \"DIR/fifo\": Not a regular file (a pipe or a device)"},
+  };
+  title_ = "party.txt - Secret Santa Organiser";
+  Start({dir_ / "party.txt"});
+  const Rows party{{"Anna", ""}, {"Bert", ""}};
+  EXPECT_EQ(PeopleBecome(party), party);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Press("Open...");
+    ChooseInDialog("Open a Names File", dir_ / c.file, "Open");
+    const Box box = AnswerBox();
+    EXPECT_EQ(box.title, "Cannot Open the Party");
+    EXPECT_EQ(box.text, WithPaths(c.text, {{"DIR", dir_.path()}}));
+    EXPECT_EQ(PeopleRows(), party);
+    EXPECT_EQ(Status(), "A draw is possible: 2 names.");
+  }
+  // A folder, which the dialog would open as a folder, and a file that is
+  // gone, named at start.
+  title_ = "New party - Secret Santa Organiser";
+  for (const auto& [file, text] :
+       {std::pair<std::string, std::string>{"",
+                                            "Cannot read \"DIR/\": Is a "
+                                            "directory"},
+        {"gone.txt",
+         "Cannot open \"DIR/gone.txt\": No such file or "
+         "directory"}}) {
+    SCOPED_TRACE(file);
+    Start({dir_ / file});
+    const Box box = AnswerBox();
+    EXPECT_EQ(box.title, "Cannot Open the Party");
+    EXPECT_EQ(box.text, WithPaths(text, {{"DIR", dir_.path()}}));
+    EXPECT_EQ(PeopleRows(), Rows{});
+  }
+}
+
+TEST_F(OrganiserTest, WorksByKeyboardAlone) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\n");
+  WriteFileBytes(dir_ / "other.txt", "Erik\nFinn\n");
+  title_ = "other.txt - Secret Santa Organiser";
+  Start({dir_ / "other.txt"});
+  FocusTheWindow();
+  // Tab goes from the list to the buttons below it, in order.
+  const auto focused = [&](const std::string& name) {
+    return WaitUntil([&] {
+      const Accessible found =
+          FindShowing(frame_.get(), ATSPI_ROLE_PUSH_BUTTON, name);
+      return found && HasState(found.get(), ATSPI_STATE_FOCUSED);
+    });
+  };
+  EXPECT_TRUE(
+      WaitUntil([&] { return HasState(People().get(), ATSPI_STATE_FOCUSED); }));
+  PressKey(XK_Tab);
+  EXPECT_TRUE(focused("Add"));
+  PressKey(XK_Tab);
+  EXPECT_TRUE(focused("Remove"));
+  // Ctrl+O opens; Ctrl+L in the dialog takes a typed path in place of
+  // the file proposed.
+  PressKey(XK_o, {XK_Control_L});
+  ASSERT_TRUE(FocusWindow("Open a Names File"));
+  ForgetFocused();
+  PressKey(XK_l, {XK_Control_L});
+  WaitForTyping();
+  PressKey(XK_a, {XK_Control_L});
+  TypeText(dir_ / "party.txt");
+  ASSERT_TRUE(WaitUntil([&] {
+    return TextOf(Focused()) == dir_ / "party.txt";
+  })) << TextOf(Focused());
+  PressKey(XK_Return);
+  const Rows rows{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}};
+  EXPECT_EQ(PeopleBecome(rows), rows);
+  title_ = "party.txt - Secret Santa Organiser";
+  frame_ = WaitForShowing(app(), ATSPI_ROLE_FRAME, title_);
+  EXPECT_EQ(Status(), "A draw is possible: 3 names.");
+  // Alt+W draws, Alt+T saves the pairs where the dialog proposes.
+  FocusTheWindow();
+  PressKey(XK_w, {XK_Alt_L});
+  EXPECT_TRUE(DrawnText().starts_with("Drawn for 3 people."));
+  PressKey(XK_t, {XK_Alt_L});
+  ASSERT_TRUE(FocusWindow("Save the Pairs"));
+  PressKey(XK_Return);
+  EXPECT_TRUE(
+      WaitUntil([&] { return PathExists(dir_ / "frostled-party.txt"); }));
+  EXPECT_EQ(PairsIn(ReadFileBytes(dir_ / "frostled-party.txt")).size(), 3u);
+  // Alt+C goes to the participants; Delete removes the row of the cursor.
+  FocusTheWindow();
+  PressKey(XK_c, {XK_Alt_L});
+  PressKey(XK_Home);
+  PressKey(XK_Delete);
+  const Rows left{{"Bert", ""}, {"Cora", ""}};
+  EXPECT_EQ(PeopleBecome(left), left);
+  // Closing a changed party asks first: Escape keeps it, Enter closes.
+  PressKey(XK_q, {XK_Control_L});
+  ASSERT_TRUE(FocusWindow("Secret Santa Organiser"));
+  PressKey(XK_Escape);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return FindAllShowing(app(), ATSPI_ROLE_ALERT).empty(); }));
+  FocusTheWindow();
+  PressKey(XK_q, {XK_Control_L});
+  ASSERT_TRUE(FocusWindow("Secret Santa Organiser"));
+  PressKey(XK_Return);
+  EXPECT_EQ(program_->WaitForExit(), 0);
+}
+
+TEST_F(OrganiserTest, ClipsNothingAtA15PointFont) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\n");
+  WriteFileBytes(dir_ / "gtkrc", "gtk-font-name = \"DejaVu Sans 15\"\n");
+  title_ = "party.txt - Secret Santa Organiser";
+  Start({dir_ / "party.txt"}, {"GTK2_RC_FILES=" + dir_ / "gtkrc"});
+  EXPECT_EQ(Status(), "A draw is possible: 3 names.");
+  const AtspiRect frame = ExtentsOf(frame_.get());
+  const auto inside = [](const AtspiRect& inner, const AtspiRect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+  };
+  int checked = 0;
+  for (AtspiRole role : {ATSPI_ROLE_PUSH_BUTTON, ATSPI_ROLE_CHECK_BOX,
+                         ATSPI_ROLE_LABEL, ATSPI_ROLE_TEXT, ATSPI_ROLE_MENU}) {
+    for (const auto& control : FindAllShowing(frame_.get(), role)) {
+      const AtspiRect box = ExtentsOf(control.get());
+      const std::string name = NameOf(control.get());
+      EXPECT_TRUE(box.width > 0 && box.height > 0 && inside(box, frame))
+          << name;
+      // The last character of its text shows whole within it.
+      AtspiText* text = atspi_accessible_get_text_iface(control.get());
+      const int count =
+          text ? atspi_text_get_character_count(text, nullptr) : 0;
+      if (count > 0) {
+        AtspiRect* last = atspi_text_get_character_extents(
+            text, count - 1, ATSPI_COORD_TYPE_SCREEN, nullptr);
+        EXPECT_TRUE(inside(*last, box)) << name;
+        EXPECT_GE(last->height, 15) << name;
+        g_free(last);
+        ++checked;
+      }
+      if (text) g_object_unref(text);
+    }
+  }
+  EXPECT_GE(checked, 15);
+}
+
+}  // namespace
+}  // namespace frostle

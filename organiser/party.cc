@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: MIT
+#include "organiser/party.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "draw/io_error.h"
+#include "draw/name_lists.h"
+#include "draw/names_file.h"
+#include "draw/publish.h"
+#include "party/households.h"
+#include "party/memory_budget.h"
+#include "party/people.h"
+#include "party/quote.h"
+
+namespace frostle {
+namespace {
+
+std::string CannotOpen(const std::string& path, std::string_view reason) {
+  return "Cannot open " + Quoted(path) + ": " + std::string(reason);
+}
+
+// Labels the rows of the people in exclusions' households, read from a
+// file, each household by its first member's name.
+void LabelHouseholds(const Exclusions& exclusions, Party& party) {
+  const People& people = exclusions.people();
+  const Households& households = exclusions.households();
+  for (size_t household = 0; household < households.size(); ++household) {
+    const std::span<const int32_t> members = households.Members(household);
+    const std::string label(people.Name(members.front()));
+    for (const int32_t person : members) {
+      for (const int32_t row : people.Positions(person)) {
+        std::string& cell = party[row].household;
+        cell += (cell.empty() ? "" : ", ") + label;
+      }
+    }
+  }
+}
+
+// Reads the names file at path into party and the households file beside
+// it, if any: "" or why not.
+std::string ReadParty(const std::string& path, OpenedParty& opened) {
+  std::optional<NamesFile> file;
+  if (std::string error = OpenForWindow(path, file); !error.empty()) {
+    return error;
+  }
+  SenderList names;
+  ReceiverList unused;
+  const ReadEnd end =
+      ReadNames(*file, names, unused, CarefulReading(FileKind::kNames));
+  if (std::string refusal = RefusalOfNames(end, names, path);
+      !refusal.empty()) {
+    return refusal;
+  }
+  opened.party.reserve(names.size());
+  for (NameRef ref : names) {
+    opened.party.push_back({std::string(names.Name(ref)), ""});
+  }
+  const std::string households = HouseholdsFileBeside(path);
+  if (households.empty()) return "";
+  MemoryBudget budget(names.MappedBytes());
+  const People people(names, budget);
+  Exclusions exclusions(people, false, budget);
+  std::string refusal = ReadRulesFile(
+      households, FileKind::kHouseholds, exclusions,
+      [&](const std::string& text) { opened.warnings.push_back(text); });
+  if (refusal.empty()) LabelHouseholds(exclusions, opened.party);
+  return refusal;
+}
+
+// "Cannot save PATH: REASON".
+std::string Cannot(const std::string& path, const std::string& reason) {
+  return "Cannot save " + Quoted(path) + ": " + reason;
+}
+
+// Writes text into pending, to replace the file at path: "" or why not.
+std::string Prepare(PendingFile& pending, const std::string& path,
+                    std::string_view text) {
+  std::string reason = pending.Check(path, false);
+  if (reason.empty()) reason = pending.Create();
+  if (!reason.empty()) return Cannot(path, reason);
+  pending.file().Put(text);
+  pending.file().Close();
+  return "";
+}
+
+// The households file's text: a line per household of HouseholdRows,
+// its members' names separated by tabs.
+std::string HouseholdsText(const Party& party) {
+  std::string text;
+  for (const std::vector<size_t>& rows : HouseholdRows(party)) {
+    for (size_t k = 0; k < rows.size(); ++k) {
+      text += k ? "\t" : "";
+      text += party[rows[k]].name;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string Describe(const IoError& error) {
+  return "Cannot " + error.verb() + " " + Quoted(error.path()) + ": " +
+         std::strerror(error.error_number());
+}
+
+std::string OpenForWindow(const std::string& path,
+                          std::optional<NamesFile>& file) {
+  std::string reason;
+  file = OpenNamesFile(path, &reason);
+  if (!file) return CannotOpen(path, reason);
+  struct stat info;
+  if (!file->file().Stat(&info)) return CannotOpen(path, std::strerror(errno));
+  // A folder fails as frostle-draw's reading of it fails.
+  if (S_ISDIR(info.st_mode)) return Describe(IoError("read", path, EISDIR));
+  if (!S_ISREG(info.st_mode)) {
+    return CannotOpen(path, "Not a regular file (a pipe or a device)");
+  }
+  if (info.st_size > kMaxPartyFileBytes) {
+    return CannotOpen(path, "Too large for the window (" +
+                                std::to_string(info.st_size >> 20) +
+                                " MiB); draw it with frostle-draw");
+  }
+  return "";
+}
+
+std::vector<std::string> HouseholdLabels(std::string_view cell) {
+  std::vector<std::string> labels;
+  while (!cell.empty()) {
+    const size_t comma = std::min(cell.find(','), cell.size());
+    const std::string_view label = TrimBlanks(cell.substr(0, comma));
+    if (!label.empty()) labels.emplace_back(label);
+    cell.remove_prefix(std::min(comma + 1, cell.size()));
+  }
+  return labels;
+}
+
+std::vector<std::vector<size_t>> HouseholdRows(const Party& party) {
+  std::vector<std::vector<size_t>> households;
+  std::map<std::string, size_t> index;
+  for (size_t row = 0; row < party.size(); ++row) {
+    if (party[row].name.empty()) continue;
+    for (const std::string& label : HouseholdLabels(party[row].household)) {
+      const auto [at, added] = index.try_emplace(label, households.size());
+      if (added) households.emplace_back();
+      std::vector<size_t>& rows = households[at->second];
+      const auto same = [&](size_t other) {
+        return party[other].name == party[row].name;
+      };
+      if (std::none_of(rows.begin(), rows.end(), same)) rows.push_back(row);
+    }
+  }
+  return households;
+}
+
+std::vector<std::string> NamesInText(std::string_view text) {
+  std::vector<std::string> names;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    const std::string_view name = TrimBlanks(text.substr(0, end));
+    if (!name.empty()) names.emplace_back(name);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return names;
+}
+
+OpenedParty OpenParty(const std::string& path) {
+  OpenedParty opened;
+  try {
+    opened.error = ReadParty(path, opened);
+  } catch (const IoError& error) {
+    opened.error = Describe(error);
+  } catch (const std::bad_alloc&) {
+    opened.error = Describe(IoError("read", path, ENOMEM));
+  }
+  if (!opened.error.empty()) {
+    opened.party.clear();
+    opened.warnings.clear();
+  }
+  return opened;
+}
+
+std::string ReadRulesFile(const std::string& path, FileKind kind,
+                          Exclusions& exclusions,
+                          const Exclusions::Warn& warn) {
+  std::optional<NamesFile> file;
+  if (std::string error = OpenForWindow(path, file); !error.empty()) {
+    return error;
+  }
+  return kind == FileKind::kAvoid ? exclusions.ReadAvoidFile(*file, warn)
+                                  : exclusions.ReadHouseholdsFile(*file, warn);
+}
+
+std::string CheckAvoidFile(const std::string& path) {
+  try {
+    const SenderList nobody;
+    MemoryBudget budget(0);
+    const People people(nobody, budget);
+    Exclusions exclusions(people, false, budget);
+    return ReadRulesFile(path, FileKind::kAvoid, exclusions,
+                         [](const std::string&) {});
+  } catch (const IoError& error) {
+    return Describe(error);
+  } catch (const std::bad_alloc&) {
+    return Describe(IoError("read", path, ENOMEM));
+  }
+}
+
+std::string PublishAll(std::span<PendingOutput* const> outputs) {
+  FolderLocks locks;
+  for (PendingOutput* output : outputs) {
+    const std::string reason = locks.Lock(output->folder_fd());
+    if (!reason.empty()) return Cannot(output->path(), reason);
+  }
+  for (PendingOutput* output : outputs) output->Stage({});
+  const Publishing published = PublishTogether(outputs);
+  if (!published.refused) return "";
+  std::string text = Cannot(published.refused->path(), published.reason);
+  for (const PendingOutput* output : published.stuck) {
+    text += "; " + Quoted(output->path()) + " could not be taken back";
+  }
+  return text;
+}
+
+std::string SaveParty(const std::string& path, const Party& party) {
+  try {
+    std::string names;
+    for (const Person& person : party) {
+      if (!person.name.empty()) names += person.name + '\n';
+    }
+    const std::string households_path = HouseholdsPathFor(path);
+    const std::string households = HouseholdsText(party);
+    struct stat info;
+    const bool with_households =
+        !households.empty() ||
+        Env::Current().Fstatat(AT_FDCWD, households_path.c_str(), &info,
+                               AT_SYMLINK_NOFOLLOW) == 0;
+    // Both go in place together, or neither.
+    PendingFile names_file, households_file;
+    std::vector<PendingOutput*> outputs{&names_file};
+    std::string error = Prepare(names_file, path, names);
+    if (error.empty() && with_households) {
+      error = Prepare(households_file, households_path, households);
+      outputs.push_back(&households_file);
+    }
+    return error.empty() ? PublishAll(outputs) : error;
+  } catch (const IoError& error) {
+    return Describe(error);
+  }
+}
+
+}  // namespace frostle

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#include "organiser/party_checker.h"
+
+#include <glib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace frostle {
+
+struct PartyChecker::State {
+  std::mutex mutex;
+  std::condition_variable wake;
+  struct Request {
+    Party party;
+    DrawOptions options;
+    std::string path;
+  };
+  std::optional<Request> waiting;
+  uint64_t asked = 0;     // the newest request's number
+  uint64_t answered = 0;  // the newest answered; main loop only
+  bool working = false;
+  bool stop = false;
+  Done done;  // main loop only
+  std::thread thread;
+};
+
+// One answer on its way to the main loop.
+struct PartyChecker::Answered {
+  std::shared_ptr<State> state;
+  uint64_t number;
+  PartyCheck check;
+};
+
+PartyChecker::PartyChecker(Done done) : state_(std::make_shared<State>()) {
+  state_->done = std::move(done);
+}
+
+PartyChecker::~PartyChecker() {
+  std::unique_lock lock(state_->mutex);
+  state_->stop = true;
+  state_->done = nullptr;
+  const bool working = state_->working;
+  lock.unlock();
+  state_->wake.notify_one();
+  if (!state_->thread.joinable()) return;
+  // A check cannot be interrupted: one that runs on holds its own state.
+  if (working) {
+    state_->thread.detach();
+  } else {
+    state_->thread.join();
+  }
+}
+
+void PartyChecker::Check(Party party, DrawOptions options, std::string path) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->waiting.emplace(
+        State::Request{std::move(party), std::move(options), std::move(path)});
+    ++state_->asked;
+  }
+  state_->wake.notify_one();
+  if (!state_->thread.joinable()) state_->thread = std::thread(Work, state_);
+}
+
+bool PartyChecker::Busy() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->answered != state_->asked;
+}
+
+void PartyChecker::Work(std::shared_ptr<State> state) {
+  std::unique_lock lock(state->mutex);
+  for (;;) {
+    state->wake.wait(lock, [&] { return state->stop || state->waiting; });
+    if (state->stop) return;
+    const State::Request request = std::move(*state->waiting);
+    state->waiting.reset();
+    const uint64_t number = state->asked;
+    state->working = true;
+    lock.unlock();
+    auto* answer =
+        new Answered{state, number,
+                     CheckParty(request.party, request.options, request.path)};
+    g_idle_add(Answer, answer);
+    lock.lock();
+    state->working = false;
+  }
+}
+
+int PartyChecker::Answer(void* data) {
+  std::unique_ptr<Answered> answer(static_cast<Answered*>(data));
+  State& state = *answer->state;
+  uint64_t asked;
+  {
+    std::lock_guard lock(state.mutex);
+    asked = state.asked;
+  }
+  if (answer->number == asked && state.done) {
+    state.answered = asked;
+    state.done(answer->check);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace frostle

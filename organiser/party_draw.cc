@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+#include "organiser/party_draw.h"
+
+#include <new>
+#include <optional>
+
+#include "draw/io_error.h"
+#include "draw/names_file.h"
+#include "draw/random_source.h"
+#include "party/draw_pairing.h"
+#include "party/households.h"
+#include "party/name_checks.h"
+#include "party/quote.h"
+#include "party/update.h"
+
+namespace frostle {
+namespace {
+
+// The warnings of the party's names, on the rows they name.
+std::vector<RowProblem> Problems(const Party& party, const std::string& path) {
+  std::vector<std::string> names;
+  names.reserve(party.size());
+  for (const Person& person : party) names.push_back(person.name);
+  std::vector<RowProblem> problems;
+  for (NameWarning& warning : WarningsOfRows(names, path)) {
+    if (warning.lines.empty()) continue;
+    RowProblem& problem = problems.emplace_back();
+    problem.text = std::move(warning.text);
+    for (const int64_t line : warning.lines) {
+      problem.rows.push_back(static_cast<size_t>(line - 1));
+    }
+  }
+  return problems;
+}
+
+std::string TooFew(const SenderList& senders) {
+  if (senders.size() == 0) return "No names yet; a draw needs two";
+  return "Only one name, " + Quoted(senders.Name(*senders.begin())) +
+         "; a draw needs two";
+}
+
+// Reads the rules of party and options into rules: "" or why no draw is
+// possible.
+std::string Possible(const Party& party, const DrawOptions& options,
+                     PartyRules& rules, const SenderList& senders,
+                     bool always) {
+  if (senders.size() < 2) return TooFew(senders);
+  if (std::string refusal = rules.Read(party, options, always);
+      !refusal.empty()) {
+    return refusal;
+  }
+  return WhyNoDraw(rules.Decide());
+}
+
+// Runs step, which fills drawn or says why not in error: drawn, or null.
+template <typename Step>
+std::unique_ptr<DrawnParty> Drawing(const Party& party, uint32_t seed,
+                                    std::string* error, Step step) {
+  auto drawn = std::make_unique<DrawnParty>();
+  drawn->seed = seed;
+  try {
+    PartyRules rules(party, drawn->senders, drawn->receivers);
+    *error = step(rules, *drawn);
+  } catch (const IoError& failure) {
+    *error = Describe(failure);
+  } catch (const std::bad_alloc&) {
+    *error = "Too many names to draw in this machine's memory";
+  }
+  return error->empty() ? std::move(drawn) : nullptr;
+}
+
+// The update of drawn, whose rules are read, with the earlier draw in the
+// results file at path: "" or why not.
+std::string Update(PartyRules& rules, DrawnParty& drawn,
+                   const DrawOptions& options, const std::string& path) {
+  std::optional<NamesFile> file;
+  if (std::string error = OpenForWindow(path, file); !error.empty()) {
+    return error;
+  }
+  for (const std::string& avoid : options.avoid_files) {
+    std::optional<NamesFile> other = OpenNamesFile(avoid);
+    if (other && other->id() == file->id()) {
+      return Quoted(path) +
+             " is also one of last year's results: no pair of it could stay";
+    }
+  }
+  EarlierDraw earlier;
+  if (std::string why = ReadEarlierDraw(*file, earlier); !why.empty()) {
+    return Quoted(path) + ": " + why;
+  }
+  UpdatedDraw update = UpdateDraw(*rules.exclusions(), earlier, rules.budget());
+  switch (update.end) {
+    case UpdateEnd::kUpdated:
+      break;
+    case UpdateEnd::kNotThisParty:
+      return Quoted(path) + ": Not a draw of this party: " + update.why_not;
+    case UpdateEnd::kNoPairing:
+      return WhyNoDraw({Verdict::Kind::kImpossible, update.why_not});
+    case UpdateEnd::kUndecided:
+      return WhyNoDraw({Verdict::Kind::kUndecided, update.why_not});
+    case UpdateEnd::kTooManyChanges:
+      return Quoted(path) + ": No small update found: " + update.why_not +
+             "; draw afresh instead";
+  }
+  PutReceivers(update.receiver_of, drawn.senders, drawn.receivers);
+  drawn.updated_from = path;
+  drawn.changed = std::move(update.changed);
+  drawn.newcomers = update.newcomers;
+  return "";
+}
+
+}  // namespace
+
+PartyCheck CheckParty(const Party& party, const DrawOptions& options,
+                      const std::string& path) {
+  PartyCheck check;
+  try {
+    check.problems = Problems(party, path);
+    SenderList senders;
+    ReceiverList receivers;
+    PartyRules rules(party, senders, receivers);
+    // As frostle-draw --check, which always looks at the people.
+    const std::string why = Possible(party, options, rules, senders, true);
+    check.possible = why.empty();
+    check.verdict =
+        why.empty() ? "A draw is possible: " + std::to_string(senders.size()) +
+                          " names."
+                    : why;
+  } catch (const IoError& error) {
+    check.verdict = Describe(error);
+  } catch (const std::bad_alloc&) {
+    check.verdict = "Too many names to check in this machine's memory";
+  }
+  return check;
+}
+
+std::unique_ptr<DrawnParty> DrawParty(const Party& party,
+                                      const DrawOptions& options, uint32_t seed,
+                                      std::string* error) {
+  return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
+    std::string why = Possible(party, options, rules, drawn.senders, false);
+    if (!why.empty()) return why;
+    SeedRandomSource(seed);
+    return WhyNoDraw(DrawPairing(drawn.senders, drawn.receivers,
+                                 rules.exclusions(), rules.pairing(),
+                                 rules.budget()));
+  });
+}
+
+std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
+                                        const DrawOptions& options,
+                                        const std::string& earlier,
+                                        uint32_t seed, std::string* error) {
+  return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
+    std::string why = Possible(party, options, rules, drawn.senders, true);
+    if (!why.empty()) return why;
+    SeedRandomSource(seed);
+    return Update(rules, drawn, options, earlier);
+  });
+}
+
+std::string NewSlips(const DrawnParty& drawn) {
+  return NewReceivers(drawn.changed.size(), drawn.newcomers);
+}
+
+std::string SameDrawCommand(const std::string& names_path, const Party& party,
+                            const DrawOptions& options,
+                            const DrawnParty& drawn) {
+  std::string command = "frostle-draw --seed " + std::to_string(drawn.seed);
+  if (HasHouseholds(party)) {
+    command += " --households " + Quoted(HouseholdsPathFor(names_path));
+  }
+  for (const std::string& path : options.avoid_files) {
+    command += " --avoid " + Quoted(path);
+  }
+  if (options.no_mutual) command += " --no-mutual";
+  if (!drawn.updated_from.empty()) {
+    command += " --update " + Quoted(drawn.updated_from);
+  }
+  return command + " " + Quoted(names_path);
+}
+
+}  // namespace frostle

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#ifndef FROSTLE_ORGANISER_PARTY_DRAW_H_
+#define FROSTLE_ORGANISER_PARTY_DRAW_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "draw/name_lists.h"
+#include "organiser/party.h"
+#include "organiser/party_rules.h"
+
+namespace frostle {
+
+// A warning about some rows of the party, in frostle-draw's words.
+struct RowProblem {
+  std::vector<size_t> rows;
+  std::string text;
+};
+
+// What the party's names and options allow.
+struct PartyCheck {
+  // The warnings that name rows; one that names none (such as "... and 12
+  // more names like these") is left out.
+  std::vector<RowProblem> problems;
+  bool possible = false;
+  // "A draw is possible: 12 names." or why not, naming the people.
+  std::string verdict;
+};
+
+// Looks at the party's names (rows with an empty name are left out), as if
+// read from the names file at path, and decides as frostle-draw --check
+// does whether a draw is possible with its households and options,
+// reading the avoid files. Draws no random number.
+PartyCheck CheckParty(const Party& party, const DrawOptions& options,
+                      const std::string& path);
+
+// The pairs of one draw: sender i gives to receiver i.
+struct DrawnParty {
+  SenderList senders;
+  ReceiverList receivers;
+  uint32_t seed = 0;
+  // Of an update: the earlier results file, the sender positions whose
+  // receiver changed, in order, and how many of those give for the first
+  // time.
+  std::string updated_from;
+  std::vector<int32_t> changed;
+  int32_t newcomers = 0;
+};
+
+// Draws party as frostle-draw --seed seed does with the names file and
+// households file that SaveParty writes, and options. nullptr with why in
+// error when no pairing turns up or a file cannot be read.
+std::unique_ptr<DrawnParty> DrawParty(const Party& party,
+                                      const DrawOptions& options, uint32_t seed,
+                                      std::string* error);
+
+// Brings the draw in the results file at earlier up to date with party, as
+// frostle-draw --seed seed --update does: only the givers that must change
+// get a new receiver. nullptr with why in error when it cannot.
+std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
+                                        const DrawOptions& options,
+                                        const std::string& earlier,
+                                        uint32_t seed, std::string* error);
+
+// How many givers of an update need a new slip, in frostle-draw's words:
+// "3 givers have a new receiver, 1 of them a newcomer."
+std::string NewSlips(const DrawnParty& drawn);
+
+// The frostle-draw command that draws the names file at names_path, with
+// the households file beside it when party has households, as drawn was.
+std::string SameDrawCommand(const std::string& names_path, const Party& party,
+                            const DrawOptions& options,
+                            const DrawnParty& drawn);
+
+}  // namespace frostle
+
+#endif  // FROSTLE_ORGANISER_PARTY_DRAW_H_

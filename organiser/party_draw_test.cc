@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: MIT
+// The organiser's checks and draws, without a display: the same words and
+// the same pairs as frostle-draw's.
+#include "organiser/party_draw.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <optional>
+
+#include "organiser/draw_output.h"
+#include "organiser/party_checker.h"
+#include "testing/test_util.h"
+
+extern char** environ;
+
+namespace frostle {
+namespace {
+
+// Runs frostle-draw with args, what it says on standard output into the
+// file at out, or thrown away: its exit status.
+int RunFrostleDraw(const std::vector<std::string>& args,
+                   const std::string& out = "/dev/null") {
+  std::vector<char*> argv{const_cast<char*>(FROSTLE_DRAW_PATH)};
+  for (const std::string& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null",
+                                   O_WRONLY, 0);
+  pid_t child = -1;
+  const int spawned =
+      posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CheckPartyTest, PutsFrostleDrawsWarningsOnTheRowsTheyName) {
+  const struct {
+    const char* what;
+    std::vector<std::string> names;
+    std::vector<size_t> rows;
+    std::string text;
+  } cases[] = {
+      {"a name on two rows",
+       {"Anna", "Bert", "", "Anna", "Cora"},
+       {0, 3},
+       "\"Anna\" is on lines 1 and 4: gives and receives once for each "
+       "line, never to \"Anna\""},
+      {"a header",
+       {"Name", "Anna", "Bert"},
+       {0},
+       "\"Name\" (line 1) looks like a column's header, not a name; it is "
+       "drawn as a name"},
+      {"names that look alike",
+       {"Anna", "Bert", "ANNA"},
+       {0, 2},
+       "\"Anna\" (line 1) and \"ANNA\" (line 3) look alike; they are drawn "
+       "as two people"},
+      {"a tab",
+       {"Anna", "Bert\tBrown", "Cora"},
+       {1},
+       "\"Bert\\tBrown\" (line 2) holds a tab, so its lines of the results "
+       "file have more than two columns"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Party party;
+    for (const std::string& name : c.names) party.push_back({name, ""});
+    const PartyCheck check = CheckParty(party, {}, "party.txt");
+    ASSERT_EQ(check.problems.size(), 1u);
+    EXPECT_EQ(check.problems[0].rows, c.rows);
+    EXPECT_EQ(check.problems[0].text, c.text);
+  }
+}
+
+TEST(CheckPartyTest, SaysWhetherADrawIsPossibleAndWhyNot) {
+  TempDir dir;
+  WriteFileBytes(dir / "last.txt",
+                 "Sender\tReceiver\nAnna\tBert\nAnna\tCora\n");
+  const struct {
+    const char* what;
+    Party party;
+    DrawOptions options;
+    std::string verdict;
+  } cases[] = {
+      {"no names", {{"", "x"}}, {}, "No names yet; a draw needs two"},
+      {"one name",
+       {{"Anna", ""}},
+       {},
+       "Only one name, \"Anna\"; a draw needs two"},
+      {"three names",
+       {{"Anna", ""}, {"Bert", ""}, {"Cora", ""}},
+       {},
+       "A draw is possible: 3 names."},
+      {"a household of most",
+       {{"Anna", "x"}, {"Bert", "x"}, {"Cora", ""}},
+       {},
+       "No pairing is possible: the household \"Anna\", \"Bert\" holds 2 of "
+       "3 names"},
+      {"last year's pairs",
+       {{"Anna", ""}, {"Bert", ""}, {"Cora", ""}},
+       {{dir / "last.txt"}, false},
+       "No pairing is possible: \"Anna\" may give to nobody"},
+      {"no mutual pairs of two",
+       {{"Anna", ""}, {"Bert", ""}},
+       {{}, true},
+       "No pairing is possible: \"Anna\" and \"Bert\" could only give to "
+       "each other (--no-mutual)"},
+      {"an avoid file that is gone",
+       {{"Anna", ""}, {"Bert", ""}},
+       {{dir / "gone.txt"}, false},
+       "Cannot open \"" + dir / "gone.txt" + "\": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PartyCheck check = CheckParty(c.party, c.options, "party.txt");
+    EXPECT_EQ(check.verdict, c.verdict);
+    EXPECT_EQ(check.possible, c.verdict.starts_with("A draw is possible"));
+  }
+}
+
+// Answers of a PartyChecker as the main loop gets them.
+struct Answers {
+  std::vector<std::string> verdicts;
+};
+
+TEST(PartyCheckerTest, AnswersTheNewestRequestOnly) {
+  Answers answers;
+  PartyChecker checker([&](const PartyCheck& check) {
+    answers.verdicts.push_back(check.verdict);
+  });
+  checker.Check({{"Anna", ""}}, {}, "party.txt");
+  checker.Check({{"Anna", ""}, {"Bert", ""}}, {}, "party.txt");
+  EXPECT_TRUE(checker.Busy());
+  while (checker.Busy()) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(answers.verdicts,
+            std::vector<std::string>{"A draw is possible: 2 names."});
+}
+
+// The pairs of drawn as the results file holds them.
+std::string PairsOf(const DrawnParty& drawn, const TempDir& dir) {
+  const std::string path = dir / "window-pairs.txt";
+  EXPECT_EQ(SavePairs(path, drawn, {}), "");
+  return ReadFileBytes(path);
+}
+
+class SameDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Anna", "Bert", "Cora", "Dora", "Erik", "Finn",
+                             "Gus", "Hana", "Ivo", "Jan", "Kim", "Anna"}) {
+      party_.push_back({name, ""});
+    }
+    party_[1].household = party_[2].household = "Bert";
+    party_[4].household = party_[5].household = party_[6].household = "Erik";
+    party_[6].household += ", Gus";
+    party_[7].household = "Gus";
+    WriteFileBytes(dir_ / "last.txt",
+                   "Sender\tReceiver\nAnna\tBert\nBert\tDora\nDora\tAnna\n"
+                   "Hana\tIvo\nIvo\tHana\n");
+  }
+
+  // Checks that the window's draw with options is frostle-draw's with
+  // args, seed after seed.
+  void ExpectTheSameDraws(const Party& party, const DrawOptions& options,
+                          const std::vector<std::string>& args) {
+    ASSERT_EQ(SaveParty(dir_ / "party.txt", party), "");
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(seed);
+      std::string error;
+      const auto drawn = DrawParty(party, options, seed, &error);
+      ASSERT_NE(drawn, nullptr) << error;
+      std::vector<std::string> command{"--seed", std::to_string(seed),
+                                       "--output", dir_ / "cli-pairs.txt"};
+      command.insert(command.end(), args.begin(), args.end());
+      command.push_back(dir_ / "party.txt");
+      ASSERT_EQ(RunFrostleDraw(command), 0);
+      ASSERT_EQ(PairsOf(*drawn, dir_), ReadFileBytes(dir_ / "cli-pairs.txt"));
+    }
+  }
+
+  TempDir dir_;
+  Party party_;
+};
+
+TEST_F(SameDrawTest, APlainDraw) {
+  Party plain = party_;
+  for (Person& person : plain) person.household.clear();
+  ExpectTheSameDraws(plain, {}, {});
+}
+
+TEST_F(SameDrawTest, WithHouseholds) {
+  ExpectTheSameDraws(party_, {},
+                     {"--households", dir_ / "households-party.txt"});
+}
+
+TEST_F(SameDrawTest, WithLastYearsPairsAndNoMutualPairs) {
+  Party plain = party_;
+  for (Person& person : plain) person.household.clear();
+  ExpectTheSameDraws(plain, {{dir_ / "last.txt"}, true},
+                     {"--avoid", dir_ / "last.txt", "--no-mutual"});
+}
+
+TEST_F(SameDrawTest, WithEverything) {
+  ExpectTheSameDraws(party_, {{dir_ / "last.txt"}, true},
+                     {"--households", dir_ / "households-party.txt", "--avoid",
+                      dir_ / "last.txt", "--no-mutual"});
+}
+
+TEST_F(SameDrawTest, AnUpdateAfterADropOut) {
+  std::string error;
+  const auto first = DrawParty(party_, {}, 7, &error);
+  ASSERT_NE(first, nullptr) << error;
+  WriteFileBytes(dir_ / "earlier.txt", PairsOf(*first, dir_));
+  Party changed = party_;
+  changed.erase(changed.begin() + 3);  // Dora drops out
+  changed.push_back({"Lea", ""});
+  ASSERT_EQ(SaveParty(dir_ / "party.txt", changed), "");
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    const auto updated =
+        UpdateParty(changed, {}, dir_ / "earlier.txt", seed, &error);
+    ASSERT_NE(updated, nullptr) << error;
+    ASSERT_EQ(RunFrostleDraw({"--seed", std::to_string(seed), "--households",
+                              dir_ / "households-party.txt", "--update",
+                              dir_ / "earlier.txt", "--output",
+                              dir_ / "cli-pairs.txt", dir_ / "party.txt"},
+                             dir_ / "said.txt"),
+              0);
+    ASSERT_EQ(PairsOf(*updated, dir_), ReadFileBytes(dir_ / "cli-pairs.txt"));
+    // At least Dora's giver and the newcomer give anew.
+    EXPECT_GE(updated->changed.size(), 2u);
+    EXPECT_EQ(updated->newcomers, 1);
+    EXPECT_EQ(ReadFileBytes(dir_ / "said.txt"),
+              "Wrote the pairs to \"" + dir_ / "cli-pairs.txt" + "\"\n" +
+                  NewSlips(*updated) + "\n");
+  }
+}
+
+TEST_F(SameDrawTest, SaysTheCommandThatDrawsTheSameAgain) {
+  std::string error;
+  const auto drawn =
+      DrawParty(party_, {{dir_ / "last.txt"}, true}, 12345, &error);
+  ASSERT_NE(drawn, nullptr) << error;
+  EXPECT_EQ(SameDrawCommand("/home/ann/party.txt", party_,
+                            {{dir_ / "last.txt"}, true}, *drawn),
+            "frostle-draw --seed 12345 --households "
+            "\"/home/ann/households-party.txt\" --avoid \"" +
+                dir_ / "last.txt" + "\" --no-mutual \"/home/ann/party.txt\"");
+}
+
+}  // namespace
+}  // namespace frostle

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "organiser/party_rules.h"
+
+#include <algorithm>
+
+namespace frostle {
+namespace {
+
+// The sender positions of the names of party's rows, listed.
+std::vector<size_t> ListNames(const Party& party, SenderList& senders,
+                              ReceiverList& receivers) {
+  std::vector<size_t> rows;
+  for (size_t row = 0; row < party.size(); ++row) {
+    if (party[row].name.empty()) continue;
+    receivers.Append(senders.Append(party[row].name));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+bool HasHouseholds(const Party& party) {
+  return std::any_of(party.begin(), party.end(), [](const Person& person) {
+    return !person.name.empty() && !HouseholdLabels(person.household).empty();
+  });
+}
+
+PartyRules::PartyRules(const Party& party, SenderList& senders,
+                       ReceiverList& receivers)
+    : senders_(senders),
+      rows_(ListNames(party, senders, receivers)),
+      budget_(senders.MappedBytes() + receivers.MappedBytes()) {}
+
+std::string PartyRules::Read(const Party& party, const DrawOptions& options,
+                             bool always) {
+  const std::vector<std::vector<size_t>> households = HouseholdRows(party);
+  if (!always && households.empty() && options.avoid_files.empty() &&
+      !options.no_mutual) {
+    return "";
+  }
+  people_.emplace(senders_, budget_);
+  exclusions_.emplace(*people_, options.no_mutual, budget_);
+  // As frostle-draw reads them: the avoid files, then the households
+  // file's lines, each naming its members once.
+  for (const std::string& path : options.avoid_files) {
+    const std::string refusal = ReadRulesFile(
+        path, FileKind::kAvoid, *exclusions_, [](const std::string&) {});
+    if (!refusal.empty()) return refusal;
+  }
+  std::vector<size_t> position_of(party.size());
+  for (size_t position = 0; position < rows_.size(); ++position) {
+    position_of[rows_[position]] = position;
+  }
+  std::vector<int32_t> members;
+  for (const std::vector<size_t>& rows : households) {
+    members.clear();
+    for (const size_t row : rows) {
+      members.push_back(people_->At(static_cast<int32_t>(position_of[row])));
+    }
+    exclusions_->AddHousehold(members);
+  }
+  exclusions_->Seal();
+  return "";
+}
+
+Verdict PartyRules::Decide() {
+  if (!exclusions_) return {};
+  pairing_.emplace(*exclusions_, budget_);
+  return pairing_->Decide();
+}
+
+}  // namespace frostle
