@@ -70,7 +70,9 @@ std::string SaveSlips(const std::string& path, const DrawnParty& drawn,
     if (!reason.empty()) return Cannot(path, reason);
     MemoryBudget budget(drawn.senders.MappedBytes() +
                         drawn.receivers.MappedBytes());
-    const std::vector<std::string> names = SlipFileNames(drawn.senders, budget);
+    Charged charged(budget);
+    const std::vector<std::string> names =
+        SlipFileNames(drawn.senders, charged);
     if (drawn.updated_from.empty()) {
       WriteSlips(folder, names, drawn.senders, drawn.receivers, note);
     } else {
