@@ -11,69 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "draw/names_file.h"
 #include "draw/random_source.h"
-#include "party/exclusions.h"
 #include "party/pairing.h"
-#include "party/people.h"
 #include "testing/party_shapes.h"
-#include "testing/test_util.h"
+#include "testing/party_tables.h"
 
 namespace frostle {
 namespace {
-
-// The tables of a party's draw, made as frostle-draw makes them.
-class PartyTables {
- public:
-  explicit PartyTables(const PartyShape& party) : budget_(0) {
-    for (const std::string& name : party.names) {
-      receivers_.Append(senders_.Append(name));
-    }
-    people_.emplace(senders_, budget_);
-    exclusions_.emplace(*people_, party.no_mutual, budget_);
-    WriteFileBytes(dir_ / "avoid", party.AvoidText());
-    std::optional<NamesFile> file = OpenNamesFile(dir_ / "avoid");
-    exclusions_->ReadAvoidFile(*file, [](const std::string&) {});
-    exclusions_->Seal();
-  }
-
-  Exclusions& exclusions() { return *exclusions_; }
-  MemoryBudget& budget() { return budget_; }
-
-  // The receivers' names as they stand.
-  Names Receivers() const {
-    Names names;
-    for (int32_t i = 0; i < receivers_.size(); ++i) {
-      names.emplace_back(senders_.Name(receivers_[i]));
-    }
-    return names;
-  }
-
-  // The receivers of the passes, or nullopt when they give out.
-  std::optional<Names> DrawByPasses() {
-    const int32_t last = LastPassFor(senders_.size());
-    if (DrawPairs(senders_, receivers_, &*exclusions_, last) == last) {
-      return std::nullopt;
-    }
-    return Receivers();
-  }
-
-  // The receivers of the search past the passes.
-  Names DrawBySearch() {
-    Pairing pairing(*exclusions_, budget_);
-    pairing.Decide();
-    pairing.Find(senders_, receivers_);
-    return Receivers();
-  }
-
- private:
-  TempDir dir_;
-  MemoryBudget budget_;
-  SenderList senders_;
-  ReceiverList receivers_;
-  std::optional<People> people_;
-  std::optional<Exclusions> exclusions_;
-};
 
 std::vector<PartyShape> HardParties() {
   std::vector<PartyShape> parties;
@@ -144,7 +88,10 @@ void ReportFairness() {
         ++decided;
       }
       SeedRandomSource(seed);
-      ++by_search[PartyTables(party).DrawBySearch()];
+      PartyTables tables(party);
+      Pairing pairing(tables.exclusions(), tables.budget());
+      pairing.Decide();
+      ++by_search[tables.Find(pairing)];
     }
     const auto [search_most, search_least] = Spread(by_search, draws);
     std::printf(

@@ -3,17 +3,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "app/run_draw.h"
@@ -507,23 +504,12 @@ TEST(DrawCliTest, RefusesAPipeThatGivesALineLongerThanANameCanBe) {
     const int writer = ::open(pipe.c_str(), O_WRONLY);
     ASSERT_GE(holder, 0);
     ASSERT_GE(writer, 0);
-    int writer_error = 0;
-    std::thread endless([writer, &writer_error] {
-      sigset_t pipe_signal;
-      sigemptyset(&pipe_signal);
-      sigaddset(&pipe_signal, SIGPIPE);
-      pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-      const std::string block(4096, 'x');
-      while (::write(writer, block.data(), block.size()) > 0) {
-      }
-      writer_error = errno;
-      ::close(writer);
-    });
+    EndlessWriter endless(writer);
     const CliRun run = avoid
                            ? RunCli({"-s1", "--avoid", pipe, dir / "party.txt"})
                            : RunCli({"-s1", pipe});
     ::close(holder);
-    endless.join();
+    const int writer_error = endless.Join();
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.err, "frostle-draw: \"" + pipe + "\" is not " +
                            (avoid ? "an avoid" : "a names") +

@@ -3,17 +3,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "draw/io_error.h"
@@ -496,23 +493,11 @@ TEST(ReadNamesTest, StopsReadingAPipeWhoseWriterNeverEnds) {
   ASSERT_TRUE(file);
   const int writer = ::open(pipe.c_str(), O_WRONLY);
   ASSERT_GE(writer, 0);
-  // Writes one endless line until the reader goes away.
-  int writer_error = 0;
-  std::thread endless([writer, &writer_error] {
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-    const std::string block(4096, 'x');
-    while (::write(writer, block.data(), block.size()) > 0) {
-    }
-    writer_error = errno;
-    ::close(writer);
-  });
+  EndlessWriter endless(writer);
   SenderList senders;
   ReceiverList receivers;
   const ReadEnd end = ReadNames(*file, senders, receivers, kLinesTaken);
-  endless.join();
+  const int writer_error = endless.Join();
   EXPECT_EQ(end.kind, ReadEnd::Kind::kLongLine);
   EXPECT_EQ(end.line, 1);
   EXPECT_EQ(writer_error, EPIPE) << "the pipe was not closed while written";

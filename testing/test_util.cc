@@ -2,7 +2,10 @@
 #include "testing/test_util.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +107,29 @@ std::vector<NamePair> ResultPairs(std::string_view results) {
 std::set<NamePair> ResultPairSet(std::string_view results) {
   const std::vector<NamePair> pairs = ResultPairs(results);
   return {pairs.begin(), pairs.end()};
+}
+
+EndlessWriter::EndlessWriter(int writer)
+    : thread_([this, writer] {
+        // The end of the reading is an error to return, not a signal.
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+        const std::string block(4096, 'x');
+        while (::write(writer, block.data(), block.size()) > 0) {
+        }
+        error_ = errno;
+        ::close(writer);
+      }) {}
+
+EndlessWriter::~EndlessWriter() {
+  if (thread_.joinable()) thread_.join();
+}
+
+int EndlessWriter::Join() {
+  thread_.join();
+  return error_;
 }
 
 }  // namespace frostle

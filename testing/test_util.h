@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,25 @@ std::vector<NamePair> ResultPairs(std::string_view results);
 
 // The pairs of a results file as a set, without its header.
 std::set<NamePair> ResultPairSet(std::string_view results);
+
+// Writes one endless line into a pipe from a thread of its own until
+// nobody reads it any more.
+class EndlessWriter {
+ public:
+  // Takes over writer, the pipe's writing end, and starts writing.
+  explicit EndlessWriter(int writer);
+  EndlessWriter(const EndlessWriter&) = delete;
+  EndlessWriter& operator=(const EndlessWriter&) = delete;
+  ~EndlessWriter();
+
+  // Waits for the writing to end; returns the error that ended it (EPIPE
+  // once the pipe has no reader).
+  int Join();
+
+ private:
+  int error_ = 0;
+  std::thread thread_;
+};
 
 }  // namespace frostle
 
