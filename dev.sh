@@ -3,9 +3,9 @@
 # Sets up, builds, starts, tests and packages Frostle It 2 on Debian 12.
 #   ./dev.sh run      installs what building and running the programs
 #                     needs, builds them and starts the window
-#   ./dev.sh test     installs what the tests need too; builds (plain, and
-#                     with ASan and UBSan) and runs every test; then does
-#                     what package does
+#   ./dev.sh test     installs what the tests need too; builds every test
+#                     with ASan and UBSan in build-asan and runs them; then
+#                     does what package does, building the benchmarks too
 #   ./dev.sh package  installs what packaging needs; builds the programs
 #                     with Debian's hardening flags, makes the Debian
 #                     packages frostle-draw and frostle-it in build-deb and
@@ -57,22 +57,22 @@ build() {
 # check DIR: runs every test of the build in DIR. The window's tests start
 # virtual X servers of their own.
 check() {
-  # Whole stacks, so that the suppressions name GTK's own leaks only.
-  ASAN_OPTIONS=fast_unwind_on_malloc=0 \
-    LSAN_OPTIONS="suppressions=$PWD/testing/lsan_suppressions.txt" \
+  # The suppressions name GTK's, Cairo's and Pango's own leaks only.
+  LSAN_OPTIONS="suppressions=$PWD/testing/lsan_suppressions.txt" \
     ctest --test-dir "$1" --output-on-failure -j "$(nproc)"
 }
 
-# package: builds the programs with Debian's hardening flags into
-# build-deb, makes a .deb of each there, checks them with lintian (no
-# error, warning or info tag) and names them.
+# package [CMAKE OPTION...]: builds the programs with Debian's hardening
+# flags into build-deb (with the options, such as the benchmarks), makes a
+# .deb of each there, checks them with lintian (no error, warning or info
+# tag) and names them.
 package() {
   local cpp
   cpp=$(debian_flags CPPFLAGS)
   CFLAGS="$(debian_flags CFLAGS) $cpp" CXXFLAGS="$(debian_flags CXXFLAGS) $cpp" \
     LDFLAGS="$(debian_flags LDFLAGS)" \
     build build-deb -DCMAKE_BUILD_TYPE=None -DFROSTLE_TESTS=OFF \
-    -DFROSTLE_BENCHMARKS=OFF -DCMAKE_STRIP="$PWD/packaging/strip"
+    -DFROSTLE_BENCHMARKS=OFF -DCMAKE_STRIP="$PWD/packaging/strip" "$@"
   rm -f build-deb/*.deb
   (cd build-deb && cpack -G DEB >/dev/null)
   # lintian leaves a cache file in TMPDIR: keep it in the build.
@@ -200,11 +200,13 @@ case "${1:-}" in
   test)
     install_missing "${run_packages[@]}" "${test_packages[@]}" \
       "${package_packages[@]}"
-    build build -DFROSTLE_TESTS=ON -DFROSTLE_BENCHMARKS=ON
-    build build-asan -DFROSTLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-    check build
+    # Every test runs once, built with ASan and UBSan, which catch what
+    # could crash; the programs are then built as Debian builds them, with
+    # the benchmarks beside them, and packaged.
+    build build-asan -DFROSTLE_TESTS=ON -DFROSTLE_SANITIZE=ON \
+      -DCMAKE_BUILD_TYPE=Debug -DFROSTLE_BENCHMARKS=OFF
     check build-asan
-    package
+    package -DFROSTLE_BENCHMARKS=ON
     if [ "${FROSTLE_CHECK_INSTALL:-}" = yes ]; then check_installed; fi
     ;;
   package)
