@@ -33,9 +33,9 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 foreach(package frostle-draw frostle-it)
   list(APPEND ${package}_files share/doc/${package}/copyright
-       share/doc/${package}/changelog.Debian.gz)
+       share/doc/${package}/changelog.Debian.gz
+       share/lintian/overrides/${package})
 endforeach()
-list(APPEND frostle-draw_files share/lintian/overrides/frostle-draw)
 
 # check_installs(NAME EXPECTED [COMPONENT]): installs COMPONENT (else
 # everything) into a prefix of its own and checks that exactly the files
