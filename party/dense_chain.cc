@@ -7,6 +7,14 @@
 #include "draw/random_source.h"
 
 namespace frostle {
+
+bool KeepsMove(int64_t more) {
+  // Past this many, the chance is nil.
+  constexpr int64_t kMostWeighed = 15;
+  return more <= 0 ||
+         (more <= kMostWeighed && RandomBelow(1 << (2 * more)) == 0);
+}
+
 namespace {
 
 // Moves drawn ahead of the one made.
@@ -16,11 +24,6 @@ constexpr uint64_t kAhead = 32;
 // and rounds over them.
 constexpr int kRepairTries = 64;
 constexpr int kRepairRounds = 8;
-
-// The most pairs giving to each other that a move may add; and the most
-// times the moves run again to end with none.
-constexpr int64_t kMostWeighed = 15;
-constexpr int kMostRounds = 32;
 
 }  // namespace
 
@@ -106,10 +109,7 @@ bool DenseChain::Rotate(const int32_t* at, int count, bool strict) {
 void DenseChain::Move(const int32_t* at, int count) {
   const int64_t before = mutual_pairs_;
   if (!Rotate(at, count, /*strict=*/false)) return;
-  const int64_t more = mutual_pairs_ - before;
-  if (more <= 0) return;
-  if (more <= kMostWeighed && RandomBelow(1 << (2 * more)) == 0) return;
-  Turn(at, count, count - 1);
+  if (!KeepsMove(mutual_pairs_ - before)) Turn(at, count, count - 1);
 }
 
 bool DenseChain::Scramble() {

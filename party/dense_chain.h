@@ -12,6 +12,14 @@
 
 namespace frostle {
 
+// Whether a move that makes more pairs of people giving to each other is
+// kept: always when it makes none, else with chance 1/4^more, drawn from
+// RandomSource. Among pairings without such pairs, each is then as likely.
+bool KeepsMove(int64_t more);
+
+// The most times a chain runs its moves again to end with no such pairs.
+inline constexpr int kMostRounds = 32;
+
 // Random exchanges of receivers among the lines of a dense part (where a
 // line may give to most others), made fast: everything a move reads sits
 // in one slot per line, and each move is drawn some moves ahead so that the

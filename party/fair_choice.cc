@@ -21,11 +21,6 @@ constexpr uint64_t kSparseRounds = 32;
 constexpr uint64_t kDenseRounds = 4;
 constexpr uint64_t kLeastMoves = 256;
 
-// The most pairs giving to each other that a move may add; and the most
-// times a sparse part runs its moves again to end with none.
-constexpr int64_t kMostWeighed = 15;
-constexpr int kMostRounds = 32;
-
 // The longest cycle a walk closes.
 constexpr size_t kLongestWalk = 64;
 
@@ -155,10 +150,9 @@ class Chain {
   void Try(std::span<const int32_t> givers) {
     const int64_t before = exchanger_.mutual_pairs();
     if (!exchanger_.Turn(givers)) return;
-    const int64_t more = exchanger_.mutual_pairs() - before;
-    if (more <= 0) return;
-    if (more <= kMostWeighed && RandomBelow(1 << (2 * more)) == 0) return;
-    exchanger_.TurnBack(givers);
+    if (!KeepsMove(exchanger_.mutual_pairs() - before)) {
+      exchanger_.TurnBack(givers);
+    }
   }
 
   // From a random line, a random line that each giver may give to, on to
