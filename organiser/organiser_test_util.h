@@ -205,13 +205,14 @@ class OrganiserTest : public ::testing::Test {
   }
 
   // The text of the label that tells of the draw, once it begins with
-  // start.
+  // start; not the status bar's, which begins alike but names no command.
   std::string DrawnText(const std::string& start = "Drawn for") {
     std::string text;
     WaitUntil([&] {
       for (const auto& label : FindAllShowing(frame_.get(), ATSPI_ROLE_LABEL)) {
         const std::string name = NameOf(label.get());
-        if (name.starts_with(start)) {
+        if (name.starts_with(start) &&
+            name.find(" The same draw again: ") != std::string::npos) {
           text = name;
           return true;
         }
