@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "draw/random_source.h"
-#include "party/pairing.h"
+#include "pairing/pairing.h"
 #include "testing/party_shapes.h"
 #include "testing/party_tables.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_test_util.h"
 #include "cli/draw_cli.h"
-#include "party/slips.h"
+#include "slips/slips.h"
+#include "testing/cli_test_util.h"
 #include "testing/fault_env.h"
 #include "testing/small_disk.h"
 #include "testing/test_util.h"

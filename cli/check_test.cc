@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_test_util.h"
 #include "draw/random_source.h"
+#include "testing/cli_test_util.h"
 #include "testing/fault_env.h"
 #include "testing/test_util.h"
 

@@ -7,7 +7,7 @@
 #include <charconv>
 
 #include "draw/version.h"
-#include "party/quote.h"
+#include "names/quote.h"
 
 namespace frostle {
 

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/cli_test_util.h"
 #include "draw/temporaries.h"
+#include "testing/cli_test_util.h"
 #include "testing/fault_env.h"
 #include "testing/test_util.h"
 

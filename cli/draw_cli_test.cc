@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/run_draw.h"
-#include "cli/cli_test_util.h"
 #include "draw/draw_pairs.h"
 #include "draw/random_source.h"
 #include "draw/version.h"
+#include "testing/cli_test_util.h"
 #include "testing/fault_env.h"
 #include "testing/silent_reporter.h"
 #include "testing/small_memory.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Draws with --avoid and --no-mutual, run as frostle-draw runs them.
-#include "party/exclusions.h"
+#include "rules/exclusions.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_test_util.h"
 #include "draw/random_source.h"
-#include "party/look_alike.h"
-#include "party/people.h"
+#include "names/look_alike.h"
+#include "people/people.h"
+#include "testing/cli_test_util.h"
 #include "testing/fault_env.h"
 #include "testing/small_memory.h"
 #include "testing/test_util.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Draws with --households, run as frostle-draw runs them.
-#include "party/households.h"
+#include "rules/households.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_test_util.h"
+#include "testing/cli_test_util.h"
 #include "testing/test_util.h"
 
 namespace frostle {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "party/name_census.h"
+#include "names/name_census.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "cli/draw_cli.h"
 #include "draw/names_file.h"
-#include "party/look_alike.h"
+#include "names/look_alike.h"
 #include "testing/fault_env.h"
 #include "testing/small_memory.h"
 #include "testing/test_util.h"

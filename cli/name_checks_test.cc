@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "party/name_checks.h"
+#include "names/name_checks.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/draw_cli.h"
-#include "party/look_alike.h"
+#include "names/look_alike.h"
 #include "testing/fault_env.h"
 #include "testing/test_util.h"
 

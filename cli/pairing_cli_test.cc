@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/run_draw.h"
-#include "cli/cli_test_util.h"
 #include "draw/random_source.h"
-#include "party/party_test_util.h"
+#include "testing/cli_test_util.h"
 #include "testing/fault_env.h"
 #include "testing/party_shapes.h"
+#include "testing/party_test_util.h"
 #include "testing/silent_reporter.h"
 
 namespace frostle {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "party/people.h"
+#include "people/people.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_test_util.h"
-#include "cli/print_test_util.h"
-#include "party/paper.h"
-#include "party/slip_layout.h"
+#include "slips/paper.h"
+#include "slips/slip_layout.h"
+#include "testing/cli_test_util.h"
+#include "testing/print_test_util.h"
 
 namespace frostle {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_test_util.h"
+#include "testing/cli_test_util.h"
 #include "testing/fault_env.h"
 #include "testing/test_util.h"
 

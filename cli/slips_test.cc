@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "party/slips.h"
+#include "slips/slips.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_test_util.h"
-#include "party/quote.h"
+#include "names/quote.h"
+#include "testing/cli_test_util.h"
 #include "testing/fault_env.h"
 #include "testing/test_util.h"
 

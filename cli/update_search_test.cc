@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/update_test_util.h"
 #include "testing/test_util.h"
+#include "testing/update_test_util.h"
 
 namespace frostle {
 namespace {

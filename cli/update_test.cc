@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Updates of an earlier draw (--update), run as frostle-draw runs them.
-#include "party/update.h"
+#include "pairing/update.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/update_test_util.h"
-#include "party/slips.h"
+#include "slips/slips.h"
 #include "testing/fault_env.h"
 #include "testing/test_util.h"
+#include "testing/update_test_util.h"
 
 namespace frostle {
 namespace {

@@ -12,12 +12,12 @@
 #include "draw/io_error.h"
 #include "draw/publish.h"
 #include "draw/results_file.h"
-#include "party/memory_budget.h"
-#include "party/quote.h"
-#include "party/slips.h"
+#include "names/quote.h"
+#include "people/memory_budget.h"
+#include "slips/slips.h"
 #if FROSTLE_HAVE_PRINT
-#include "party/paper.h"
-#include "party/slips_pdf.h"
+#include "slips/paper.h"
+#include "slips/slips_pdf.h"
 #endif
 
 namespace frostle {

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Drives frostle-organiser's draw from outside: the options, the draw that
 // frostle-draw repeats, the pairs, the slips, printing and an update.
-#include "organiser/organiser_test_util.h"
+#include "testing/organiser_test_util.h"
 //
 #include <sys/stat.h>
 
 #include <regex>
 #include <set>
 
-#include "cli/print_test_util.h"
-#include "party/paper.h"
-#include "party/slip_layout.h"
+#include "slips/paper.h"
+#include "slips/slip_layout.h"
+#include "testing/print_test_util.h"
 
 namespace frostle {
 namespace {

@@ -2,7 +2,7 @@
 // Drives frostle-organiser's party from outside, as a screen reader and a
 // user at the keyboard would: opening, editing, problems, refusals, the
 // keyboard alone and large fonts.
-#include "organiser/organiser_test_util.h"
+#include "testing/organiser_test_util.h"
 //
 #include <sys/stat.h>
 #include <unistd.h>

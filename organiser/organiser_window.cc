@@ -13,11 +13,11 @@
 #include "draw/random_source.h"
 #include "draw/results_file.h"
 #include "draw/version.h"
+#include "names/quote.h"
 #include "organiser/draw_output.h"
-#include "party/quote.h"
 #if FROSTLE_HAVE_PRINT
-#include "party/paper.h"
-#include "party/slip_pages.h"
+#include "slips/paper.h"
+#include "slips/slip_pages.h"
 #include "ui/print_operation.h"
 #endif
 #include "ui/application.h"

@@ -14,10 +14,10 @@
 #include "draw/name_lists.h"
 #include "draw/names_file.h"
 #include "draw/publish.h"
-#include "party/households.h"
-#include "party/memory_budget.h"
-#include "party/people.h"
-#include "party/quote.h"
+#include "names/quote.h"
+#include "people/memory_budget.h"
+#include "people/people.h"
+#include "rules/households.h"
 
 namespace frostle {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "draw/names_file.h"
-#include "party/exclusions.h"
-#include "party/name_checks.h"
+#include "names/name_checks.h"
+#include "rules/exclusions.h"
 
 namespace frostle {
 

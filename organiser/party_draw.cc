@@ -7,11 +7,11 @@
 #include "draw/io_error.h"
 #include "draw/names_file.h"
 #include "draw/random_source.h"
-#include "party/draw_pairing.h"
-#include "party/households.h"
-#include "party/name_checks.h"
-#include "party/quote.h"
-#include "party/update.h"
+#include "names/name_checks.h"
+#include "names/quote.h"
+#include "pairing/draw_pairing.h"
+#include "pairing/update.h"
+#include "rules/households.h"
 
 namespace frostle {
 namespace {

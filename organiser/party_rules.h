@@ -8,10 +8,10 @@
 
 #include "draw/name_lists.h"
 #include "organiser/party.h"
-#include "party/exclusions.h"
-#include "party/memory_budget.h"
-#include "party/pairing.h"
-#include "party/people.h"
+#include "pairing/pairing.h"
+#include "people/memory_budget.h"
+#include "people/people.h"
+#include "rules/exclusions.h"
 
 namespace frostle {
 

@@ -10,7 +10,7 @@
 #include "organiser/draw_output.h"
 #include "organiser/party_draw.h"
 #if FROSTLE_HAVE_PRINT
-#include "party/paper.h"
+#include "slips/paper.h"
 #endif
 #include "testing/fault_env.h"
 #include "testing/small_disk.h"

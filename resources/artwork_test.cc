@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "party/dib.h"
+#include "slips/dib.h"
 #include "testing/test_util.h"
 #include "ui/icon_file.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "draw/name_lists.h"
-#include "party/exclusions.h"
-#include "party/memory_budget.h"
-#include "party/pairing.h"
-#include "party/people.h"
+#include "pairing/pairing.h"
+#include "people/memory_budget.h"
+#include "people/people.h"
+#include "rules/exclusions.h"
 #include "testing/party_shapes.h"
 #include "testing/test_util.h"
 

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "party/dib.h"
+#include "slips/dib.h"
 
 namespace frostle {
 namespace {

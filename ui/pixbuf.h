@@ -4,7 +4,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "party/dib.h"
+#include "slips/dib.h"
 #include "ui/gtk_ptr.h"
 
 namespace frostle {

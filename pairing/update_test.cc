@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// UpdateDraw as the organiser's window calls it, on a party in memory.
+#include "pairing/update.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "draw/random_source.h"
+
+namespace frostle {
+namespace {
+
+using Names = std::vector<std::string>;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// A party in memory, with --no-mutual or not, and its earlier draw.
+class Party {
+ public:
+  Party(const Names& names, const Pairs& earlier, bool no_mutual) : budget_(0) {
+    for (const std::string& name : names) senders_.Append(name);
+    people_.emplace(senders_, budget_);
+    exclusions_.emplace(*people_, no_mutual, budget_);
+    exclusions_->Seal();
+    for (const auto& [giver, receiver] : earlier) {
+      earlier_.givers.Append(giver);
+      earlier_.receivers.Append(receiver);
+    }
+  }
+
+  UpdatedDraw Update(int64_t most_steps = kMostUpdateSteps) {
+    SeedRandomSource(1);
+    return UpdateDraw(*exclusions_, earlier_, budget_, most_steps);
+  }
+
+ private:
+  MemoryBudget budget_;
+  SenderList senders_;
+  std::optional<People> people_;
+  std::optional<Exclusions> exclusions_;
+  EarlierDraw earlier_;
+};
+
+const Pairs kRing = {{"Anna", "Bert"},
+                     {"Bert", "Cora"},
+                     {"Cora", "Dirk"},
+                     {"Dirk", "Emma"},
+                     {"Emma", "Anna"}};
+
+TEST(UpdateDrawTest, GivesTheNewReceiversAndWhoseChanged) {
+  // Cora leaves: Bert gives to Dirk.
+  UpdatedDraw gone =
+      Party({"Anna", "Bert", "Dirk", "Emma"}, kRing, false).Update();
+  EXPECT_EQ(gone.end, UpdateEnd::kUpdated);
+  EXPECT_EQ(gone.receiver_of, (std::vector<int32_t>{1, 2, 3, 0}));
+  EXPECT_EQ(gone.changed, (std::vector<int32_t>{1}));
+  EXPECT_EQ(gone.newcomers, 0);
+  // Finn joins: one giver from before gives to Finn, Finn to their
+  // receiver.
+  UpdatedDraw joined =
+      Party({"Anna", "Bert", "Cora", "Dirk", "Emma", "Finn"}, kRing, false)
+          .Update();
+  EXPECT_EQ(joined.end, UpdateEnd::kUpdated);
+  ASSERT_EQ(joined.changed.size(), 2u);
+  const int32_t giver = joined.changed[0];
+  EXPECT_EQ(joined.changed[1], 5);
+  EXPECT_EQ(joined.newcomers, 1);
+  EXPECT_EQ(joined.receiver_of[giver], 5);
+  EXPECT_EQ(joined.receiver_of[5], (giver + 1) % 5);
+}
+
+TEST(UpdateDrawTest, GivesUpWithinItsStepsAndSaysHowManyWouldChange) {
+  Party party({"Anna", "Bert", "Cora", "Dirk", "Emma", "Finn"}, kRing, false);
+  const UpdatedDraw cut_short = party.Update(1);
+  EXPECT_EQ(cut_short.end, UpdateEnd::kTooManyChanges);
+  EXPECT_EQ(cut_short.why_not, "it would change at least 1 giver");
+  EXPECT_EQ(party.Update().end, UpdateEnd::kUpdated);
+}
+
+TEST(UpdateDrawTest, SaysWhyNoPairingKeepsTheRules) {
+  const UpdatedDraw update =
+      Party({"Anna", "Bert"}, {{"Anna", "Bert"}, {"Bert", "Anna"}}, true)
+          .Update();
+  EXPECT_EQ(update.end, UpdateEnd::kNoPairing);
+  EXPECT_EQ(update.why_not,
+            "\"Anna\" and \"Bert\" could only give to each other "
+            "(--no-mutual)");
+}
+
+}  // namespace
+}  // namespace frostle

@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: MIT
+#include "rules/exclusions.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "names/look_alike.h"
+#include "names/name_checks.h"
+#include "names/quote.h"
+
+namespace frostle {
+namespace {
+
+// "\"A\"", "\"A\" and \"B\"", "\"A\", \"B\" and 3 more": names, each
+// once, in their order.
+std::string Listed(std::span<const std::string_view> names) {
+  constexpr size_t kShown = 10;
+  std::vector<std::string_view> once;
+  for (const std::string_view name : names) {
+    if (std::find(once.begin(), once.end(), name) == once.end()) {
+      once.push_back(name);
+    }
+  }
+  const size_t shown = std::min(once.size(), kShown);
+  std::string text;
+  for (size_t k = 0; k < shown; ++k) {
+    if (k > 0) text += k + 1 == once.size() ? " and " : ", ";
+    text += Quoted(once[k]);
+  }
+  if (shown < once.size()) {
+    text += " and " + std::to_string(once.size() - shown) + " more";
+  }
+  return text;
+}
+
+// Reads the lines of an exclusion file of kind, with their numbers,
+// keeping the tabs at their ends; why the file is refused, or "".
+std::string ReadExclusionLines(NamesFile& file, FileKind kind,
+                               SenderList& lines,
+                               std::vector<int64_t>& numbers) {
+  ReceiverList unused;
+  const ReadEnd end =
+      ReadNames(file, lines, unused, CarefulReading(kind, &numbers));
+  if (std::string refusal = RefusalOf(end, kind, file.path());
+      !refusal.empty()) {
+    return refusal;
+  }
+  if (lines.size() == 0) return "";  // nothing to keep apart
+  for (const NameRef line : lines) {
+    if (lines.Name(line).find('\t') != std::string_view::npos) return "";
+  }
+  return Quoted(file.path()) +
+         (kind == FileKind::kAvoid
+              ? " is not an avoid file: no line holds a tab between a giver "
+                "and a receiver"
+              : " is not a households file: no line holds a tab between two "
+                "members");
+}
+
+// What is wrong with an avoid line whose tab is at tab; nullptr when
+// nothing is, as far as the line itself shows.
+const char* LineFault(std::string_view giver, std::string_view receiver,
+                      size_t tab) {
+  if (tab == std::string_view::npos) {
+    return "no tab between a giver and a receiver; ignored";
+  }
+  if (giver.empty()) {
+    return receiver.empty() ? "no giver or receiver around the tab; ignored"
+                            : "no giver before the tab; ignored";
+  }
+  if (receiver.empty()) return "no receiver after the tab; ignored";
+  return nullptr;
+}
+
+}  // namespace
+
+Exclusions::Exclusions(const People& people, bool no_mutual,
+                       MemoryBudget& budget)
+    : people_(people),
+      no_mutual_(no_mutual),
+      budget_(budget),
+      charged_(budget),
+      households_(people, budget) {}
+
+std::optional<int32_t> Exclusions::LookingLike(std::string_view name) {
+  if (look_alikes_.empty() && people_.size() > 0) {
+    charged_.Add(sizeof(look_alikes_[0]) * people_.size());
+    look_alikes_.reserve(people_.size());
+    for (int32_t person = 0; person < people_.size(); ++person) {
+      // A name of the people can be read past its end.
+      const std::string_view known = people_.Name(person);
+      uint64_t hash;
+      if (!HashPlainName(known.data(), known.size(), &hash)) {
+        hash = HashKey(LookAlikeKey(known));
+      }
+      look_alikes_.push_back({hash, person});
+    }
+    std::sort(look_alikes_.begin(), look_alikes_.end());
+  }
+  const std::string key = LookAlikeKey(name);
+  const uint64_t hash = HashKey(key);
+  for (auto at = std::lower_bound(look_alikes_.begin(), look_alikes_.end(),
+                                  std::pair<uint64_t, int32_t>(hash, 0));
+       at != look_alikes_.end() && at->first == hash; ++at) {
+    if (LookAlikeKey(people_.Name(at->second)) == key) return at->second;
+  }
+  return std::nullopt;
+}
+
+std::string Exclusions::NotInTheNames(
+    std::span<const std::string_view> unknown) {
+  std::vector<std::string_view> names, like;
+  for (const std::string_view name : unknown) {
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    names.push_back(name);
+    if (const std::optional<int32_t> person = LookingLike(name)) {
+      like.push_back(people_.Name(*person));
+    }
+  }
+  std::string text = Listed(names) + (names.size() == 1 ? " is" : " are") +
+                     " not in the names file";
+  if (!like.empty()) {
+    text += ", though " + Listed(like) + (like.size() == 1 ? " is" : " are");
+  }
+  return text;
+}
+
+std::string Exclusions::ReadAvoidFile(NamesFile& file, const Warn& warn) {
+  SenderList lines;
+  std::vector<int64_t> numbers;
+  if (std::string refusal =
+          ReadExclusionLines(file, FileKind::kAvoid, lines, numbers);
+      !refusal.empty()) {
+    return refusal;
+  }
+  charged_.Add(sizeof(uint64_t) * lines.size());
+  pairs_.reserve(pairs_.size() + lines.size());
+  const std::string where = Quoted(file.path()) + ", line ";
+  // Lines are taken kChunk at a time, so that People can look up all
+  // their names together, asking for their memory ahead.
+  constexpr size_t kChunk = 64;
+  std::string_view names[2 * kChunk];
+  std::optional<int32_t> persons[2 * kChunk];
+  int64_t chunk_numbers[kChunk];
+  const char* faults[kChunk];
+  size_t k = 0, taken = 0;
+  const auto take_chunk = [&] {
+    people_.FindAll({names, 2 * taken}, persons);
+    for (size_t j = 0; j < taken; ++j) {
+      const auto said = [&] {
+        return where + std::to_string(chunk_numbers[j]) + ": ";
+      };
+      const std::optional<int32_t> giver = persons[2 * j];
+      const std::optional<int32_t> receiver = persons[2 * j + 1];
+      if (faults[j] != nullptr) {
+        warn(said() + faults[j]);
+      } else if (!giver || !receiver) {
+        std::vector<std::string_view> unknown;
+        if (!giver) unknown.push_back(names[2 * j]);
+        if (!receiver) unknown.push_back(names[2 * j + 1]);
+        warn(said() + NotInTheNames(unknown) + "; ignored");
+      } else if (*giver == *receiver) {
+        warn(said() + Quoted(names[2 * j]) +
+             " is both giver and receiver; ignored");
+      } else {
+        pairs_.push_back(PairOf(*giver, *receiver));
+      }
+    }
+    taken = 0;
+  };
+  for (NameRef ref : lines) {
+    const std::string_view line = lines.Name(ref);
+    const size_t tab = line.find('\t');
+    std::string_view giver, receiver;
+    if (tab != std::string_view::npos) {
+      giver = TrimBlanks(line.substr(0, tab));
+      receiver = TrimBlanks(line.substr(tab + 1));
+    }
+    if (k++ == 0 && giver == "Sender" && receiver == "Receiver") continue;
+    chunk_numbers[taken] = numbers[k - 1];
+    faults[taken] = LineFault(giver, receiver, tab);
+    names[2 * taken] = giver;
+    names[2 * taken + 1] = receiver;
+    if (++taken == kChunk) take_chunk();
+  }
+  take_chunk();
+  return "";
+}
+
+std::string Exclusions::ReadHouseholdsFile(NamesFile& file, const Warn& warn) {
+  SenderList lines;
+  std::vector<int64_t> numbers;
+  if (std::string refusal =
+          ReadExclusionLines(file, FileKind::kHouseholds, lines, numbers);
+      !refusal.empty()) {
+    return refusal;
+  }
+  const std::string where = Quoted(file.path()) + ", line ";
+  std::vector<std::string_view> fields, unknown;
+  std::vector<std::optional<int32_t>> persons;
+  std::vector<int32_t> members;
+  size_t position = 0;
+  for (NameRef ref : lines) {
+    const std::string_view line = lines.Name(ref);
+    fields.clear();
+    for (size_t start = 0; start <= line.size();) {
+      const size_t tab = std::min(line.find('\t', start), line.size());
+      const std::string_view field =
+          TrimBlanks(line.substr(start, tab - start));
+      if (!field.empty()) fields.push_back(field);
+      start = tab + 1;
+    }
+    persons.resize(fields.size());
+    people_.FindAll(fields, persons.data());
+    members.clear();
+    unknown.clear();
+    for (size_t k = 0; k < fields.size(); ++k) {
+      if (persons[k]) {
+        members.push_back(*persons[k]);
+      } else {
+        unknown.push_back(fields[k]);
+      }
+    }
+    if (!unknown.empty()) {
+      warn(where + std::to_string(numbers[position]) + ": " +
+           NotInTheNames(unknown) + "; left out of the household");
+    }
+    households_.Add(members);
+    ++position;
+  }
+  return "";
+}
+
+void Exclusions::AddAvoided(int32_t giver, int32_t receiver) {
+  if (giver == receiver) return;
+  charged_.Add(sizeof(uint64_t));
+  pairs_.push_back(PairOf(giver, receiver));
+}
+
+void Exclusions::Seal() {
+  households_.Seal();
+  std::sort(pairs_.begin(), pairs_.end());
+  pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
+  if (!pairs_.empty()) {
+    // Where each giver's pairs begin: a pass, which meets the givers in
+    // order, then reads them in order too.
+    charged_.Add(sizeof(uint32_t) * (people_.size() + 1));
+    avoid_start_.assign(people_.size() + 1, 0);
+    for (uint64_t pair : pairs_) ++avoid_start_[(pair >> 32) + 1];
+    for (int32_t person = 0; person < people_.size(); ++person) {
+      avoid_start_[person + 1] += avoid_start_[person];
+    }
+  }
+  size_t positions = 0, shared = 0;
+  for (int32_t person = 0; person < people_.size(); ++person) {
+    const size_t count = people_.Count(person);
+    positions += count;
+    if (count > 1) shared += count;
+  }
+  charged_.Add(sizeof(int32_t) * positions);
+  first_positions_.resize(positions);
+  for (size_t i = 0; i < positions; ++i) first_positions_[i] = int32_t(i);
+  if (no_mutual_ && shared > 0) {
+    // A pass draws at most two pairs for each line of a shared name.
+    drawn_.emplace(4 * shared + 2, budget_);
+  }
+}
+
+bool Exclusions::Avoided(int32_t giver, int32_t receiver) const {
+  if (pairs_.empty()) return false;
+  const uint64_t pair = PairOf(giver, receiver);
+  const uint64_t* begin = pairs_.data() + avoid_start_[giver];
+  const uint64_t* end = pairs_.data() + avoid_start_[giver + 1];
+  if (end - begin > 8) return std::binary_search(begin, end, pair);
+  return std::find(begin, end, pair) != end;
+}
+
+bool Exclusions::Allows(const SenderList&, const ReceiverList&) const {
+  ++pass_;
+  const int32_t n = static_cast<int32_t>(first_positions_.size());
+  const int32_t* first = first_positions_.data();
+  // Stops a search of drawn_ at pair or at a slot not drawn in this pass.
+  const auto seeking = [pass = pass_](uint64_t pair) {
+    return [pair, pass](const Drawn& slot) {
+      return slot.pass != pass || slot.pair == pair;
+    };
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t giver = people_.At(i);
+    const int32_t receiver = people_.At(first[i]);
+    if (Avoided(giver, receiver) || households_.Together(giver, receiver)) {
+      return false;
+    }
+    if (!no_mutual_) continue;
+    if (people_.Count(giver) == 1 && people_.Count(receiver) == 1) {
+      // The receiver's one line is first[i]; the giver's is i.
+      if (first[first[i]] == i) return false;
+      continue;
+    }
+    // Mark the pair and look for its reverse, drawn before or after it.
+    const uint64_t pair = PairOf(giver, receiver);
+    const uint64_t back = Reversed(pair);
+    if (drawn_->Find(HashOfPair(back), seeking(back)).pass == pass_) {
+      return false;
+    }
+    drawn_->Find(HashOfPair(pair), seeking(pair)) = {pair, pass_};
+  }
+  return true;
+}
+
+}  // namespace frostle

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#ifndef FROSTLE_RULES_EXCLUSIONS_H_
+#define FROSTLE_RULES_EXCLUSIONS_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "draw/draw_pairs.h"
+#include "draw/names_file.h"
+#include "people/memory_budget.h"
+#include "people/open_table.h"
+#include "people/people.h"
+#include "rules/households.h"
+
+namespace frostle {
+
+// The pairs a draw must not make, between people: a giver kept from a
+// receiver named in avoid files, anyone from themselves and from the
+// members of their households, and, with no_mutual, any two people from
+// giving to each other. As the draw's rule it checks a pass in one loop,
+// without allocating: the passes exchange the receivers' first positions
+// alongside the receivers.
+class Exclusions : public PairRule {
+ public:
+  // Takes a warning about a line of a file.
+  using Warn = std::function<void(const std::string&)>;
+
+  // Charges budget for every table (throws std::bad_alloc when it is
+  // short) and gives it back when destroyed. people and budget must
+  // outlive this.
+  Exclusions(const People& people, bool no_mutual, MemoryBudget& budget);
+
+  // Reads the pairs of an open avoid file: one "giver<TAB>receiver" per
+  // line, each trimmed as names are, such as a results file (whose header
+  // is skipped). Says in warn why a line is of no use, naming its number.
+  // Returns why the file is refused, in words that name it (a line longer
+  // than kLongestLine, UTF-16 or UTF-32 text, binary data, no line with a
+  // tab), or "" when it was read. Throws IoError as ReadNames.
+  std::string ReadAvoidFile(NamesFile& file, const Warn& warn);
+
+  // Reads the households of an open households file: one a line, its
+  // members separated by tabs, each trimmed as names are; empty fields
+  // are skipped. Says in warn which names of a line are not in the names
+  // file (they are left out), naming its number. Refuses a file as
+  // ReadAvoidFile does.
+  std::string ReadHouseholdsFile(NamesFile& file, const Warn& warn);
+
+  // Keeps giver from receiver, two people, as a line of an avoid file
+  // does; nothing when they are one.
+  void AddAvoided(int32_t giver, int32_t receiver);
+
+  // Keeps the members, people, of a household from giving to each other.
+  void AddHousehold(std::span<const int32_t> members) {
+    households_.Add(members);
+  }
+
+  // Makes the tables for the draw; called once, after the last pair and
+  // household.
+  void Seal();
+
+  // True when there is anything to keep apart beyond names themselves.
+  bool any() const {
+    return no_mutual_ || !pairs_.empty() || !households_.empty();
+  }
+
+  // True with --no-mutual.
+  bool no_mutual() const { return no_mutual_; }
+
+  // The people the pairs are between.
+  const People& people() const { return people_; }
+
+  // True when an avoid file keeps giver from receiver (two people).
+  bool Avoided(int32_t giver, int32_t receiver) const;
+
+  // True when giver may give to receiver, leaving --no-mutual aside.
+  bool Allowed(int32_t giver, int32_t receiver) const {
+    return giver != receiver && !Avoided(giver, receiver) &&
+           !households_.Together(giver, receiver);
+  }
+
+  // The avoided pairs, giver << 32 | receiver, in order, each once; the
+  // households' are not among them.
+  std::span<const uint64_t> pairs() const { return pairs_; }
+
+  // The households.
+  const Households& households() const { return households_; }
+
+  int32_t* Companions() override { return first_positions_.data(); }
+  bool Allows(const SenderList& senders,
+              const ReceiverList& receivers) const override;
+
+ private:
+  // The first person whose name looks like name (LookAlikeKey), if any.
+  std::optional<int32_t> LookingLike(std::string_view name);
+  // "\"Zed\" is not in the names file", naming the names that look
+  // like them: unknown names, some of them perhaps the same.
+  std::string NotInTheNames(std::span<const std::string_view> unknown);
+
+  // A pair drawn in a pass, which is none where pass is not pass_.
+  struct Drawn {
+    uint64_t pair;
+    uint32_t pass;
+  };
+
+  const People& people_;
+  const bool no_mutual_;
+  MemoryBudget& budget_;
+  Charged charged_;  // every table but households_ and drawn_
+  Households households_;
+  // The hash of each person's LookAlikeKey and the person, sorted; made
+  // when the first name is not found.
+  std::vector<std::pair<uint64_t, int32_t>> look_alikes_;
+  std::vector<uint64_t> pairs_;
+  std::vector<uint32_t> avoid_start_;  // by giver, into pairs_; one more
+  std::vector<int32_t> first_positions_;
+  // With no_mutual: the pairs of people on several lines drawn so far in
+  // one pass.
+  mutable std::optional<OpenTable<Drawn>> drawn_;
+  mutable uint32_t pass_ = 0;
+};
+
+}  // namespace frostle
+
+#endif  // FROSTLE_RULES_EXCLUSIONS_H_

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#ifndef FROSTLE_SLIPS_SLIPS_H_
+#define FROSTLE_SLIPS_SLIPS_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "draw/name_lists.h"
+#include "draw/publish.h"
+#include "people/memory_budget.h"
+
+namespace frostle {
+
+// The file name of a slip for giver, which common file systems (FAT among
+// them) take: the name with '_' for each byte that is not UTF-8, each
+// control character and each of "*/:<>?\|, a '_' before a leading '.' or
+// '-', cut at a character to leave room for suffix (such as " (2)") and
+// ".txt", which follow; 255 bytes at most.
+std::string SlipFileName(std::string_view giver, std::string_view suffix = "");
+
+// The file names of the slips of senders, one per position in order: a
+// name already taken, even in other letter case, gets " (2)", " (3)" and
+// so on. Their memory is added to charged, which must live as long as they
+// do, and the table's is charged to its budget while it works, each before
+// it is taken; throws std::bad_alloc when it does not fit.
+std::vector<std::string> SlipFileNames(const SenderList& senders,
+                                       Charged& charged);
+
+// What a slip says: "Hello GIVER, you are the Secret Santa of RECEIVER!",
+// then blanks up to size bytes in all, then a line feed; then, unless it
+// is empty, note and a line feed.
+std::string SlipText(std::string_view giver, std::string_view receiver,
+                     size_t size = 0, std::string_view note = "");
+
+// The size of every slip of a draw of senders: that of a slip naming the
+// longest name twice, so that no slip's size tells whom it names.
+size_t SlipSize(const SenderList& senders);
+
+// Adds the slip of every giver, with note, to folder under names, in the
+// order of the givers, each padded to SlipSize(), telling progress of each.
+// Throws IoError.
+void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
+                const SenderList& senders, const ReceiverList& receivers,
+                std::string_view note = "", const OnProgress& progress = {});
+
+// As WriteSlips above, for the givers at positions only, which ascend.
+void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
+                const SenderList& senders, const ReceiverList& receivers,
+                std::span<const int32_t> positions, std::string_view note = "",
+                const OnProgress& progress = {});
+
+}  // namespace frostle
+
+#endif  // FROSTLE_SLIPS_SLIPS_H_

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "slips/slips_pdf.h"
+
+#include <cairo-pdf.h>
+#include <malloc.h>
+
+#include <cerrno>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "draw/io_error.h"
+#include "slips/slip_pages.h"
+
+namespace frostle {
+namespace {
+
+// Where Cairo's PDF output goes, and the first error in putting it there,
+// which a C callback cannot throw.
+struct Stream {
+  ResultsFile& file;
+  std::exception_ptr error;
+};
+
+cairo_status_t Put(void* closure, const unsigned char* data,
+                   unsigned int size) {
+  auto* stream = static_cast<Stream*>(closure);
+  if (stream->error) return CAIRO_STATUS_WRITE_ERROR;
+  try {
+    stream->file.Put({reinterpret_cast<const char*>(data), size});
+    return CAIRO_STATUS_SUCCESS;
+  } catch (...) {
+    stream->error = std::current_exception();
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+}
+
+// Throws what went wrong in stream or in surface, if anything did.
+void Check(const Stream& stream, cairo_surface_t* surface,
+           const std::string& path) {
+  if (stream.error) std::rethrow_exception(stream.error);
+  const cairo_status_t status = cairo_surface_status(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw IoError("write", path,
+                  status == CAIRO_STATUS_NO_MEMORY ? ENOMEM : EIO);
+  }
+}
+
+struct SurfaceDestroy {
+  void operator()(cairo_surface_t* surface) const {
+    cairo_surface_destroy(surface);
+  }
+};
+
+struct ContextDestroy {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+
+}  // namespace
+
+void WriteSlipsPdf(ResultsFile& file, const std::string& path,
+                   const Paper& paper, const SenderList& senders,
+                   const ReceiverList& receivers, std::string_view note,
+                   const std::function<void(int64_t, int64_t)>& progress) {
+  // Cairo compresses each page with a zlib stream of its own, whose
+  // quarter megabyte freed at the top of the heap would be handed back to
+  // the system and asked for again page after page.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  const SlipLayout layout(paper.width, paper.height);
+  SlipPrinter printer(layout, note);
+  // Outlives the surface, which writes what is left when destroyed.
+  Stream stream{file, nullptr};
+  const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
+      cairo_pdf_surface_create_for_stream(&Put, &stream, paper.width,
+                                          paper.height));
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                 kSlipsPdfTitle);
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
+                                 kSlipsPdfCreator);
+  std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
+  const int64_t pages = layout.PageCount(senders.size());
+  std::vector<SlipNames> page;
+  int32_t i = 0;
+  for (NameRef sender : senders) {
+    page.push_back({senders.Name(sender), senders.Name(receivers[i++])});
+    if (static_cast<int>(page.size()) < layout.SlipsPerPage() &&
+        i < senders.size()) {
+      continue;
+    }
+    printer.DrawPage(cr.get(), page);
+    cairo_show_page(cr.get());
+    Check(stream, surface.get(), path);
+    progress(layout.PageCount(i), pages);
+    page.clear();
+  }
+  cr.reset();
+  cairo_surface_finish(surface.get());
+  Check(stream, surface.get(), path);
+  file.Close();
+}
+
+}  // namespace frostle
