@@ -35,6 +35,9 @@
 namespace frostle {
 namespace {
 
+// Marks the seed of the searches' numbers apart from the draw's.
+constexpr uint32_t kSearchStream = 0x73656172;
+
 enum Status {
   kDrawn = 0,
   kIoError = 1,
@@ -92,9 +95,9 @@ class DrawCommand {
                   "(--output=-); the shell's noclobber (set -C) can");
     }
     if (options_.check) return kGoOn;  // draws nothing
-    const uint32_t seed = options_.seed ? *options_.seed : SystemSeed();
-    SeedRandomSource(seed);
-    if (options_.show_seed) Say("seed " + std::to_string(seed));
+    seed_ = options_.seed ? *options_.seed : SystemSeed();
+    SeedRandomSource(seed_);
+    if (options_.show_seed) Say("seed " + std::to_string(seed_));
     return kGoOn;
   }
 
@@ -145,6 +148,12 @@ class DrawCommand {
     }
     exclusions_->Seal();
     PairingLimits limits;
+    if (!options_.check) {
+      // The searches' own numbers come from the seed, so that the same seed
+      // draws the same pairs, but never from RandomSource's.
+      std::seed_seq search_seed{seed_, kSearchStream};
+      limits.search_random.emplace(search_seed);
+    }
     limits.report = [this](uint64_t spent, uint64_t steps) {
       if (deciding_) deciding_->Update(int64_t(spent * 100 / steps), 100);
     };
@@ -519,6 +528,7 @@ class DrawCommand {
   std::optional<MemoryBudget> budget_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
+  uint32_t seed_ = 0;
   std::optional<Pairing> pairing_;
   Progress* deciding_ = nullptr;   // while the pairing is decided
   std::vector<FileId> avoid_ids_;  // of the avoid and households files read

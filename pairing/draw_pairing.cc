@@ -14,6 +14,8 @@ std::string WhyNoDraw(const Verdict& verdict) {
       return "";
     case Verdict::Kind::kImpossible:
       return "No pairing is possible: " + verdict.why;
+    case Verdict::Kind::kUndrawn:
+      return "Could not draw a fair pairing in time: " + verdict.why;
     case Verdict::Kind::kUndecided:
       break;
   }
@@ -27,18 +29,15 @@ Verdict DrawPairing(const SenderList& senders, ReceiverList& receivers,
   if (DrawPairs(senders, receivers, exclusions, last_pass) < last_pass) {
     return {};
   }
-  if (pairing) {
-    pairing->Find(senders, receivers);
-    return {};
-  }
+  if (pairing) return pairing->Find(senders, receivers);
   // A plain draw needs people, without exclusions, only now.
   const People people(senders, budget);
   Exclusions none(people, false, budget);
   none.Seal();
   Pairing plain(none, budget);
   const Verdict verdict = plain.Decide();
-  if (verdict.kind == Verdict::Kind::kPossible) plain.Find(senders, receivers);
-  return verdict;
+  if (verdict.kind != Verdict::Kind::kPossible) return verdict;
+  return plain.Find(senders, receivers);
 }
 
 }  // namespace frostle

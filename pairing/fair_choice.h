@@ -3,37 +3,37 @@
 #define FROSTLE_PAIRING_FAIR_CHOICE_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "pairing/matching.h"
+#include "pairing/mutual_search.h"
 #include "pairing/parts.h"
 #include "people/memory_budget.h"
 #include "rules/exclusions.h"
 
 namespace frostle {
 
-// How FairChoice draws a part: it lists the pairings of a part of at most
-// 32 lines when there are at most most_listed, and walks the pairs of a
-// part with at most sparse_degree of them a person (a sparse one). Tests
-// lower them to reach each way.
+// How FairChoice draws a part: it lists the pairings of a part when there
+// are at most most_listed and it can do so in most_list_steps steps; else
+// it walks them, with a graph of the pairs the part's people may make or,
+// when they may give to most others, with the part's lines. Tests choose
+// each way.
 struct ChoiceLimits {
+  enum class Walk { kChoose, kGraph, kLines };
   int64_t most_listed = 10'000;
-  int32_t sparse_degree = 8;
+  int64_t most_list_steps = int64_t{1} << 24;
+  Walk walk = Walk::kChoose;
 };
 
 // Draws one of the pairings that keep the exclusions, each about equally
 // likely, with numbers from RandomSource, part by part (what one part does
 // leaves the others free).
 //
-// A small part's pairings are listed and one of them taken, each exactly
-// as likely. A larger part starts from the pairing it has and makes random
-// exchanges that keep it a pairing: a Markov chain whose moves are each as
-// likely as their reverse, so that in the long run every pairing is as
-// likely as any other. Two lines swap receivers, three pass theirs on in
-// turn, and in a sparse part a walk from a line along the pairs it may
-// make, closed into a cycle of any length, passes receivers on along it:
-// so pairings that differ in a cycle of any length are a move apart. A
-// part of m lines takes about m log m moves times a constant.
+// A part whose pairings can be listed in a few steps (Listing) has one of
+// them taken at random, each exactly as likely. Any other part is walked
+// by a FairChain, long enough to forget where it started (see Walk).
 class FairChoice {
  public:
   // pairing: one that keeps the exclusions, with parts made from it.
@@ -41,19 +41,24 @@ class FairChoice {
   FairChoice(const Exclusions& exclusions, const Parts& parts,
              LinePairing& pairing, MemoryBudget& budget, ChoiceLimits limits);
 
-  // Replaces the pairing of every part by one drawn.
-  void Draw();
+  // Replaces the pairing of every part by one drawn, spending steps of
+  // search on the walks; false when they are spent before a part is drawn
+  // fairly: undrawn() is that part.
+  bool Draw(SearchBudget& search);
+  int32_t undrawn() const { return undrawn_; }
 
  private:
-  bool DrawListed(int32_t part);
-  void Walk(int32_t part);
-  void WalkSparse(const PartGraph& graph, std::span<const int32_t> lines);
+  bool DrawListed(int32_t part, int64_t edges);
+  bool Walk(int32_t part, int64_t edges, SearchBudget& search);
 
   const Exclusions& exclusions_;
   const Parts& parts_;
   LinePairing& pairing_;
   MemoryBudget& budget_;
   const ChoiceLimits limits_;
+  std::optional<Charged> slot_of_bytes_;
+  std::vector<int32_t> slot_of_;  // by line, for the walks
+  int32_t undrawn_ = -1;
 };
 
 }  // namespace frostle

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <set>
 
 #include "draw/random_source.h"
-#include "pairing/dense_chain.h"
 #include "pairing/matching.h"
 #include "testing/party_test_util.h"
 
@@ -60,8 +61,9 @@ TEST_P(FairTest, DrawsEveryPairingAboutEquallyOften) {
 }
 
 const ChoiceLimits kListed{};
-const ChoiceLimits kWalked{.most_listed = 0, .sparse_degree = 1 << 20};
-const ChoiceLimits kDense{.most_listed = 0, .sparse_degree = 0};
+const ChoiceLimits kWalked{.most_listed = 0,
+                           .walk = ChoiceLimits::Walk::kGraph};
+const ChoiceLimits kDense{.most_listed = 0, .walk = ChoiceLimits::Walk::kLines};
 
 // The small tight party named what.
 PartyShape Named(const std::string& what) {
@@ -90,28 +92,114 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.party.what + "_" + info.param.way;
     });
 
-// From a random start, repaired where it can be, the dense chain walks
-// pairings with people giving to each other too, and ends on one without
-// any within its rounds.
-TEST(DenseChainTest, EndsOnAPairingItsMovesReached) {
-  const PartyShape party = Named("five_around");
+// The receivers of draws of party with seeds 1 to draws, drawn as limits
+// say once the passes give out.
+std::vector<Names> Draws(const PartyShape& party, ChoiceLimits limits,
+                         int draws) {
   Tables tables(party);
-  Matching matching(tables.exclusions());
-  ASSERT_TRUE(matching.MatchAll());
-  LinePairing& pairing = matching.pairing();
-  for (int32_t line = 0; line < 5; ++line) pairing.Pair(line, (line + 1) % 5);
-  const std::vector<int32_t> lines = {0, 1, 2, 3, 4};
-  for (uint32_t seed = 1; seed <= 200; ++seed) {
+  std::vector<Names> drawn;
+  for (int seed = 1; seed <= draws; ++seed) {
+    PairingLimits pairing_limits;
+    pairing_limits.choice = limits;
+    Pairing pairing(tables.exclusions(), tables.budget(), pairing_limits);
+    EXPECT_EQ(pairing.Decide().kind, Verdict::Kind::kPossible);
     SeedRandomSource(seed);
-    DenseChain chain(tables.exclusions(), pairing, lines, tables.budget());
-    chain.Scramble();
-    ASSERT_TRUE(chain.Run(256)) << seed;
-    chain.WriteTo(pairing);
-    Names receivers;
-    for (int32_t line : lines) {
-      receivers.push_back(party.names[pairing.receiver_of[line]]);
+    drawn.push_back(tables.Find(pairing));
+    EXPECT_TRUE(Keeps(party, drawn.back()));
+  }
+  return drawn;
+}
+
+// In a circle where each may give only to a neighbour, everyone gives
+// the same way round: with --no-mutual both ways are the only pairings,
+// and they must come up about equally often, however large the circle
+// (they are listed).
+TEST(CircleTest, GoesBothWaysAboutEquallyOften) {
+  for (int people : {40, 64, 200}) {
+    for (const ChoiceLimits& limits : {kListed}) {
+      const PartyShape party = Circle(people, /*no_mutual=*/true);
+      SCOPED_TRACE(people);
+      int forwards = 0;
+      for (const Names& receivers : Draws(party, limits, 200)) {
+        forwards += receivers[0] == party.names[1];
+      }
+      // Binomial(200, 1/2): 100 +- 7; 50 is seven deviations away.
+      EXPECT_GT(forwards, 50);
+      EXPECT_LT(forwards, 150);
     }
-    EXPECT_TRUE(Keeps(party, receivers)) << ::testing::PrintToString(receivers);
+  }
+}
+
+// How far round the circle of names the givers of receivers pass their
+// gifts, in all: a multiple of the names, which moves between pairings
+// only by a cycle that goes all the way round.
+int Winding(const PartyShape& party, const Names& receivers) {
+  const int size = static_cast<int>(party.names.size());
+  int total = 0;
+  for (int giver = 0; giver < size; ++giver) {
+    const int receiver = static_cast<int>(
+        std::find(party.names.begin(), party.names.end(), receivers[giver]) -
+        party.names.begin());
+    total += (receiver - giver + size) % size;
+  }
+  return total / size;
+}
+
+// Where each may give to the k next names only, pairings differ in how
+// far round they pass gifts, and only changes along long cycles move
+// between those: the draws must differ from seed to seed, and reach
+// several windings.
+TEST(BandTest, DrawsDifferFromSeedToSeedAndWindAroundDifferently) {
+  for (const auto& [people, next] : {std::pair{60, 4}, std::pair{200, 12}}) {
+    SCOPED_TRACE(people);
+    std::vector<std::pair<int, int>> ties;
+    for (int person = 0; person < people; ++person) {
+      for (int step = 1; step <= next; ++step) {
+        ties.push_back({person, (person + step) % people});
+      }
+    }
+    const PartyShape party = Tied("band", people, ties, false, false);
+    const std::vector<Names> drawn = Draws(party, {}, 40);
+    std::set<Names> different(drawn.begin(), drawn.end());
+    EXPECT_EQ(different.size(), drawn.size());
+    std::set<int> windings;
+    for (const Names& receivers : drawn) {
+      windings.insert(Winding(party, receivers));
+    }
+    EXPECT_GE(windings.size(), 2u);
+  }
+}
+
+// Random sparse parts of more than 32 people: each pair (giver, receiver)
+// must be drawn about as often as its exact share among all the pairings,
+// which the test lists: within five standard deviations.
+TEST(SparseTest, DrawsEachPairAsOftenAsItsShare) {
+  for (const ChoiceLimits& limits : {kListed, kWalked}) {
+    const PartyShape party = RandomSparse(34, 2, 3, 7, /*no_mutual=*/false);
+    std::map<std::pair<std::string, std::string>, double> share;
+    int64_t pairings = 0;
+    EachPairing(party, [&](const Names& receivers) {
+      ++pairings;
+      for (size_t k = 0; k < receivers.size(); ++k) {
+        share[{party.names[k], receivers[k]}] += 1;
+      }
+      return pairings <= 20'000;
+    });
+    ASSERT_GE(pairings, 50);
+    ASSERT_LE(pairings, 20'000);
+    const int draws = 2000;
+    std::map<std::pair<std::string, std::string>, int> count;
+    for (const Names& receivers : Draws(party, limits, draws)) {
+      for (size_t k = 0; k < receivers.size(); ++k) {
+        ++count[{party.names[k], receivers[k]}];
+      }
+    }
+    for (const auto& [pair, times] : share) {
+      const double p = times / pairings;
+      const double deviation = std::sqrt(draws * p * (1 - p)) + 0.5;
+      EXPECT_NEAR(count[pair], draws * p, 5 * deviation)
+          << pair.first << " gives to " << pair.second;
+    }
   }
 }
 

@@ -29,7 +29,8 @@ size_t MutualSearch::BytesFor(const PartGraph& graph) {
          sizeof(int32_t) * 25 * size_t(graph.size());
 }
 
-MutualSearch::MutualSearch(const PartGraph& graph, SearchBudget& budget)
+MutualSearch::MutualSearch(const PartGraph& graph, SearchBudget& budget,
+                           Mt19937& random)
     : graph_(graph),
       budget_(budget),
       size_(graph.size()),
@@ -40,7 +41,7 @@ MutualSearch::MutualSearch(const PartGraph& graph, SearchBudget& budget)
       out_open_(size_),
       in_open_(size_),
       weight_(size_, 0),
-      random_(2026),
+      random_(random),
       seen_giver_(size_, 0),
       seen_receiver_(size_, 0),
       via_giver_(size_),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pairing/matching.h"
+#include "draw/random_source.h"
 #include "pairing/parts.h"
 
 namespace frostle {
@@ -67,7 +68,7 @@ class MutualSearch {
   static size_t BytesFor(const PartGraph& graph);
 
   // graph and budget must outlive this.
-  MutualSearch(const PartGraph& graph, SearchBudget& budget);
+  MutualSearch(const PartGraph& graph, SearchBudget& budget, Mt19937& random);
 
   // Searches; kOutOfBudget once budget is spent.
   Outcome Run();
@@ -110,7 +111,7 @@ class MutualSearch {
   std::vector<uint32_t> weight_;  // by person: conflicts it was in
   std::vector<int32_t> trail_;    // edges closed, in order
   std::vector<Choice> choices_;
-  std::mt19937 random_;  // the order of receivers, not RandomSource
+  Mt19937& random_;  // the order of receivers, not RandomSource
   // Scratch of the flow's searches, and of Tarjan's (nodes: the givers,
   // then the receivers).
   uint32_t stamp_ = 0;

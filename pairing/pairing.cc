@@ -84,8 +84,7 @@ std::string Pairing::Untangled() {
     std::vector<int32_t> all(lines);
     std::iota(all.begin(), all.end(), 0);
     Exchanger exchanger(exclusions_, pairing_, all, budget_);
-    Mt19937 random(2026);
-    tangled = Untangle(exchanger, all, kTries, random, search_);
+    tangled = Untangle(exchanger, all, kTries, Random(), search_);
   }
   if (tangled.empty()) return "";
   return Search(std::move(tangled));
@@ -147,7 +146,7 @@ MutualSearch::Outcome Pairing::SearchPart(int32_t part) {
                               PartGraph::BytesFor(members.size(), edges));
     const PartGraph graph(exclusions_, *parts_, part);
     const Charged search_bytes(budget_, MutualSearch::BytesFor(graph));
-    MutualSearch search(graph, search_);
+    MutualSearch search(graph, search_, Random());
     const MutualSearch::Outcome outcome = search.Run();
     if (outcome == MutualSearch::Outcome::kFound) {
       PairLines(graph, exclusions_.people(), search.flow(), pairing_);
@@ -162,26 +161,41 @@ MutualSearch::Outcome Pairing::SearchPart(int32_t part) {
   const Charged tables(budget_,
                        sizeof(int32_t) * lines.size() + Exchanger::BytesFor());
   Exchanger exchanger(exclusions_, pairing_, lines, budget_);
-  Mt19937 random(2027);
-  return Untangle(exchanger, lines, kManyTries, random, search_).empty()
+  return Untangle(exchanger, lines, kManyTries, Random(), search_).empty()
              ? MutualSearch::Outcome::kFound
              : MutualSearch::Outcome::kOutOfBudget;
 }
 
-void Pairing::Find(const SenderList& senders, ReceiverList& receivers) {
+// The searches' numbers: given, or from the system's random source.
+Mt19937& Pairing::Random() {
+  if (!random_) random_.emplace(SystemSeed());
+  return *random_;
+}
+
+Verdict Pairing::Find(const SenderList& senders, ReceiverList& receivers) {
   WhyImpossible();
   const size_t lines = static_cast<size_t>(senders.size());
   if (!parts_) {
     parts_bytes_.emplace(budget_, Parts::BytesFor(exclusions_.people().size()));
     parts_.emplace(exclusions_, pairing_);
   }
-  FairChoice(exclusions_, *parts_, pairing_, budget_, choice_).Draw();
+  FairChoice choice(exclusions_, *parts_, pairing_, budget_, choice_);
+  if (!choice.Draw(search_)) {
+    const std::span<const int32_t> members = parts_->Members(choice.undrawn());
+    return {Verdict::Kind::kUndrawn,
+            "the draw ran out of time among " +
+                Listed(exclusions_.people(),
+                       std::vector<int32_t>(members.begin(), members.end())) +
+                ": let them give to more people (fewer avoid lines)" +
+                (exclusions_.no_mutual() ? ", or leave out --no-mutual" : "")};
+  }
   const Charged refs_bytes(budget_, sizeof(NameRef) * lines);
   const std::vector<NameRef> refs(senders.begin(), senders.end());
   NameRef* entries = receivers.data();
   for (size_t giver = 0; giver < lines; ++giver) {
     entries[giver] = refs[pairing_.receiver_of[giver]];
   }
+  return {};
 }
 
 }  // namespace frostle

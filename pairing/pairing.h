@@ -8,6 +8,7 @@
 
 #include "draw/env.h"
 #include "draw/name_lists.h"
+#include "draw/random_source.h"
 #include "pairing/fair_choice.h"
 #include "pairing/matching.h"
 #include "pairing/mutual_search.h"
@@ -27,19 +28,24 @@ int32_t LastPassFor(int32_t names);
 // What a decision found: a pairing exists, none does, or the search ran
 // out of its budget before it could tell.
 struct Verdict {
-  enum class Kind { kPossible, kImpossible, kUndecided };
+  enum class Kind { kPossible, kImpossible, kUndecided, kUndrawn };
   Kind kind = Kind::kPossible;
   // Impossible: why, naming the people. Undecided: whom the search gave up
-  // on, and what to loosen. Possible: "".
+  // on, and what to loosen. Undrawn (possible, but no pairing could be
+  // drawn fairly within the budget): whom, and what to loosen. Possible:
+  // "".
   std::string why;
 };
 
 // What a Pairing may spend: the steps of its searches, and how it draws;
-// and whom its searches tell how far they have come.
+// whom its searches tell how far they have come; and the numbers its
+// searches take (a draw gives its own, from its seed, so that the same
+// seed draws the same pairs; else from the system's random source).
 struct PairingLimits {
   uint64_t search_steps = Env::Current().SearchSteps();
   ChoiceLimits choice;
   SearchBudget::Report report;
+  std::optional<Mt19937> search_random;
 };
 
 // Whether exclusions leave a pairing, why not, and one drawn fairly.
@@ -71,7 +77,8 @@ class Pairing {
       : exclusions_(exclusions),
         budget_(budget),
         search_(limits.search_steps, std::move(limits.report)),
-        choice_(limits.choice) {}
+        choice_(limits.choice),
+        random_(limits.search_random) {}
 
   // Decides, once: whether a pairing keeps the exclusions. Draws no random
   // numbers.
@@ -85,10 +92,11 @@ class Pairing {
 
   // Puts into receivers a pairing that keeps the exclusions, drawn with
   // numbers from RandomSource so that every such pairing is about equally
-  // likely. Requires Decide() to find one possible, and receivers to hold
-  // the names of senders, the names of the exclusions' people, in any
-  // order.
-  void Find(const SenderList& senders, ReceiverList& receivers);
+  // likely, and gives kPossible; or, when the search's budget runs out
+  // before that, kUndrawn and receivers as they were. Requires Decide() to
+  // find one possible, and receivers to hold the names of senders, the
+  // names of the exclusions' people, in any order.
+  Verdict Find(const SenderList& senders, ReceiverList& receivers);
 
  private:
   std::string Reason();
@@ -101,6 +109,8 @@ class Pairing {
   MemoryBudget& budget_;
   SearchBudget search_;
   const ChoiceLimits choice_;
+  Mt19937& Random();
+  std::optional<Mt19937> random_;  // for the searches, once needed
   std::optional<std::string> why_;  // once decided
   bool undecided_ = false;
   // A pairing that keeps the exclusions, once decided possible, and the

@@ -1,0 +1,310 @@
+// SPDX-License-Identifier: MIT
+#include "pairing/fair_chain.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "draw/random_source.h"
+
+namespace frostle {
+
+namespace {
+
+// Moves drawn ahead of the one made, so that the memory of their slots is
+// asked for before it is needed.
+constexpr uint64_t kAhead = 32;
+
+// Exchanges tried for each line of a random start that breaks the pairing,
+// and rounds over them.
+constexpr int kRepairTries = 64;
+constexpr int kRepairRounds = 8;
+
+// Steps spent between two looks at the budget.
+constexpr uint64_t kStepsBetweenLooks = 4096;
+
+}  // namespace
+
+size_t FairChain::BytesFor(size_t lines) {
+  // The slots, a copy of them and the broken ones; by slot its last tour
+  // and what a tour moved.
+  return (3 * sizeof(Slot) + sizeof(uint32_t) + sizeof(Moved)) * lines;
+}
+
+FairChain::FairChain(const Exclusions& exclusions, const LinePairing& pairing,
+                     std::span<const int32_t> lines, const PartGraph* graph,
+                     std::span<int32_t> slot_of, MemoryBudget& budget)
+    : exclusions_(exclusions),
+      people_(exclusions.people()),
+      graph_(graph),
+      budget_(budget),
+      lines_(lines),
+      slot_of_(slot_of),
+      toured_(lines.size(), 0) {
+  slots_.reserve(lines.size());
+  for (int32_t line : lines) {
+    const int32_t receiver = pairing.receiver_of[line];
+    const int32_t giver = people_.At(line);
+    slot_of_[receiver] = static_cast<int32_t>(slots_.size());
+    slots_.push_back({giver, graph ? graph->LocalOf(giver) : -1, receiver,
+                      people_.At(receiver)});
+  }
+  if (graph) {
+    // By edge: the lines its giver may give to up to it, inclusive.
+    for (int32_t giver = 0; giver < graph->size(); ++giver) {
+      int32_t sum = 0;
+      for (int32_t edge = graph->OutBegin(giver); edge < graph->OutEnd(giver);
+           ++edge) {
+        sum += graph->Count(graph->To(edge));
+        reach_.push_back(sum);
+      }
+    }
+  }
+  if (exclusions.no_mutual()) Tally();
+}
+
+// Counts the pairs of people of the slots afresh.
+void FairChain::Tally() {
+  counts_.reset();
+  counts_.emplace(slots_.size(), budget_);
+  mutual_pairs_ = 0;
+  for (int32_t at = 0; at < int32_t(slots_.size()); ++at) Count(&at, 1, 1);
+}
+
+void FairChain::Count(const int32_t* at, int count, int32_t delta) {
+  PairCounts& counts = *counts_;
+  for (int k = 0; k < count; ++k) {
+    const Slot& slot = slots_[at[k]];
+    const int32_t before = counts.Get(slot.giver, slot.receiver);
+    counts.Add(slot.giver, slot.receiver, delta);
+    if (slot.giver != slot.receiver && (before == 0) != (before + delta == 0) &&
+        counts.Get(slot.receiver, slot.giver) > 0) {
+      mutual_pairs_ += before == 0 ? 1 : -1;
+    }
+  }
+}
+
+bool FairChain::Breaks(int32_t at) const {
+  const Slot& slot = slots_[at];
+  return !exclusions_.Allowed(slot.giver, slot.receiver) ||
+         (counts_ && counts_->Get(slot.receiver, slot.giver) > 0);
+}
+
+// Each slot of at takes the receiver of the next, steps times over.
+void FairChain::Turn(const int32_t* at, int count, int steps) {
+  if (counts_) Count(at, count, -1);
+  for (int step = 0; step < steps; ++step) {
+    const Slot first = slots_[at[0]];
+    for (int k = 0; k + 1 < count; ++k) {
+      slots_[at[k]].line = slots_[at[k + 1]].line;
+      slots_[at[k]].receiver = slots_[at[k + 1]].receiver;
+    }
+    slots_[at[count - 1]].line = first.line;
+    slots_[at[count - 1]].receiver = first.receiver;
+  }
+  for (int k = 0; k < count; ++k) slot_of_[slots_[at[k]].line] = at[k];
+  if (counts_) Count(at, count, 1);
+}
+
+// Each slot of at takes the receiver of the next, the last the first's,
+// when every new pair may be made and, if strict, none gives back.
+bool FairChain::Rotate(const int32_t* at, int count, bool strict) {
+  for (int k = 0; k < count; ++k) {
+    const Slot& next = slots_[at[(k + 1) % count]];
+    if (!exclusions_.Allowed(slots_[at[k]].giver, next.receiver)) return false;
+  }
+  Turn(at, count, 1);
+  if (!strict || !counts_) return true;
+  for (int k = 0; k < count; ++k) {
+    if (Breaks(at[k])) {
+      Turn(at, count, count - 1);  // back
+      return false;
+    }
+  }
+  return true;
+}
+
+// A swap or a turn of three, taken back when it makes two people give to
+// each other (with --no-mutual).
+void FairChain::Move(const int32_t* at, int count) {
+  if (!Rotate(at, count, /*strict=*/false)) return;
+  if (mutual_pairs_ > 0) Turn(at, count, count - 1);
+}
+
+// Slot at takes line, which nobody else holds then.
+void FairChain::Give(int32_t at, int32_t line) {
+  if (toured_[at] != tour_) {
+    toured_[at] = tour_;
+    moved_.push_back({at, slots_[at].line});
+  }
+  slots_[at].line = line;
+  slots_[at].receiver = people_.At(line);
+  slot_of_[line] = at;
+  if (counts_) Count(&at, 1, 1);
+}
+
+// A line that slot's giver may give to, each equally likely; steps counts
+// the lines looked at.
+int32_t FairChain::Pick(const Slot& slot, uint64_t& steps) {
+  if (!graph_) {
+    const int32_t size = static_cast<int32_t>(lines_.size());
+    for (;; ++steps) {
+      const int32_t line = lines_[RandomBelow(size)];
+      if (exclusions_.Allowed(slot.giver, people_.At(line))) return line;
+    }
+  }
+  const int32_t begin = graph_->OutBegin(slot.local),
+                end = graph_->OutEnd(slot.local);
+  const int32_t pick = RandomBelow(reach_[end - 1]);
+  const int32_t edge = static_cast<int32_t>(
+      std::upper_bound(reach_.begin() + begin, reach_.begin() + end, pick) -
+      reach_.begin());
+  const int32_t before = edge == begin ? 0 : reach_[edge - 1];
+  return people_.Positions(graph_->Person(graph_->To(edge)))[pick - before];
+}
+
+// A tour from slot first (see the class): kept, or taken back when it ends
+// with two people giving to each other (with --no-mutual) or grows longer
+// than a bound (a tour and its reverse are equally long, so that stays
+// fair). Gives the steps it took.
+uint64_t FairChain::Tour(int32_t first) {
+  ++tour_;
+  moved_.clear();
+  const int32_t given_up = slots_[first].line;
+  toured_[first] = tour_;
+  moved_.push_back({first, given_up});
+  if (counts_) Count(&first, 1, -1);
+  const uint64_t most = 16 * uint64_t(slots_.size()) + 1024;
+  int32_t taker = first;
+  uint64_t steps = 0;
+  while (steps < most) {
+    ++steps;
+    const int32_t line = Pick(slots_[taker], steps);
+    if (line == given_up) {
+      Give(taker, line);
+      if (mutual_pairs_ > 0) Untour(-1);
+      return steps;
+    }
+    const int32_t holder = slot_of_[line];
+    if (toured_[holder] != tour_) {
+      toured_[holder] = tour_;
+      moved_.push_back({holder, line});
+    }
+    if (counts_) Count(&holder, 1, -1);
+    Give(taker, line);
+    taker = holder;
+  }
+  Untour(taker);
+  return steps;
+}
+
+// Gives every slot the tour moved its receiver back; without is the one
+// left without a receiver, or -1.
+void FairChain::Untour(int32_t without) {
+  if (counts_) {
+    for (const Moved& moved : moved_) {
+      if (moved.at != without) Count(&moved.at, 1, -1);
+    }
+  }
+  for (const Moved& moved : moved_) {
+    slots_[moved.at].line = moved.line;
+    slots_[moved.at].receiver = people_.At(moved.line);
+    slot_of_[moved.line] = moved.at;
+  }
+  if (counts_) {
+    for (const Moved& moved : moved_) Count(&moved.at, 1, 1);
+  }
+}
+
+bool FairChain::Scramble() {
+  const std::vector<Slot> before = slots_;
+  for (size_t k = slots_.size(); k > 1; --k) {
+    Slot& a = slots_[k - 1];
+    Slot& b = slots_[RandomBelow(int32_t(k))];
+    std::swap(a.line, b.line);
+    std::swap(a.receiver, b.receiver);
+  }
+  for (size_t k = 0; k < slots_.size(); ++k) {
+    slot_of_[slots_[k].line] = static_cast<int32_t>(k);
+  }
+  if (counts_) Tally();
+  if (Repair()) return true;
+  slots_ = before;
+  for (size_t k = 0; k < slots_.size(); ++k) {
+    slot_of_[slots_[k].line] = static_cast<int32_t>(k);
+  }
+  if (counts_) Tally();
+  return false;
+}
+
+// Swaps each slot that breaks the pairing with random others until it
+// does not, going over them again while that helps.
+bool FairChain::Repair() {
+  const int32_t size = static_cast<int32_t>(slots_.size());
+  std::vector<int32_t> broken;
+  for (int32_t at = 0; at < size; ++at) {
+    if (Breaks(at)) broken.push_back(at);
+  }
+  repaired_ = static_cast<int64_t>(broken.size());
+  for (int round = 0; round < kRepairRounds && !broken.empty(); ++round) {
+    for (int32_t at : broken) {
+      for (int tried = 0; tried < kRepairTries && Breaks(at); ++tried) {
+        const int32_t two[] = {at, RandomBelow(size)};
+        if (two[0] != two[1]) Rotate(two, 2, /*strict=*/true);
+      }
+    }
+    broken.clear();
+    for (int32_t at = 0; at < size; ++at) {
+      if (Breaks(at)) broken.push_back(at);
+    }
+  }
+  return broken.empty();
+}
+
+// Each move is drawn kAhead moves before it is made.
+bool FairChain::Run(uint64_t moves, uint32_t tour_odds, SearchBudget& budget) {
+  const int32_t size = static_cast<int32_t>(slots_.size());
+  struct Plan {
+    int count;  // 1: a tour
+    int32_t at[3];
+  } plans[kAhead];
+  const auto plan = [&](uint64_t move) {
+    Plan& next = plans[move % kAhead];
+    if (tour_odds > 0 && RandomBelow(int32_t(tour_odds)) == 0) {
+      next.count = 1;
+    } else {
+      next.count = RandomBelow(3) < 2 ? 2 : 3;
+    }
+    for (int k = 0; k < next.count; ++k) {
+      next.at[k] = RandomBelow(size);
+      __builtin_prefetch(&slots_[next.at[k]], 1);
+    }
+  };
+  for (uint64_t move = 0; move < kAhead; ++move) plan(move);
+  uint64_t spent = 0;
+  for (uint64_t move = 0; move < moves; ++move) {
+    const Plan now = plans[move % kAhead];
+    plan(move + kAhead);
+    const int32_t* at = now.at;
+    ++spent;
+    if (now.count == 1) {
+      spent += Tour(at[0]);
+    } else if (at[0] != at[1] &&
+               (now.count == 2 || (at[2] != at[0] && at[2] != at[1]))) {
+      Move(at, now.count);
+    }
+    if (spent >= kStepsBetweenLooks) {
+      if (!budget.Spend(spent) && move + 1 < moves) return false;
+      spent = 0;
+    }
+  }
+  budget.Spend(spent);
+  return true;
+}
+
+void FairChain::WriteTo(LinePairing& pairing) const {
+  for (size_t k = 0; k < slots_.size(); ++k) {
+    pairing.Pair(lines_[k], slots_[k].line);
+  }
+}
+
+}  // namespace frostle
