@@ -249,6 +249,7 @@ class DrawCommand {
     changed_ = std::move(update.changed);
     const int status = WriteTheOutput();
     if (status != kDrawn) return status;
+    if (!update.warning.empty()) Say("warning: " + update.warning);
     // Standard output may hold the pairs only.
     const std::string told = NewReceivers(changed_->size(), update.newcomers);
     if (to_standard_output_) {

@@ -278,5 +278,56 @@ TEST(PrintPaperTest, TakesThePaperAskedForElseTheSystemsSetting) {
   }
 }
 
+// The creation date that pdfinfo tells of pdf, in ISO 8601, or "" for none.
+std::string CreationDate(const std::string& pdf) {
+  const std::string info = RunProgram({"pdfinfo", "-isodates", pdf}).out;
+  const size_t at = info.find("CreationDate:");
+  if (at == std::string::npos) return "";
+  const size_t begin = info.find_first_not_of(' ', at + 13);
+  return info.substr(begin, info.find('\n', at) - begin);
+}
+
+TEST(PrintDateTest, TheSameDrawMakesTheSameBytesDatedOnlyBySourceDateEpoch) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\nCarla\nDora\nEmil\n");
+  const struct {
+    const char* epoch;  // null: unset
+    std::string date;
+  } cases[] = {
+      {nullptr, ""},
+      {"0", "1970-01-01T00:00:00Z"},
+      {"1734567890", "2024-12-19T00:24:50Z"},
+      {"253402300799", "9999-12-31T23:59:59Z"},
+      // Not a count of seconds up to the year 9999: as if unset.
+      {"", ""},
+      {"soon", ""},
+      {"-5", ""},
+      {"12abc", ""},
+      {" 12", ""},
+      {"253402300800", ""},
+      {"99999999999999999999", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.epoch ? "SOURCE_DATE_EPOCH \"" + std::string(c.epoch) + "\""
+                         : "no SOURCE_DATE_EPOCH");
+    const std::string epoch = c.epoch
+                                  ? "SOURCE_DATE_EPOCH=" + std::string(c.epoch)
+                                  : "SOURCE_DATE_EPOCH";
+    std::string pdfs[2];
+    for (int run = 0; run < 2; ++run) {
+      const std::string pdf = dir / ("slips" + std::to_string(run) + ".pdf");
+      ASSERT_EQ(
+          RunProgram({FROSTLE_DRAW_PATH, "-s5", "--paper=a4", "--output",
+                      dir / "results.txt", "--print", pdf, dir / "party.txt"},
+                     {epoch})
+              .status,
+          0);
+      pdfs[run] = ReadFileBytes(pdf);
+      EXPECT_EQ(CreationDate(pdf), c.date);
+    }
+    EXPECT_TRUE(pdfs[0] == pdfs[1]) << "the same draw made different PDFs";
+  }
+}
+
 }  // namespace
 }  // namespace frostle

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,121 @@ TEST(UpdateSearchTest, ChangesAsFewAsTheBestOfEveryArrangement) {
   // Some parties cannot be paired at all.
   EXPECT_GT(refused, 10);
   EXPECT_LT(refused, 150);
+}
+
+// The names whom newcomers' lines give to more often than they have lines
+// from before, in the order of their first lines in c.names.
+Names GettingFromNewcomers(const Case& c, const Names& receivers) {
+  std::map<std::string, int> before, today, fresh_to;
+  for (const auto& pair : c.earlier) ++before[pair.first];
+  for (const std::string& name : c.names) ++today[name];
+  const auto had = HadOf(c);
+  for (size_t i = 0; i < had.size(); ++i) {
+    if (!had[i]) ++fresh_to[receivers[i]];
+  }
+  Names named;
+  for (const std::string& name : c.names) {
+    if (fresh_to[name] > std::min(before[name], today[name]) &&
+        std::find(named.begin(), named.end(), name) == named.end()) {
+      named.push_back(name);
+    }
+  }
+  return named;
+}
+
+// The lines of err that speak of newcomers.
+std::string OfNewcomers(const std::string& err) {
+  std::istringstream lines(err);
+  std::string line, found;
+  while (std::getline(lines, line)) {
+    if (line.find("newcomer") != std::string::npos) found += line + '\n';
+  }
+  return found;
+}
+
+// Random small updates that two newcomers join, under tight avoid lines:
+// after every update, newcomers are given to by givers from before, or no
+// arrangement that keeps the rules has that and a warning names those
+// whom newcomers give to.
+TEST(UpdateSearchTest, NewcomersGetFromGiversFromBeforeOrAWarningSaysWhy) {
+  std::mt19937 random(7);
+  const auto below = [&](int n) {
+    return static_cast<int>(random() % static_cast<uint32_t>(n));
+  };
+  int cases = 0, kept = 0, warned = 0;
+  while (cases < 300) {
+    Case c;
+    Names earlier_names;
+    const int people = 3 + below(3);
+    for (int k = 0; k < people; ++k) {
+      earlier_names.push_back(std::string(1, char('A' + k)));
+    }
+    // Some names on two lines.
+    if (below(4) == 0) earlier_names.push_back(earlier_names[below(people)]);
+    Names receivers = earlier_names;
+    std::optional<Names> drawn;
+    for (int tries = 0; tries < 50 && !drawn; ++tries) {
+      std::shuffle(receivers.begin(), receivers.end(), random);
+      if (Keeps(Case{{}, earlier_names, {}, false}, receivers)) {
+        drawn = receivers;
+      }
+    }
+    if (!drawn) continue;
+    for (size_t i = 0; i < earlier_names.size(); ++i) {
+      c.earlier.emplace_back(earlier_names[i], (*drawn)[i]);
+    }
+    c.names = earlier_names;
+    for (int k = below(3); k > 0; --k) {
+      c.names.erase(c.names.begin() + below(int(c.names.size())));
+    }
+    for (const char* newcomer : {"X", "Y"}) {
+      c.names.insert(c.names.begin() + below(int(c.names.size()) + 1),
+                     newcomer);
+    }
+    if (c.names.size() > 7) continue;
+    const int one_in = 2 + below(4);
+    for (const std::string& giver : c.names) {
+      for (const std::string& receiver : c.names) {
+        if (giver != receiver && below(one_in) == 0) {
+          c.avoid.insert({giver, receiver});
+        }
+      }
+    }
+    c.no_mutual = below(2) == 0;
+    ++cases;
+    SCOPED_TRACE(::testing::PrintToString(c));
+    TempDir dir;
+    const Updated updated = RunUpdate(c, cases, dir);
+    bool from_before = false;
+    const std::optional<int> fewest = FewestChanges(c, &from_before);
+    if (!fewest) {
+      EXPECT_EQ(updated.run.status, 5) << updated.run.err;
+      continue;
+    }
+    ASSERT_EQ(updated.run.status, 0) << updated.run.err;
+    const Names now = Receivers(updated.pairs);
+    EXPECT_TRUE(Keeps(c, now));
+    EXPECT_EQ(Changes(c, now), *fewest);
+    const Names named = GettingFromNewcomers(c, now);
+    if (named.empty()) {
+      ++kept;
+      EXPECT_EQ(OfNewcomers(updated.run.err), "");
+      continue;
+    }
+    ++warned;
+    EXPECT_FALSE(from_before) << "an update could have kept the rule";
+    std::string listed = '"' + named[0] + '"';
+    if (named.size() > 1) listed += " and \"" + named[1] + '"';
+    EXPECT_EQ(OfNewcomers(updated.run.err),
+              "frostle-draw: warning: the rules leave no update in which "
+              "someone from before gives to every newcomer: " +
+                  listed +
+                  (named.size() == 1 ? " gets from a newcomer\n"
+                                     : " get from newcomers\n"));
+  }
+  // Both ends were seen often.
+  EXPECT_GT(kept, 100);
+  EXPECT_GT(warned, 10);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ std::string Update(PartyRules& rules, DrawnParty& drawn,
   drawn.updated_from = path;
   drawn.changed = std::move(update.changed);
   drawn.newcomers = update.newcomers;
+  drawn.warning = std::move(update.warning);
   return "";
 }
 
@@ -160,7 +161,9 @@ std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
 }
 
 std::string NewSlips(const DrawnParty& drawn) {
-  return NewReceivers(drawn.changed.size(), drawn.newcomers);
+  std::string text = NewReceivers(drawn.changed.size(), drawn.newcomers);
+  if (!drawn.warning.empty()) text += " Warning: " + drawn.warning + '.';
+  return text;
 }
 
 std::string SameDrawCommand(const std::string& names_path, const Party& party,

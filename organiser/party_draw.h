@@ -47,6 +47,8 @@ struct DrawnParty {
   std::string updated_from;
   std::vector<int32_t> changed;
   int32_t newcomers = 0;
+  // The update's warning that newcomers give to newcomers, or "".
+  std::string warning;
 };
 
 // Draws party as frostle-draw --seed seed does with the names file and
@@ -65,7 +67,8 @@ std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
                                         uint32_t seed, std::string* error);
 
 // How many givers of an update need a new slip, in frostle-draw's words:
-// "3 givers have a new receiver, 1 of them a newcomer."
+// "3 givers have a new receiver, 1 of them a newcomer.", then its warning
+// if any: " Warning: the rules leave ...".
 std::string NewSlips(const DrawnParty& drawn);
 
 // The frostle-draw command that draws the names file at names_path, with

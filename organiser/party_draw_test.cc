@@ -247,6 +247,27 @@ TEST_F(SameDrawTest, AnUpdateAfterADropOut) {
   }
 }
 
+// Nobody from before may give to Finn: the fewest changes (none) leave
+// the two newcomers to give to each other, and the window says so as
+// frostle-draw warns.
+TEST_F(SameDrawTest, AnUpdateWhoseNewcomerGetsFromANewcomerSaysSo) {
+  Party party;
+  for (const char* name : {"Anna", "Bert", "Cora", "Finn", "Gus"}) {
+    party.push_back({name, ""});
+  }
+  WriteFileBytes(dir_ / "earlier.txt",
+                 "Sender\tReceiver\nAnna\tBert\nBert\tCora\nCora\tAnna\n");
+  WriteFileBytes(dir_ / "avoid.txt", "Anna\tFinn\nBert\tFinn\nCora\tFinn\n");
+  std::string error;
+  const auto updated = UpdateParty(party, {{dir_ / "avoid.txt"}, false},
+                                   dir_ / "earlier.txt", 1, &error);
+  ASSERT_NE(updated, nullptr) << error;
+  EXPECT_EQ(NewSlips(*updated),
+            "2 givers have a new receiver, 2 of them newcomers. Warning: the "
+            "rules leave no update in which someone from before gives to "
+            "every newcomer: \"Finn\" and \"Gus\" get from newcomers.");
+}
+
 TEST_F(SameDrawTest, SaysTheCommandThatDrawsTheSameAgain) {
   std::string error;
   const auto drawn =

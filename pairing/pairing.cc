@@ -112,7 +112,7 @@ std::string Pairing::Search(std::vector<int32_t> tangled) {
     const bool whole = int32_t(members.size()) == people.size();
     if (outcome == MutualSearch::Outcome::kNone) {
       if (members.size() == 2) {
-        return who + " could only give to each other (--no-mutual)";
+        return LeftToEachOther(exclusions_, members[0], members[1]);
       }
       return whole ? "every pairing of " + who +
                          " has two of them giving to each other (--no-mutual)"

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/random_source.h"
@@ -331,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "each other (--no-mutual)"},
         // The three on a one-way circle take each other's receivers, so
         // the two may give to them but never do.
-        ImpossibleCase{"two_who_can_only_give_to_each_other",
+        ImpossibleCase{"two_left_to_each_other_by_the_others",
                        Tied("", 5,
                             {{0, 1},
                              {0, 2},
@@ -343,8 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
                              {3, 4},
                              {4, 2}},
                             false, true),
-                       "\"P1\" and \"P2\" could only give to each other "
-                       "(--no-mutual)"},
+                       "\"P1\" and \"P2\" would give to each other in every "
+                       "pairing, the others taking everyone else the two may "
+                       "give to or get from (--no-mutual)"},
         ImpossibleCase{"the_whole_party", TrianglesJoinedByAPath(2, true),
                        "every pairing of \"P1\", \"P2\", \"P3\" and 5 others "
                        "has two of them giving to each other (--no-mutual)"},
@@ -374,6 +376,58 @@ TEST(PairingTest, NamesWhomHouseholdsKeepFromEveryone) {
   const Verdict verdict = Pairing(exclusions, budget).Decide();
   EXPECT_EQ(KindName(verdict.kind), KindName(Verdict::Kind::kImpossible));
   EXPECT_EQ(verdict.why, "\"Anna\" may give to nobody");
+}
+
+// Two whom households, with avoid lines or not, leave only each other:
+// the quick checks, which count avoid lines alone, miss them, and the
+// search of their part says what the rules leave each of them.
+TEST(PairingTest, SaysWhatLeavesTwoOnlyEachOther) {
+  enum : int32_t { kIlse, kEmil, kAnna, kBert, kCora, kDirk };
+  using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+  // Ilse and Emil each kept from Cora and Dirk both ways.
+  const Pairs apart = {
+      {kIlse, kCora}, {kIlse, kDirk}, {kEmil, kCora}, {kEmil, kDirk}};
+  const struct {
+    const char* what;
+    Pairs avoid;
+    Pairs households;
+    std::string why;
+  } cases[] = {
+      {"emil_only_with_ilse_who_may_give_to_five",
+       {},
+       {{kEmil, kAnna}, {kEmil, kBert}, {kEmil, kCora}, {kEmil, kDirk}},
+       "\"Emil\" could only give to and get from \"Ilse\" (--no-mutual)"},
+      {"both_may_only_give_to_each_other",
+       {{kIlse, kAnna}, {kIlse, kBert}, {kEmil, kAnna}, {kEmil, kBert}},
+       apart,
+       "\"Ilse\" and \"Emil\" could only give to each other (--no-mutual)"},
+      {"both_may_only_get_from_each_other",
+       {{kAnna, kIlse}, {kBert, kIlse}, {kAnna, kEmil}, {kBert, kEmil}},
+       apart,
+       "\"Ilse\" and \"Emil\" could only get from each other (--no-mutual)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryBudget budget(0);
+    SenderList senders;
+    ReceiverList receivers;
+    for (const char* name : {"Ilse", "Emil", "Anna", "Bert", "Cora", "Dirk"}) {
+      receivers.Append(senders.Append(name));
+    }
+    const People people(senders, budget);
+    Exclusions exclusions(people, true, budget);
+    for (const auto& [giver, receiver] : c.avoid) {
+      exclusions.AddAvoided(giver, receiver);
+    }
+    for (const auto& [one, other] : c.households) {
+      const int32_t household[] = {one, other};
+      exclusions.AddHousehold(household);
+    }
+    exclusions.Seal();
+    const Verdict verdict = Pairing(exclusions, budget).Decide();
+    EXPECT_EQ(KindName(verdict.kind), KindName(Verdict::Kind::kImpossible));
+    EXPECT_EQ(verdict.why, c.why);
+  }
 }
 
 TEST(LastPassTest, DrawsAFewMillionNumbersPastTheWindowsDraw) {

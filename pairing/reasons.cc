@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "names/quote.h"
 
@@ -19,6 +20,21 @@ void CountAvoided(const Exclusions& exclusions, std::vector<int32_t>& gives,
     const int32_t giver = int32_t(pair >> 32), receiver = int32_t(pair);
     if (giver != receiver) ++gives[giver], ++gets[receiver];
   }
+}
+
+// The one person whom person may give to (giving) or get from, if only one.
+std::optional<int32_t> OnlyOther(const Exclusions& exclusions, int32_t person,
+                                 bool giving) {
+  std::optional<int32_t> found;
+  for (int32_t other = 0; other < exclusions.people().size(); ++other) {
+    if (!(giving ? exclusions.Allowed(person, other)
+                 : exclusions.Allowed(other, person))) {
+      continue;
+    }
+    if (found) return std::nullopt;
+    found = other;
+  }
+  return found;
 }
 
 int64_t LinesOf(const People& people) {
@@ -87,18 +103,8 @@ std::string OnlyEachOther(const Exclusions& exclusions) {
   const People& people = exclusions.people();
   std::vector<int32_t> gives, gets;
   CountAvoided(exclusions, gives, gets);
-  // The one person whom person may give to (giving) or get from.
-  const auto only = [&](int32_t person, bool giving) -> std::optional<int32_t> {
-    std::optional<int32_t> found;
-    for (int32_t other = 0; other < people.size(); ++other) {
-      if (!(giving ? exclusions.Allowed(person, other)
-                   : exclusions.Allowed(other, person))) {
-        continue;
-      }
-      if (found) return std::nullopt;
-      found = other;
-    }
-    return found;
+  const auto only = [&](int32_t person, bool giving) {
+    return OnlyOther(exclusions, person, giving);
   };
   for (const bool giving : {true, false}) {
     const std::vector<int32_t>& avoided = giving ? gives : gets;
@@ -114,6 +120,31 @@ std::string OnlyEachOther(const Exclusions& exclusions) {
     }
   }
   return "";
+}
+
+std::string LeftToEachOther(const Exclusions& exclusions, int32_t one,
+                            int32_t other) {
+  const People& people = exclusions.people();
+  const auto only = [&](int32_t person, bool giving) {
+    return OnlyOther(exclusions, person, giving);
+  };
+  for (const auto& [person, partner] :
+       {std::pair(one, other), std::pair(other, one)}) {
+    if (only(person, true) == partner && only(person, false) == partner) {
+      return Quoted(people.Name(person)) + " could only give to and get from " +
+             Quoted(people.Name(partner)) + " (--no-mutual)";
+    }
+  }
+  const std::string both = Listed(people, {one, other});
+  if (only(one, true) == other && only(other, true) == one) {
+    return both + " could only give to each other (--no-mutual)";
+  }
+  if (only(one, false) == other && only(other, false) == one) {
+    return both + " could only get from each other (--no-mutual)";
+  }
+  return both +
+         " would give to each other in every pairing, the others taking "
+         "everyone else the two may give to or get from (--no-mutual)";
 }
 
 std::string Crowded(const Exclusions& exclusions) {

@@ -33,6 +33,11 @@ std::string Outnumbered(const Exclusions& exclusions,
 // or may get only from the other.
 std::string OnlyEachOther(const Exclusions& exclusions);
 
+// With --no-mutual: why one and other, two people who give to each other
+// in every pairing (a part of two), do so: the rules alone, or the others.
+std::string LeftToEachOther(const Exclusions& exclusions, int32_t one,
+                            int32_t other);
+
 // With --no-mutual: someone who needs more lines of others to give to
 // and get from (all different people) than there are who may.
 std::string Crowded(const Exclusions& exclusions);

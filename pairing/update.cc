@@ -6,6 +6,7 @@
 #include "names/quote.h"
 #include "pairing/matching.h"
 #include "pairing/pairing.h"
+#include "pairing/reasons.h"
 #include "pairing/update_repair.h"
 #include "people/people.h"
 
@@ -205,6 +206,33 @@ void Refuse(const Exclusions& exclusions, const UpdateRepair& repair,
   update.why_not = "it would change at least " + Givers(repair.least_changes());
 }
 
+// "" when newcomers' lines get from lines from before in receiver_of;
+// else a warning naming the people whom newcomers' lines give to more
+// often than they have lines from before. The search has newcomers given
+// to by givers from before wherever any update can. Its tables are charged
+// to budget.
+std::string NewcomersAmongThemselves(const People& people, const Lines& lines,
+                                     const std::vector<int32_t>& receiver_of,
+                                     MemoryBudget& budget) {
+  const Charged tables(budget, sizeof(int32_t) * 3 * size_t(people.size()));
+  std::vector<int32_t> from_before(people.size());
+  std::vector<int32_t> from_newcomers(people.size());
+  for (size_t position = 0; position < receiver_of.size(); ++position) {
+    if (lines.line_of[position] != kNone) ++from_before[people.At(position)];
+  }
+  std::vector<int32_t> named;
+  for (size_t giver = 0; giver < receiver_of.size(); ++giver) {
+    if (lines.line_of[giver] != kNone) continue;
+    const int32_t to = people.At(receiver_of[giver]);
+    if (++from_newcomers[to] == from_before[to] + 1) named.push_back(to);
+  }
+  if (named.empty()) return "";
+  return "the rules leave no update in which someone from before gives to "
+         "every newcomer: " +
+         Listed(people, named) +
+         (named.size() == 1 ? " gets from a newcomer" : " get from newcomers");
+}
+
 }  // namespace
 
 std::string ReadEarlierDraw(NamesFile& file, EarlierDraw& draw) {
@@ -259,6 +287,8 @@ UpdatedDraw UpdateDraw(const Exclusions& exclusions, const EarlierDraw& earlier,
     return update;
   }
   update.receiver_of = repair.receiver_of();
+  update.warning =
+      NewcomersAmongThemselves(people, lines, update.receiver_of, budget);
   for (size_t giver = 0; giver < n; ++giver) {
     const int32_t line = lines.line_of[giver];
     if (line == kNone) ++update.newcomers;

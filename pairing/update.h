@@ -48,6 +48,10 @@ struct UpdatedDraw {
   std::vector<int32_t> changed;
   // How many of changed give for the first time.
   int32_t newcomers = 0;
+  // When the rules leave no update in which givers from before give to
+  // every newcomer: a warning that says so and names those who get from a
+  // newcomer; else "".
+  std::string warning;
 };
 
 // Brings earlier up to date with the people of exclusions (sealed),
@@ -57,7 +61,9 @@ struct UpdatedDraw {
 // newcomer goes between a giver from before and that giver's receiver.
 // Where that would have someone give to themselves or break a rule, the
 // fewest further givers change (UpdateRepair), with RandomSource choosing
-// among equals: the seed decides everything. A name on k lines is k
+// among equals: the seed decides everything. Newcomers are given to by
+// givers from before; where no update keeps the rules so, newcomers give
+// to them too, and warning says so. A name on k lines is k
 // people here: its first lines are those of the earlier draw, in order;
 // lines beyond those it had are newcomers, lines it lost are gone. Tables
 // are charged to budget (std::bad_alloc when it is short). The search

@@ -5,8 +5,13 @@
 #include <malloc.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "draw/io_error.h"
@@ -56,6 +61,31 @@ struct ContextDestroy {
   void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 
+// The PDF's creation date as Cairo takes it, ISO 8601 in UTC: the time that
+// SOURCE_DATE_EPOCH gives in seconds, or "" (none) when it is unset or not
+// a decimal count of seconds up to the year 9999. Without a date, the same
+// draw makes the same bytes.
+std::string CreationDate() {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch == nullptr) return "";
+  const char* end = epoch + std::char_traits<char>::length(epoch);
+  int64_t seconds = -1;
+  const auto [stop, error] = std::from_chars(epoch, end, seconds);
+  constexpr int64_t kLast = 253402300799;  // 9999-12-31T23:59:59Z
+  if (epoch == end || *epoch == '-' || error != std::errc() || stop != end ||
+      seconds > kLast) {
+    return "";
+  }
+  const time_t time = static_cast<time_t>(seconds);
+  struct tm utc {};
+  char date[sizeof "YYYY-MM-DDThh:mm:ssZ"];
+  if (gmtime_r(&time, &utc) == nullptr ||
+      std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) {
+    return "";
+  }
+  return date;
+}
+
 }  // namespace
 
 void WriteSlipsPdf(ResultsFile& file, const std::string& path,
@@ -77,6 +107,10 @@ void WriteSlipsPdf(ResultsFile& file, const std::string& path,
                                  kSlipsPdfTitle);
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
                                  kSlipsPdfCreator);
+  // Cairo dates a PDF with the time of now unless given a date; an empty
+  // one leaves the date out.
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
+                                 CreationDate().c_str());
   std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
   const int64_t pages = layout.PageCount(senders.size());
   std::vector<SlipNames> page;

@@ -19,9 +19,11 @@ inline constexpr char kSlipsPdfCreator[] = "frostle-draw";
 
 // Writes to file, as a PDF of pages of paper, the printed slip of every
 // position of senders and receivers in order, with note on each, and
-// closes file; fonts are embedded. Calls progress(pages done, pages) after
-// each page. Throws IoError naming path when writing fails. Makes the
-// process keep up to 64 MiB of freed memory for reuse (M_TRIM_THRESHOLD).
+// closes file; fonts are embedded. The PDF is dated only when
+// SOURCE_DATE_EPOCH gives a time, and then with that time, so the same
+// slips make the same bytes. Calls progress(pages done, pages) after each
+// page. Throws IoError naming path when writing fails. Makes the process
+// keep up to 64 MiB of freed memory for reuse (M_TRIM_THRESHOLD).
 void WriteSlipsPdf(ResultsFile& file, const std::string& path,
                    const Paper& paper, const SenderList& senders,
                    const ReceiverList& receivers, std::string_view note,
