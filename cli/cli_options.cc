@@ -4,7 +4,6 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include "draw/version.h"
 #include "names/quote.h"
@@ -91,14 +90,6 @@ constexpr option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-std::optional<uint32_t> ParseSeed(std::string_view text) {
-  uint32_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return seed;
-}
-
 bool IsControl(char c) {
   return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
 }
@@ -150,10 +141,11 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     }
     switch (found) {
       case 's':
-        options.seed = ParseSeed(optarg);
+        options.seed = Seed::Parse(optarg);
         if (!options.seed) {
           return {std::nullopt, std::string("invalid seed '") + optarg +
-                                    "': give a number from 0 to 4294967295"};
+                                    "': give a number from 0 to 4294967295 "
+                                    "or 32 hex digits"};
         }
         break;
       case kShowSeed:

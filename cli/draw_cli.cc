@@ -92,9 +92,10 @@ class DrawCommand {
                   "(--output=-); the shell's noclobber (set -C) can");
     }
     if (options_.check) return kGoOn;  // draws nothing
-    const uint32_t seed = options_.seed ? *options_.seed : SystemSeed();
+    const Seed seed =
+        options_.seed ? *options_.seed : Seed::Number(SystemSeed());
     SeedRandomSource(seed);
-    if (options_.show_seed) Say("seed " + std::to_string(seed));
+    if (options_.show_seed) Say("seed " + seed.ToString());
     return kGoOn;
   }
 
