@@ -54,7 +54,7 @@ std::string Possible(const Party& party, const DrawOptions& options,
 
 // Runs step, which fills drawn or says why not in error: drawn, or null.
 template <typename Step>
-std::unique_ptr<DrawnParty> Drawing(const Party& party, uint32_t seed,
+std::unique_ptr<DrawnParty> Drawing(const Party& party, const Seed& seed,
                                     std::string* error, Step step) {
   auto drawn = std::make_unique<DrawnParty>();
   drawn->seed = seed;
@@ -135,8 +135,8 @@ PartyCheck CheckParty(const Party& party, const DrawOptions& options,
 }
 
 std::unique_ptr<DrawnParty> DrawParty(const Party& party,
-                                      const DrawOptions& options, uint32_t seed,
-                                      std::string* error) {
+                                      const DrawOptions& options,
+                                      const Seed& seed, std::string* error) {
   return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
     std::string why = Possible(party, options, rules, drawn.senders, false);
     if (!why.empty()) return why;
@@ -150,7 +150,7 @@ std::unique_ptr<DrawnParty> DrawParty(const Party& party,
 std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
                                         const DrawOptions& options,
                                         const std::string& earlier,
-                                        uint32_t seed, std::string* error) {
+                                        const Seed& seed, std::string* error) {
   return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
     std::string why = Possible(party, options, rules, drawn.senders, true);
     if (!why.empty()) return why;
@@ -166,7 +166,7 @@ std::string NewSlips(const DrawnParty& drawn) {
 std::string SameDrawCommand(const std::string& names_path, const Party& party,
                             const DrawOptions& options,
                             const DrawnParty& drawn) {
-  std::string command = "frostle-draw --seed " + std::to_string(drawn.seed);
+  std::string command = "frostle-draw --seed " + drawn.seed.ToString();
   if (HasHouseholds(party)) {
     command += " --households " + Quoted(HouseholdsPathFor(names_path));
   }
