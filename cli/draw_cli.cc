@@ -92,8 +92,7 @@ class DrawCommand {
                   "(--output=-); the shell's noclobber (set -C) can");
     }
     if (options_.check) return kGoOn;  // draws nothing
-    const Seed seed =
-        options_.seed ? *options_.seed : Seed::Number(SystemSeed());
+    const Seed seed = options_.seed ? *options_.seed : SystemSeed();
     SeedRandomSource(seed);
     if (options_.show_seed) Say("seed " + seed.ToString());
     return kGoOn;

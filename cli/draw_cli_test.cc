@@ -249,6 +249,36 @@ std::string ThirtyNames() {
   return names;
 }
 
+// Whether text is a long seed as written: 32 lowercase hex digits.
+bool IsLongSeed(const std::string& text) {
+  return text.size() == 32 &&
+         text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+TEST(DrawCliTest, SeedsFromTheSystemAndShowsTheLongSeedToDrawAgain) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", ThirtyNames());
+  std::vector<std::string> seeds, results;
+  for (int run = 0; run < 2; ++run) {
+    const CliRun draw = RunCli({"--show-seed", dir / "party.txt"});
+    ASSERT_EQ(draw.status, 0);
+    ASSERT_TRUE(draw.err.starts_with("frostle-draw: seed ")) << draw.err;
+    seeds.push_back(draw.err.substr(19, draw.err.size() - 20));
+    EXPECT_TRUE(IsLongSeed(seeds.back())) << draw.err;
+    EXPECT_EQ(draw.err, "frostle-draw: seed " + seeds.back() + "\n");
+    results.push_back(ReadFileBytes(dir / "frostled-party.txt"));
+  }
+  EXPECT_NE(seeds[0], seeds[1]) << "two draws got the same random seed";
+  EXPECT_NE(results[0], results[1]) << "two random draws drew alike";
+  for (int run = 0; run < 2; ++run) {
+    const CliRun again =
+        RunCli({"--show-seed", "--seed", seeds[run], dir / "party.txt"});
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "frostle-draw: seed " + seeds[run] + "\n");
+    EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), results[run]);
+  }
+}
+
 TEST(DrawCliTest, ALongSeedMakesItsOwnDrawAgainByteForByte) {
   TempDir dir;
   const std::string names = ThirtyNames();
@@ -274,25 +304,6 @@ TEST(DrawCliTest, ALongSeedMakesItsOwnDrawAgainByteForByte) {
     // The engine seeded so draws it, as the window's draw does.
     EXPECT_EQ(first, WindowResults(names, *Seed::Parse(seed)));
     EXPECT_TRUE(drawn.insert(first).second) << "another seed drew it too";
-  }
-}
-
-TEST(DrawCliTest, SeedsFromTheSystemAndShowsTheSeedToDrawAgain) {
-  TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFiveNames);
-  std::vector<std::string> seeds, results;
-  for (int run = 0; run < 2; ++run) {
-    const CliRun draw = RunCli({"--show-seed", dir / "party.txt"});
-    ASSERT_EQ(draw.status, 0);
-    ASSERT_TRUE(draw.err.starts_with("frostle-draw: seed ")) << draw.err;
-    seeds.push_back(draw.err.substr(19, draw.err.size() - 20));
-    results.push_back(ReadFileBytes(dir / "frostled-party.txt"));
-  }
-  EXPECT_NE(seeds[0], seeds[1]) << "two draws got the same random seed";
-  for (int run = 0; run < 2; ++run) {
-    ASSERT_EQ(RunCli({"--seed", seeds[run], dir / "party.txt"}).status, 0);
-    EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), results[run]);
-    EXPECT_EQ(results[run], WindowResults(kFiveNames, std::stoul(seeds[run])));
   }
 }
 

@@ -60,15 +60,20 @@ void SeedFromClock() {
   SeedRandomSource(static_cast<uint32_t>(std::time(nullptr)));
 }
 
-uint32_t SystemSeed() {
-  uint32_t seed;
-  for (;;) {
-    const ssize_t got = Env::Current().GetRandom(&seed, sizeof seed, 0);
-    if (got == sizeof seed) return seed;
-    if (got < 0 && errno != EINTR) {
+Seed SystemSeed() {
+  std::array<uint32_t, 4> words;
+  auto* const bytes = reinterpret_cast<unsigned char*>(words.data());
+  size_t got = 0;
+  while (got < sizeof words) {
+    const ssize_t read =
+        Env::Current().GetRandom(bytes + got, sizeof words - got, 0);
+    if (read > 0) {
+      got += static_cast<size_t>(read);
+    } else if (read < 0 && errno != EINTR) {
       throw IoError("read", "the random source", errno);
     }
   }
+  return Seed::Long(words);
 }
 
 void SeedRandomSource(uint32_t seed) { RandomSource().seed(seed); }

@@ -70,10 +70,10 @@ class Seed {
   std::array<uint32_t, 4> words_;  // a number has the others 0
 };
 
-// A seed from the system's random source (getrandom through Env), which
-// nobody can guess as they could the clock. Throws IoError when it cannot
-// be read.
-uint32_t SystemSeed();
+// A long seed of 128 bits from the system's random source (getrandom
+// through Env), which nobody can guess as they could the clock. Throws
+// IoError when it cannot be read.
+Seed SystemSeed();
 
 // Seeds RandomSource with the number seed: for the old window's draws.
 void SeedRandomSource(uint32_t seed);

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "draw/io_error.h"
+#include "testing/fault_env.h"
 
 namespace frostle {
 
@@ -161,6 +164,59 @@ TEST(SeedTest, ALongSeedFillsTheStateThroughSeedSeqWithAllItsWords) {
     state >> first;
     EXPECT_NE(StateOf(RandomSource()), StateOf(Mt19937(first)))
         << Seed::Long(words).ToString();
+  }
+}
+
+TEST(SystemSeedTest, GivesADifferentLongSeedEachTime) {
+  const Seed first = SystemSeed();
+  const Seed second = SystemSeed();
+  EXPECT_TRUE(first.is_long());
+  EXPECT_TRUE(second.is_long());
+  EXPECT_NE(first, second);
+}
+
+TEST(SystemSeedTest, ReadsAll16BytesThroughInterruptionsAndShortReads) {
+  using Op = FaultEnv::Op;
+  const struct {
+    const char* what;
+    std::vector<FaultEnv::Fault> faults;
+    std::vector<size_t> asked;  // bytes asked of each call
+    int error;                  // of the IoError thrown, or 0
+  } cases[] = {
+      {"whole", {}, {16}, 0},
+      {"interrupted twice",
+       {FaultEnv::Fail(Op::kGetRandom, "", EINTR, 1, 2)},
+       {16, 16, 16},
+       0},
+      {"short twice",
+       {FaultEnv::Shorten(Op::kGetRandom, "", 3, 1, 2)},
+       {16, 13, 10},
+       0},
+      {"failing", {FaultEnv::Fail(Op::kGetRandom, "", ENOSYS)}, {16}, ENOSYS},
+      {"failing after a short read",
+       {FaultEnv::Shorten(Op::kGetRandom, "", 5),
+        FaultEnv::Fail(Op::kGetRandom, "", EIO, 2)},
+       {16, 11},
+       EIO},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultEnv env;
+    for (const FaultEnv::Fault& fault : c.faults) env.Inject(fault);
+    ScopedEnv scoped(env);
+    int error = 0;
+    try {
+      EXPECT_TRUE(SystemSeed().is_long());
+    } catch (const IoError& failure) {
+      error = failure.error_number();
+      EXPECT_EQ(failure.path(), "the random source");
+    }
+    EXPECT_EQ(error, c.error);
+    std::vector<size_t> asked;
+    for (const auto& call : env.CallsOf(Op::kGetRandom)) {
+      asked.push_back(call.size);
+    }
+    EXPECT_EQ(asked, c.asked);
   }
 }
 

@@ -424,7 +424,7 @@ void OrganiserWindow::DrawClick(GtkWidget*) {
   if (!drawn_saved_ && !MayDiscard("Draw again")) return;
   std::string error;
   std::unique_ptr<DrawnParty> drawn =
-      DrawParty(party_, Options(), Seed::Number(SystemSeed()), &error);
+      DrawParty(party_, Options(), SystemSeed(), &error);
   if (!drawn) {
     Warn(error, "No Draw");
     return;
@@ -438,7 +438,7 @@ void OrganiserWindow::UpdateClick(GtkWidget*) {
   if (!earlier_dialog_.Execute(Window())) return;
   std::string error;
   std::unique_ptr<DrawnParty> drawn = UpdateParty(
-      party_, Options(), earlier_dialog_.FileName(), Seed::Number(SystemSeed()), &error);
+      party_, Options(), earlier_dialog_.FileName(), SystemSeed(), &error);
   if (!drawn) {
     Warn(error, "No Update");
     return;
