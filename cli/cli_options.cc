@@ -4,7 +4,6 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <charconv>
 
 #include "draw/version.h"
 #include "names/quote.h"
@@ -26,9 +25,14 @@ const std::string_view kCliHelp =
     "pairs to frostled-NAMES_FILE beside it: all or nothing, even if "
     "interrupted.\n"
     "\n"
-    "  -s, --seed=N      draw with seed N (0 to 4294967295); else a random "
-    "one\n"
-    "      --show-seed   print the seed of the draw on standard error\n"
+    "  -s, --seed=N      draw with seed N (0 to 4294967295) or a long seed of "
+    "32\n"
+    "                    hex digits; N draws as frostle-it does. Else the "
+    "seed\n"
+    "                    is a long one, 128 random bits from the system\n"
+    "      --show-seed   print the seed on standard error; --seed with it "
+    "makes\n"
+    "                    the same draw again, byte for byte\n"
     "  -o, --output=FILE write the pairs to FILE instead; - for standard "
     "output\n"
     "      --slips=DIR   also write slips, GIVER.txt, into DIR, new or empty\n"
@@ -91,14 +95,6 @@ constexpr option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-std::optional<uint32_t> ParseSeed(std::string_view text) {
-  uint32_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return seed;
-}
-
 bool IsControl(char c) {
   return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
 }
@@ -150,10 +146,11 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     }
     switch (found) {
       case 's':
-        options.seed = ParseSeed(optarg);
+        options.seed = Seed::Parse(optarg);
         if (!options.seed) {
           return {std::nullopt, std::string("invalid seed '") + optarg +
-                                    "': give a number from 0 to 4294967295"};
+                                    "': give a number from 0 to 4294967295 "
+                                    "or 32 hex digits"};
         }
         break;
       case kShowSeed:

@@ -2,11 +2,12 @@
 #ifndef FROSTLE_CLI_CLI_OPTIONS_H_
 #define FROSTLE_CLI_CLI_OPTIONS_H_
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "draw/random_source.h"
 
 namespace frostle {
 
@@ -16,7 +17,7 @@ struct CliOptions {
   Action action = Action::kDraw;
   std::string names_path;
   std::optional<std::string> output_path;
-  std::optional<uint32_t> seed;
+  std::optional<Seed> seed;
   bool show_seed = false;
   std::optional<std::string> slips_folder;
   std::vector<std::string> avoid_files;

@@ -12,25 +12,33 @@ namespace {
 using Args = std::vector<std::string>;
 
 TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
+  const Seed long_seed =
+      Seed::Long({0x0123abcd, 0x4567ef01, 0x89abcdef, 0xfedcba98});
   const struct {
     Args args;
-    uint32_t seed;
+    Seed seed;
     std::string names_path;
   } cases[] = {
-      {{"--seed", "7", "a.txt"}, 7, "a.txt"},
-      {{"--seed=7", "a.txt"}, 7, "a.txt"},
-      {{"-s", "7", "a.txt"}, 7, "a.txt"},
-      {{"-s7", "a.txt"}, 7, "a.txt"},
-      {{"a.txt", "--seed", "4294967295"}, 4294967295u, "a.txt"},
-      {{"--se=0", "a.txt"}, 0, "a.txt"},
-      {{"-s", "1", "--", "-a.txt"}, 1, "-a.txt"},
-      {{"-s", "1", "-"}, 1, "-"},
+      {{"--seed", "7", "a.txt"}, Seed::Number(7), "a.txt"},
+      {{"--seed=7", "a.txt"}, Seed::Number(7), "a.txt"},
+      {{"-s", "7", "a.txt"}, Seed::Number(7), "a.txt"},
+      {{"-s7", "a.txt"}, Seed::Number(7), "a.txt"},
+      {{"a.txt", "--seed", "4294967295"}, Seed::Number(4294967295u), "a.txt"},
+      {{"--se=0", "a.txt"}, Seed::Number(0), "a.txt"},
+      {{"-s", "1", "--", "-a.txt"}, Seed::Number(1), "-a.txt"},
+      {{"-s", "1", "-"}, Seed::Number(1), "-"},
+      {{"--seed", "0123abcd4567ef0189abcdeffedcba98", "a.txt"},
+       long_seed,
+       "a.txt"},
+      {{"-s0123ABCD4567EF0189ABCDEFFEDCBA98", "a.txt"}, long_seed, "a.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const ParsedArgs parsed = ParseArgs(c.args);
     ASSERT_TRUE(parsed.options) << parsed.error;
-    EXPECT_EQ(parsed.options->seed, c.seed);
+    ASSERT_TRUE(parsed.options->seed);
+    EXPECT_EQ(parsed.options->seed->ToString(), c.seed.ToString());
+    EXPECT_TRUE(*parsed.options->seed == c.seed);
     EXPECT_EQ(parsed.options->names_path, c.names_path);
   }
   const ParsedArgs all =
@@ -86,11 +94,20 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"--no-mutual=yes", "a"},
        "option '--no-mutual' doesn't allow an argument"},
       {{"--seed", "-1", "a"},
-       "invalid seed '-1': give a number from 0 to 4294967295"},
+       "invalid seed '-1': give a number from 0 to 4294967295 or 32 hex "
+       "digits"},
       {{"--seed=4294967296", "a"},
-       "invalid seed '4294967296': give a number from 0 to 4294967295"},
+       "invalid seed '4294967296': give a number from 0 to 4294967295 or 32 "
+       "hex digits"},
       {{"--seed", "1x", "a"},
-       "invalid seed '1x': give a number from 0 to 4294967295"},
+       "invalid seed '1x': give a number from 0 to 4294967295 or 32 hex "
+       "digits"},
+      {{"-s", "0123abcd4567ef0189abcdeffedcba9", "a"},
+       "invalid seed '0123abcd4567ef0189abcdeffedcba9': give a number from 0 "
+       "to 4294967295 or 32 hex digits"},
+      {{"--seed=0123abcd4567ef0189abcdeffedcba98f", "a"},
+       "invalid seed '0123abcd4567ef0189abcdeffedcba98f': give a number from "
+       "0 to 4294967295 or 32 hex digits"},
       {{"--seed=", "a"}, "the value of '--seed' is empty"},
       {{"--slips=", "a"}, "the value of '--slips' is empty"},
       {{"a", "--avoid", ""}, "the value of '--avoid' is empty"},

@@ -35,9 +35,6 @@
 namespace frostle {
 namespace {
 
-// Marks the seed of the searches' numbers apart from the draw's.
-constexpr uint32_t kSearchStream = 0x73656172;
-
 enum Status {
   kDrawn = 0,
   kIoError = 1,
@@ -97,7 +94,7 @@ class DrawCommand {
     if (options_.check) return kGoOn;  // draws nothing
     seed_ = options_.seed ? *options_.seed : SystemSeed();
     SeedRandomSource(seed_);
-    if (options_.show_seed) Say("seed " + std::to_string(seed_));
+    if (options_.show_seed) Say("seed " + seed_.ToString());
     return kGoOn;
   }
 
@@ -151,8 +148,7 @@ class DrawCommand {
     if (!options_.check) {
       // The searches' own numbers come from the seed, so that the same seed
       // draws the same pairs, but never from RandomSource's.
-      std::seed_seq search_seed{seed_, kSearchStream};
-      limits.search_random.emplace(search_seed);
+      limits.search_random = SearchRandom(seed_);
     }
     limits.report = [this](uint64_t spent, uint64_t steps) {
       if (deciding_) deciding_->Update(int64_t(spent * 100 / steps), 100);
@@ -529,7 +525,7 @@ class DrawCommand {
   std::optional<MemoryBudget> budget_;
   std::optional<People> people_;
   std::optional<Exclusions> exclusions_;
-  uint32_t seed_ = 0;
+  Seed seed_ = Seed::Number(0);  // once seeded
   std::optional<Pairing> pairing_;
   Progress* deciding_ = nullptr;   // while the pairing is decided
   std::vector<FileId> avoid_ids_;  // of the avoid and households files read

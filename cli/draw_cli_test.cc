@@ -28,14 +28,20 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// The results that the window's draw writes for names with seed.
-std::string WindowResults(std::string_view names, uint32_t seed) {
+// The results that the window's draw writes for names with seed, a long
+// seed too.
+std::string WindowResults(std::string_view names, const Seed& seed) {
   SilentReporter silent;
   TempDir dir;
   WriteFileBytes(dir / "names", names);
   SeedRandomSource(seed);
   EXPECT_EQ(RunDraw(dir / "names", silent), DrawOutcome::Completed);
   return ReadFileBytes(dir / "frostled-names");
+}
+
+// The results that the window's draw writes for names with the number seed.
+std::string WindowResults(std::string_view names, uint32_t seed) {
+  return WindowResults(names, Seed::Number(seed));
 }
 
 // The pairs of a results file, "giver>receiver", without the header.
@@ -236,22 +242,68 @@ TEST(DrawCliTest, WarnsOnceOfEachRepeatedNameAndDrawsAsTheWindowDoes) {
   EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), WindowResults(names, 3));
 }
 
-TEST(DrawCliTest, SeedsFromTheSystemAndShowsTheSeedToDrawAgain) {
+// Thirty names: so many pairings that two seeds never draw alike.
+std::string ThirtyNames() {
+  std::string names;
+  for (int i = 1; i <= 30; ++i) names += "Person " + std::to_string(i) + "\n";
+  return names;
+}
+
+// Whether text is a long seed as written: 32 lowercase hex digits.
+bool IsLongSeed(const std::string& text) {
+  return text.size() == 32 &&
+         text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+TEST(DrawCliTest, SeedsFromTheSystemAndShowsTheLongSeedToDrawAgain) {
   TempDir dir;
-  WriteFileBytes(dir / "party.txt", kFiveNames);
+  WriteFileBytes(dir / "party.txt", ThirtyNames());
   std::vector<std::string> seeds, results;
   for (int run = 0; run < 2; ++run) {
     const CliRun draw = RunCli({"--show-seed", dir / "party.txt"});
     ASSERT_EQ(draw.status, 0);
     ASSERT_TRUE(draw.err.starts_with("frostle-draw: seed ")) << draw.err;
     seeds.push_back(draw.err.substr(19, draw.err.size() - 20));
+    EXPECT_TRUE(IsLongSeed(seeds.back())) << draw.err;
+    EXPECT_EQ(draw.err, "frostle-draw: seed " + seeds.back() + "\n");
     results.push_back(ReadFileBytes(dir / "frostled-party.txt"));
   }
   EXPECT_NE(seeds[0], seeds[1]) << "two draws got the same random seed";
+  EXPECT_NE(results[0], results[1]) << "two random draws drew alike";
   for (int run = 0; run < 2; ++run) {
-    ASSERT_EQ(RunCli({"--seed", seeds[run], dir / "party.txt"}).status, 0);
+    const CliRun again =
+        RunCli({"--show-seed", "--seed", seeds[run], dir / "party.txt"});
+    ASSERT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "frostle-draw: seed " + seeds[run] + "\n");
     EXPECT_EQ(ReadFileBytes(dir / "frostled-party.txt"), results[run]);
-    EXPECT_EQ(results[run], WindowResults(kFiveNames, std::stoul(seeds[run])));
+  }
+}
+
+TEST(DrawCliTest, ALongSeedMakesItsOwnDrawAgainByteForByte) {
+  TempDir dir;
+  const std::string names = ThirtyNames();
+  WriteFileBytes(dir / "party.txt", names);
+  const std::string seeds[] = {
+      "0123456789abcdef0123456789abcdef",
+      "0123456789abcdef0123456789abcdee",  // the last bit changed
+      "8123456789abcdef0123456789abcdef",  // the first bit changed
+      "00000000000000000000000000000001", "1",
+  };
+  std::set<std::string> drawn;
+  for (const std::string& seed : seeds) {
+    SCOPED_TRACE(seed);
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+      const CliRun draw = RunCli({"-s", seed, dir / "party.txt"});
+      ASSERT_EQ(draw.status, 0) << draw.err;
+      EXPECT_EQ(draw.err, "");
+      const std::string results = ReadFileBytes(dir / "frostled-party.txt");
+      if (run == 0) first = results;
+      EXPECT_EQ(results, first) << "the same seed drew anew";
+    }
+    // The engine seeded so draws it, as the window's draw does.
+    EXPECT_EQ(first, WindowResults(names, *Seed::Parse(seed)));
+    EXPECT_TRUE(drawn.insert(first).second) << "another seed drew it too";
   }
 }
 

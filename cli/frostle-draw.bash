@@ -2,7 +2,7 @@
 # bash completion for frostle-draw: its options; file names for the names
 # file, --avoid, --households, --update and --output; folders only for
 # --slips; folders and PDF files for --print; the papers for --paper;
-# nothing for a seed or a note.
+# nothing for a seed (a number or 32 hex digits) or a note.
 # Both "--option value" and "--option=value" are completed.
 
 _frostle_draw() {

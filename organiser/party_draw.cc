@@ -40,21 +40,23 @@ std::string TooFew(const SenderList& senders) {
 }
 
 // Reads the rules of party and options into rules: "" or why no draw is
-// possible.
+// possible. A draw gives its seed, from which the searches draw as
+// frostle-draw's do.
 std::string Possible(const Party& party, const DrawOptions& options,
-                     PartyRules& rules, const SenderList& senders,
-                     bool always) {
+                     PartyRules& rules, const SenderList& senders, bool always,
+                     const std::optional<Seed>& seed = std::nullopt) {
   if (senders.size() < 2) return TooFew(senders);
   if (std::string refusal = rules.Read(party, options, always);
       !refusal.empty()) {
     return refusal;
   }
-  return WhyNoDraw(rules.Decide());
+  return WhyNoDraw(rules.Decide(
+      seed ? std::optional<Mt19937>(SearchRandom(*seed)) : std::nullopt));
 }
 
 // Runs step, which fills drawn or says why not in error: drawn, or null.
 template <typename Step>
-std::unique_ptr<DrawnParty> Drawing(const Party& party, uint32_t seed,
+std::unique_ptr<DrawnParty> Drawing(const Party& party, const Seed& seed,
                                     std::string* error, Step step) {
   auto drawn = std::make_unique<DrawnParty>();
   drawn->seed = seed;
@@ -136,10 +138,11 @@ PartyCheck CheckParty(const Party& party, const DrawOptions& options,
 }
 
 std::unique_ptr<DrawnParty> DrawParty(const Party& party,
-                                      const DrawOptions& options, uint32_t seed,
-                                      std::string* error) {
+                                      const DrawOptions& options,
+                                      const Seed& seed, std::string* error) {
   return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
-    std::string why = Possible(party, options, rules, drawn.senders, false);
+    std::string why =
+        Possible(party, options, rules, drawn.senders, false, seed);
     if (!why.empty()) return why;
     SeedRandomSource(seed);
     return WhyNoDraw(DrawPairing(drawn.senders, drawn.receivers,
@@ -151,9 +154,10 @@ std::unique_ptr<DrawnParty> DrawParty(const Party& party,
 std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
                                         const DrawOptions& options,
                                         const std::string& earlier,
-                                        uint32_t seed, std::string* error) {
+                                        const Seed& seed, std::string* error) {
   return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
-    std::string why = Possible(party, options, rules, drawn.senders, true);
+    std::string why =
+        Possible(party, options, rules, drawn.senders, true, seed);
     if (!why.empty()) return why;
     SeedRandomSource(seed);
     return Update(rules, drawn, options, earlier);
@@ -169,7 +173,7 @@ std::string NewSlips(const DrawnParty& drawn) {
 std::string SameDrawCommand(const std::string& names_path, const Party& party,
                             const DrawOptions& options,
                             const DrawnParty& drawn) {
-  std::string command = "frostle-draw --seed " + std::to_string(drawn.seed);
+  std::string command = "frostle-draw --seed " + drawn.seed.ToString();
   if (HasHouseholds(party)) {
     command += " --households " + Quoted(HouseholdsPathFor(names_path));
   }

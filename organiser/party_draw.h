@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw/name_lists.h"
+#include "draw/random_source.h"
 #include "organiser/party.h"
 #include "organiser/party_rules.h"
 
@@ -40,7 +41,7 @@ PartyCheck CheckParty(const Party& party, const DrawOptions& options,
 struct DrawnParty {
   SenderList senders;
   ReceiverList receivers;
-  uint32_t seed = 0;
+  Seed seed = Seed::Number(0);
   // Of an update: the earlier results file, the sender positions whose
   // receiver changed, in order, and how many of those give for the first
   // time.
@@ -55,8 +56,8 @@ struct DrawnParty {
 // households file that SaveParty writes, and options. nullptr with why in
 // error when no pairing turns up or a file cannot be read.
 std::unique_ptr<DrawnParty> DrawParty(const Party& party,
-                                      const DrawOptions& options, uint32_t seed,
-                                      std::string* error);
+                                      const DrawOptions& options,
+                                      const Seed& seed, std::string* error);
 
 // Brings the draw in the results file at earlier up to date with party, as
 // frostle-draw --seed seed --update does: only the givers that must change
@@ -64,7 +65,7 @@ std::unique_ptr<DrawnParty> DrawParty(const Party& party,
 std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
                                         const DrawOptions& options,
                                         const std::string& earlier,
-                                        uint32_t seed, std::string* error);
+                                        const Seed& seed, std::string* error);
 
 // How many givers of an update need a new slip, in frostle-draw's words:
 // "3 givers have a new receiver, 1 of them a newcomer.", then its warning

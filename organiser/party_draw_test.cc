@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <optional>
+#include <set>
 
 #include "organiser/draw_output.h"
 #include "organiser/party_checker.h"
@@ -156,6 +157,10 @@ std::string PairsOf(const DrawnParty& drawn, const TempDir& dir) {
 
 class SameDrawTest : public ::testing::Test {
  protected:
+  // A long seed such as the window draws with.
+  inline static const Seed kLongSeed =
+      Seed::Long({0x9e3779b9, 0x7f4a7c15, 0xf39cc060, 0x5cedc834});
+
   void SetUp() override {
     for (const char* name : {"Anna", "Bert", "Cora", "Dora", "Erik", "Finn",
                              "Gus", "Hana", "Ivo", "Jan", "Kim", "Anna"}) {
@@ -171,17 +176,19 @@ class SameDrawTest : public ::testing::Test {
   }
 
   // Checks that the window's draw with options is frostle-draw's with
-  // args, seed after seed.
+  // args, seed after seed: the numbers 1 to 40 and a long seed.
   void ExpectTheSameDraws(const Party& party, const DrawOptions& options,
                           const std::vector<std::string>& args) {
     ASSERT_EQ(SaveParty(dir_ / "party.txt", party), "");
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
-      SCOPED_TRACE(seed);
+    std::vector<Seed> seeds = {kLongSeed};
+    for (uint32_t n = 1; n <= 40; ++n) seeds.push_back(Seed::Number(n));
+    for (const Seed& seed : seeds) {
+      SCOPED_TRACE(seed.ToString());
       std::string error;
       const auto drawn = DrawParty(party, options, seed, &error);
       ASSERT_NE(drawn, nullptr) << error;
-      std::vector<std::string> command{"--seed", std::to_string(seed),
-                                       "--output", dir_ / "cli-pairs.txt"};
+      std::vector<std::string> command{"--seed", seed.ToString(), "--output",
+                                       dir_ / "cli-pairs.txt"};
       command.insert(command.end(), args.begin(), args.end());
       command.push_back(dir_ / "party.txt");
       ASSERT_EQ(RunFrostleDraw(command), 0);
@@ -217,33 +224,58 @@ TEST_F(SameDrawTest, WithEverything) {
                       dir_ / "last.txt", "--no-mutual"});
 }
 
-TEST_F(SameDrawTest, AnUpdateAfterADropOut) {
+TEST_F(SameDrawTest, AnUpdateAfterADropOutOrWithNewcomers) {
   std::string error;
-  const auto first = DrawParty(party_, {}, 7, &error);
+  const auto first = DrawParty(party_, {}, Seed::Number(7), &error);
   ASSERT_NE(first, nullptr) << error;
   WriteFileBytes(dir_ / "earlier.txt", PairsOf(*first, dir_));
-  Party changed = party_;
-  changed.erase(changed.begin() + 3);  // Dora drops out
-  changed.push_back({"Lea", ""});
-  ASSERT_EQ(SaveParty(dir_ / "party.txt", changed), "");
-  for (uint32_t seed = 1; seed <= 20; ++seed) {
-    SCOPED_TRACE(seed);
-    const auto updated =
-        UpdateParty(changed, {}, dir_ / "earlier.txt", seed, &error);
-    ASSERT_NE(updated, nullptr) << error;
-    ASSERT_EQ(RunFrostleDraw({"--seed", std::to_string(seed), "--households",
-                              dir_ / "households-party.txt", "--update",
-                              dir_ / "earlier.txt", "--output",
-                              dir_ / "cli-pairs.txt", dir_ / "party.txt"},
-                             dir_ / "said.txt"),
-              0);
-    ASSERT_EQ(PairsOf(*updated, dir_), ReadFileBytes(dir_ / "cli-pairs.txt"));
-    // At least Dora's giver and the newcomer give anew.
-    EXPECT_GE(updated->changed.size(), 2u);
-    EXPECT_EQ(updated->newcomers, 1);
-    EXPECT_EQ(ReadFileBytes(dir_ / "said.txt"),
-              "Wrote the pairs to \"" + dir_ / "cli-pairs.txt" + "\"\n" +
-                  NewSlips(*updated) + "\n");
+  Party dropped = party_;
+  dropped.erase(dropped.begin() + 3);  // Dora drops out
+  dropped.push_back({"Lea", ""});
+  Party joined = party_;
+  joined.push_back({"Lea", ""});
+  joined.push_back({"Max", ""});
+  const struct {
+    const char* what;
+    Party changed;
+    size_t changed_at_least;  // givers with a new receiver
+    int32_t newcomers;
+    size_t updates_at_least;  // different updates over the seeds
+  } cases[] = {
+      // At least Dora's giver and the newcomer give anew.
+      {"Dora drops out, Lea joins", dropped, 2, 1, 1},
+      // The seed chooses between whom each newcomer goes.
+      {"Lea and Max join", joined, 2, 2, 2},
+  };
+  std::vector<Seed> seeds = {kLongSeed, Seed::Long({1, 2, 3, 4}),
+                             Seed::Long({5, 6, 7, 8}),
+                             Seed::Long({0xdeadbeef, 0, 0, 0})};
+  for (uint32_t n = 1; n <= 20; ++n) seeds.push_back(Seed::Number(n));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(SaveParty(dir_ / "party.txt", c.changed), "");
+    std::set<std::string> updates;
+    for (const Seed& seed : seeds) {
+      SCOPED_TRACE(seed.ToString());
+      const auto updated =
+          UpdateParty(c.changed, {}, dir_ / "earlier.txt", seed, &error);
+      ASSERT_NE(updated, nullptr) << error;
+      ASSERT_EQ(RunFrostleDraw({"--seed", seed.ToString(), "--households",
+                                dir_ / "households-party.txt", "--update",
+                                dir_ / "earlier.txt", "--output",
+                                dir_ / "cli-pairs.txt", dir_ / "party.txt"},
+                               dir_ / "said.txt"),
+                0);
+      const std::string pairs = PairsOf(*updated, dir_);
+      ASSERT_EQ(pairs, ReadFileBytes(dir_ / "cli-pairs.txt"));
+      updates.insert(pairs);
+      EXPECT_GE(updated->changed.size(), c.changed_at_least);
+      EXPECT_EQ(updated->newcomers, c.newcomers);
+      EXPECT_EQ(ReadFileBytes(dir_ / "said.txt"),
+                "Wrote the pairs to \"" + dir_ / "cli-pairs.txt" + "\"\n" +
+                    NewSlips(*updated) + "\n");
+    }
+    EXPECT_GE(updates.size(), c.updates_at_least);
   }
 }
 
@@ -260,7 +292,7 @@ TEST_F(SameDrawTest, AnUpdateWhoseNewcomerGetsFromANewcomerSaysSo) {
   WriteFileBytes(dir_ / "avoid.txt", "Anna\tFinn\nBert\tFinn\nCora\tFinn\n");
   std::string error;
   const auto updated = UpdateParty(party, {{dir_ / "avoid.txt"}, false},
-                                   dir_ / "earlier.txt", 1, &error);
+                                   dir_ / "earlier.txt", Seed::Number(1), &error);
   ASSERT_NE(updated, nullptr) << error;
   EXPECT_EQ(NewSlips(*updated),
             "2 givers have a new receiver, 2 of them newcomers. Warning: the "
@@ -269,15 +301,25 @@ TEST_F(SameDrawTest, AnUpdateWhoseNewcomerGetsFromANewcomerSaysSo) {
 }
 
 TEST_F(SameDrawTest, SaysTheCommandThatDrawsTheSameAgain) {
-  std::string error;
-  const auto drawn =
-      DrawParty(party_, {{dir_ / "last.txt"}, true}, 12345, &error);
-  ASSERT_NE(drawn, nullptr) << error;
-  EXPECT_EQ(SameDrawCommand("/home/ann/party.txt", party_,
-                            {{dir_ / "last.txt"}, true}, *drawn),
-            "frostle-draw --seed 12345 --households "
-            "\"/home/ann/households-party.txt\" --avoid \"" +
-                dir_ / "last.txt" + "\" --no-mutual \"/home/ann/party.txt\"");
+  const struct {
+    Seed seed;
+    std::string text;
+  } cases[] = {
+      {Seed::Number(12345), "12345"},
+      {kLongSeed, "9e3779b97f4a7c15f39cc0605cedc834"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto drawn =
+        DrawParty(party_, {{dir_ / "last.txt"}, true}, c.seed, &error);
+    ASSERT_NE(drawn, nullptr) << error;
+    EXPECT_EQ(SameDrawCommand("/home/ann/party.txt", party_,
+                              {{dir_ / "last.txt"}, true}, *drawn),
+              "frostle-draw --seed " + c.text +
+                  " --households \"/home/ann/households-party.txt\" --avoid "
+                  "\"" +
+                  dir_ / "last.txt" + "\" --no-mutual \"/home/ann/party.txt\"");
+  }
 }
 
 }  // namespace

@@ -64,9 +64,11 @@ std::string PartyRules::Read(const Party& party, const DrawOptions& options,
   return "";
 }
 
-Verdict PartyRules::Decide() {
+Verdict PartyRules::Decide(std::optional<Mt19937> search_random) {
   if (!exclusions_) return {};
-  pairing_.emplace(*exclusions_, budget_);
+  PairingLimits limits;
+  limits.search_random = std::move(search_random);
+  pairing_.emplace(*exclusions_, budget_, std::move(limits));
   return pairing_->Decide();
 }
 

@@ -50,8 +50,10 @@ class PartyRules {
 
   // Decides, once the exclusions are read, whether they leave a pairing,
   // as frostle-draw does before it draws: possible when there are none.
-  // Draws no random number.
-  Verdict Decide();
+  // Draws no number from RandomSource; its searches draw from
+  // search_random when given (a draw's, from its seed), else from the
+  // system's random source.
+  Verdict Decide(std::optional<Mt19937> search_random = std::nullopt);
 
   // The pairing decided; null before Decide(), and without exclusions.
   Pairing* pairing() { return pairing_ ? &*pairing_ : nullptr; }

@@ -206,7 +206,7 @@ TEST(PartyTest, NeverSavesOverAFileTheDrawReads) {
   WriteFileBytes(dir / "last.txt", "Sender\tReceiver\nAnna\tBert\n");
   std::string error;
   const std::unique_ptr<DrawnParty> drawn =
-      DrawParty({{"Anna", ""}, {"Bert", ""}}, {}, 1, &error);
+      DrawParty({{"Anna", ""}, {"Bert", ""}}, {}, Seed::Number(1), &error);
   ASSERT_NE(drawn, nullptr) << error;
   const std::vector<std::string> kept{dir / "last.txt", dir / "party.txt"};
   // Each is named otherwise, through a link.
@@ -238,7 +238,8 @@ TEST_F(FullDiskTest, LeavesEveryEarlierFileAsItWas) {
                      "Household " + std::to_string(i / 2)});
   }
   std::string error;
-  const std::unique_ptr<DrawnParty> drawn = DrawParty(party, {}, 1, &error);
+  const std::unique_ptr<DrawnParty> drawn =
+      DrawParty(party, {}, Seed::Number(1), &error);
   ASSERT_NE(drawn, nullptr) << error;
   // Room for the names file, not for the households file beside it.
   LeaveFree(3);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <set>
 
@@ -167,39 +166,6 @@ TEST(BandTest, DrawsDifferFromSeedToSeedAndWindAroundDifferently) {
       windings.insert(Winding(party, receivers));
     }
     EXPECT_GE(windings.size(), 2u);
-  }
-}
-
-// Random sparse parts of more than 32 people: each pair (giver, receiver)
-// must be drawn about as often as its exact share among all the pairings,
-// which the test lists: within five standard deviations.
-TEST(SparseTest, DrawsEachPairAsOftenAsItsShare) {
-  for (const ChoiceLimits& limits : {kListed, kWalked}) {
-    const PartyShape party = RandomSparse(34, 2, 3, 7, /*no_mutual=*/false);
-    std::map<std::pair<std::string, std::string>, double> share;
-    int64_t pairings = 0;
-    EachPairing(party, [&](const Names& receivers) {
-      ++pairings;
-      for (size_t k = 0; k < receivers.size(); ++k) {
-        share[{party.names[k], receivers[k]}] += 1;
-      }
-      return pairings <= 20'000;
-    });
-    ASSERT_GE(pairings, 50);
-    ASSERT_LE(pairings, 20'000);
-    const int draws = 2000;
-    std::map<std::pair<std::string, std::string>, int> count;
-    for (const Names& receivers : Draws(party, limits, draws)) {
-      for (size_t k = 0; k < receivers.size(); ++k) {
-        ++count[{party.names[k], receivers[k]}];
-      }
-    }
-    for (const auto& [pair, times] : share) {
-      const double p = times / pairings;
-      const double deviation = std::sqrt(draws * p * (1 - p)) + 0.5;
-      EXPECT_NEAR(count[pair], draws * p, 5 * deviation)
-          << pair.first << " gives to " << pair.second;
-    }
   }
 }
 

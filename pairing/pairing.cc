@@ -168,7 +168,7 @@ MutualSearch::Outcome Pairing::SearchPart(int32_t part) {
 
 // The searches' numbers: given, or from the system's random source.
 Mt19937& Pairing::Random() {
-  if (!random_) random_.emplace(SystemSeed());
+  if (!random_) random_ = SearchRandom(SystemSeed());
   return *random_;
 }
 

@@ -20,6 +20,8 @@ std::string KindName(Verdict::Kind kind) {
       return "possible";
     case Verdict::Kind::kImpossible:
       return "impossible";
+    case Verdict::Kind::kUndrawn:
+      return "undrawn";
     case Verdict::Kind::kUndecided:
       break;
   }
