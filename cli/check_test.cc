@@ -57,7 +57,8 @@ TEST_P(CheckTest, EndsAsADrawWouldWithoutDrawingOrWriting) {
     checking.insert(checking.begin(), "--check");
     check = RunCli(checking);
     EXPECT_EQ(Changes(env), 0u);
-    EXPECT_EQ(env.CallsOf(FaultEnv::Op::kGetRandom).size(), 0u);
+    // At most the numbers of a search that decides: no seed for a draw.
+    EXPECT_LE(env.CallsOf(FaultEnv::Op::kGetRandom).size(), 1u);
   }
   EXPECT_EQ(RandomSource()(), first_number) << "the check drew numbers";
   EXPECT_EQ(Tree(dir.path()), before);

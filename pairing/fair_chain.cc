@@ -8,6 +8,13 @@
 
 namespace frostle {
 
+bool KeepsMove(int64_t more) {
+  // Past this many, the chance is nil.
+  constexpr int64_t kMostWeighed = 15;
+  return more <= 0 ||
+         (more <= kMostWeighed && RandomBelow(1 << (2 * more)) == 0);
+}
+
 namespace {
 
 // Moves drawn ahead of the one made, so that the memory of their slots is
@@ -123,11 +130,12 @@ bool FairChain::Rotate(const int32_t* at, int count, bool strict) {
   return true;
 }
 
-// A swap or a turn of three, taken back when it makes two people give to
-// each other (with --no-mutual).
+// A swap or a turn of three: with --no-mutual, one that makes k more pairs
+// of people giving to each other is kept with chance 1/4^k.
 void FairChain::Move(const int32_t* at, int count) {
+  const int64_t before = mutual_pairs_;
   if (!Rotate(at, count, /*strict=*/false)) return;
-  if (mutual_pairs_ > 0) Turn(at, count, count - 1);
+  if (!KeepsMove(mutual_pairs_ - before)) Turn(at, count, count - 1);
 }
 
 // Slot at takes line, which nobody else holds then.
@@ -162,13 +170,13 @@ int32_t FairChain::Pick(const Slot& slot, uint64_t& steps) {
   return people_.Positions(graph_->Person(graph_->To(edge)))[pick - before];
 }
 
-// A tour from slot first (see the class): kept, or taken back when it ends
-// with two people giving to each other (with --no-mutual) or grows longer
-// than a bound (a tour and its reverse are equally long, so that stays
+// A tour from slot first (see the class): kept, or with --no-mutual kept
+// as Move keeps a move, or taken back when it grows longer than a bound (a tour and its reverse are equally long, so that stays
 // fair). Gives the steps it took.
 uint64_t FairChain::Tour(int32_t first) {
   ++tour_;
   moved_.clear();
+  const int64_t before = mutual_pairs_;
   const int32_t given_up = slots_[first].line;
   toured_[first] = tour_;
   moved_.push_back({first, given_up});
@@ -181,7 +189,7 @@ uint64_t FairChain::Tour(int32_t first) {
     const int32_t line = Pick(slots_[taker], steps);
     if (line == given_up) {
       Give(taker, line);
-      if (mutual_pairs_ > 0) Untour(-1);
+      if (!KeepsMove(mutual_pairs_ - before)) Untour(-1);
       return steps;
     }
     const int32_t holder = slot_of_[line];
@@ -281,7 +289,7 @@ bool FairChain::Run(uint64_t moves, uint32_t tour_odds, SearchBudget& budget) {
   };
   for (uint64_t move = 0; move < kAhead; ++move) plan(move);
   uint64_t spent = 0;
-  for (uint64_t move = 0; move < moves; ++move) {
+  for (uint64_t move = 0, counted = 0; counted < moves; ++move) {
     const Plan now = plans[move % kAhead];
     plan(move + kAhead);
     const int32_t* at = now.at;
@@ -292,8 +300,9 @@ bool FairChain::Run(uint64_t moves, uint32_t tour_odds, SearchBudget& budget) {
                (now.count == 2 || (at[2] != at[0] && at[2] != at[1]))) {
       Move(at, now.count);
     }
+    if (mutual_pairs_ == 0) ++counted;
     if (spent >= kStepsBetweenLooks) {
-      if (!budget.Spend(spent) && move + 1 < moves) return false;
+      if (!budget.Spend(spent) && counted < moves) return false;
       spent = 0;
     }
   }

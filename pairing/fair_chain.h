@@ -14,6 +14,11 @@
 
 namespace frostle {
 
+// Whether a move that makes more pairs of people giving to each other is
+// kept: always when it makes none, else with chance 1/4^more, drawn from
+// RandomSource.
+bool KeepsMove(int64_t more);
+
 // A Markov chain on the pairings of one part's lines whose every state is
 // about as likely as any other in the long run, with numbers from
 // RandomSource.
@@ -30,11 +35,13 @@ namespace frostle {
 //   often as forwards, so that it comes back to a pairing as often as it
 //   leaves it; a tour longer than a bound is taken back, which keeps that.
 //
-// With --no-mutual a move that ends with two people giving to each other
-// is taken back (Metropolis, with such pairings weighing nothing), so that
-// among the pairings without any each is as likely as any other; a tour
-// may pass through such pairings on its way. Starting from a pairing
-// without any, the chain stays among them.
+// With --no-mutual the chain also walks the pairings in which two people
+// give to each other, each weighed down by a quarter for every such pair
+// (Metropolis: a move that makes k more is kept with chance 1/4^k), and
+// counts only its moves that end on a pairing without any: those form a
+// chain of their own among such pairings (the chain watched only there),
+// every one of them equally likely in the long run. Moves that must not
+// make such pairs at all could leave some pairings out of reach.
 class FairChain {
  public:
   // Bytes that a chain of lines lines takes, its PairCounts aside.
@@ -57,7 +64,7 @@ class FairChain {
   bool Scramble();
   int64_t repaired() const { return repaired_; }
 
-  // Makes moves, each a tour with chance one in tour_odds,
+  // Makes moves that count, each a tour with chance one in tour_odds,
   // spending a step of budget for each move and each step of a tour; false
   // when budget ran out first (the pairing then keeps the exclusions, but
   // was not drawn fairly).

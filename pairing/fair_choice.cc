@@ -93,7 +93,8 @@ bool FairChoice::DrawListed(int32_t part, int64_t edges) {
 // and the swaps seldom fit: half the moves are tours, each from a random
 // line, so 2m * ln(m * kMissed) moves open a tour at every line.
 //
-// Should the search's budget run out first, the part is
+// With --no-mutual only the moves that end without two people giving to
+// each other count. Should the search's budget run out first, the part is
 // not drawn: never a pairing that was not drawn fairly.
 bool FairChoice::Walk(int32_t part, int64_t edges, SearchBudget& search) {
   const size_t count = static_cast<size_t>(parts_.Lines(part));
