@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Decides parties that are hard to decide, in process, each on its own; and
 // reports how evenly the draws of small tight parties spread over their
-// pairings, where the passes decide and where the search does.
+// pairings, where the passes decide and where the search does, and whether
+// the draws of larger tight parties have forgotten where they started.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -108,6 +111,75 @@ void ReportFairness() {
   std::fflush(stdout);
 }
 
+// How many givers of receivers give to a name after theirs in the file.
+int Forwards(const PartyShape& party, const Names& receivers) {
+  std::map<std::string, size_t> index;
+  for (size_t k = 0; k < party.names.size(); ++k) index[party.names[k]] = k;
+  int forwards = 0;
+  for (size_t k = 0; k < receivers.size(); ++k) {
+    forwards += index[receivers[k]] > k;
+  }
+  return forwards;
+}
+
+// Draws of tight parties past the passes, with seeds 1 to draws: the time
+// a draw takes, and the mean and spread over the draws of how many give
+// forwards, once as drawn and once with walks four times as long. Walks
+// that have forgotten their start give the same mean either way: z, the
+// difference in standard errors, stays within about 2.
+void ReportMixing() {
+  std::vector<std::pair<int, int>> band;
+  for (int person = 0; person < 200; ++person) {
+    for (int step = 1; step <= 12; ++step) {
+      band.push_back({person, (person + step) % 200});
+    }
+  }
+  const std::vector<PartyShape> parties = {
+      Circle(40, true),
+      Circle(200, true),
+      Tied("band_200_of_12", 200, band, false, false),
+      RandomSparse(100, 2, 5, 1, true),
+      RandomSparse(1000, 2, 3, 1, true),
+      RandomSparse(2000, 2, 3, 1, false),
+  };
+  for (const PartyShape& party : parties) {
+    PartyTables tables(party);
+    double mean[2] = {}, variance[2] = {}, seconds[2] = {};
+    const int draws = party.names.size() > 500 ? 20 : 100;
+    for (int length = 0; length < 2; ++length) {
+      std::vector<int> values;
+      const auto start = std::chrono::steady_clock::now();
+      for (int seed = 1; seed <= draws; ++seed) {
+        PairingLimits limits;
+        limits.choice.walk_length = length == 0 ? 1 : 4;
+        limits.search_random = SearchRandom(Seed::Number(uint32_t(seed)));
+        Pairing pairing(tables.exclusions(), tables.budget(), limits);
+        pairing.Decide();
+        SeedRandomSource(uint32_t(seed));
+        values.push_back(Forwards(party, tables.Find(pairing)));
+      }
+      seconds[length] = std::chrono::duration<double>(
+                            std::chrono::steady_clock::now() - start)
+                            .count() /
+                        draws;
+      for (int value : values) mean[length] += double(value) / draws;
+      for (int value : values) {
+        variance[length] += (value - mean[length]) * (value - mean[length]) /
+                            (draws - 1);
+      }
+    }
+    const double error =
+        std::sqrt(variance[0] / draws + variance[1] / draws) + 1e-9;
+    std::printf(
+        "%-22s %5zu names, %3d draws: forwards %.1f +- %.1f (x4: %.1f +- "
+        "%.1f), z %.2f; %.3f s a draw (x4: %.3f s)\n",
+        party.what.c_str(), party.names.size(), draws, mean[0],
+        std::sqrt(variance[0]), mean[1], std::sqrt(variance[1]),
+        std::fabs(mean[0] - mean[1]) / error, seconds[0], seconds[1]);
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
 }  // namespace frostle
 
@@ -115,6 +187,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   frostle::RegisterDecisions();
   frostle::ReportFairness();
+  frostle::ReportMixing();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 }

@@ -8,11 +8,15 @@
 
 namespace frostle {
 
-bool KeepsMove(int64_t more) {
+bool KeepsMove(int64_t more, int32_t odds) {
   // Past this many, the chance is nil.
   constexpr int64_t kMostWeighed = 15;
-  return more <= 0 ||
-         (more <= kMostWeighed && RandomBelow(1 << (2 * more)) == 0);
+  if (more <= 0) return true;
+  if (more > kMostWeighed) return false;
+  for (int64_t pair = 0; pair < more; ++pair) {
+    if (RandomBelow(odds) != 0) return false;
+  }
+  return true;
 }
 
 namespace {
@@ -46,7 +50,8 @@ FairChain::FairChain(const Exclusions& exclusions, const LinePairing& pairing,
       budget_(budget),
       lines_(lines),
       slot_of_(slot_of),
-      toured_(lines.size(), 0) {
+      toured_(lines.size(), 0),
+      odds_(static_cast<int32_t>(std::max<size_t>(4, lines.size()))) {
   slots_.reserve(lines.size());
   for (int32_t line : lines) {
     const int32_t receiver = pairing.receiver_of[line];
@@ -135,7 +140,11 @@ bool FairChain::Rotate(const int32_t* at, int count, bool strict) {
 void FairChain::Move(const int32_t* at, int count) {
   const int64_t before = mutual_pairs_;
   if (!Rotate(at, count, /*strict=*/false)) return;
-  if (!KeepsMove(mutual_pairs_ - before)) Turn(at, count, count - 1);
+  if (!KeepsMove(mutual_pairs_ - before, odds_)) {
+    Turn(at, count, count - 1);
+    return;
+  }
+  redrawn_ += count;
 }
 
 // Slot at takes line, which nobody else holds then.
@@ -170,13 +179,16 @@ int32_t FairChain::Pick(const Slot& slot, uint64_t& steps) {
   return people_.Positions(graph_->Person(graph_->To(edge)))[pick - before];
 }
 
-// A tour from slot first (see the class): kept, or with --no-mutual kept
-// as Move keeps a move, or taken back when it grows longer than a bound (a tour and its reverse are equally long, so that stays
-// fair). Gives the steps it took.
+// A tour from slot first (see the class), taken back when it grows longer
+// than a bound (a tour and its reverse are equally long, so that stays
+// fair). With --no-mutual each step that makes k more pairs of people
+// giving to each other is kept with chance 1/4^k, else the giver without
+// a receiver draws again: the steps keep the weights of the pairings
+// between which the tour passes, and so does the tour. Gives the steps it
+// took.
 uint64_t FairChain::Tour(int32_t first) {
   ++tour_;
   moved_.clear();
-  const int64_t before = mutual_pairs_;
   const int32_t given_up = slots_[first].line;
   toured_[first] = tour_;
   moved_.push_back({first, given_up});
@@ -186,11 +198,17 @@ uint64_t FairChain::Tour(int32_t first) {
   uint64_t steps = 0;
   while (steps < most) {
     ++steps;
+    const int64_t before = mutual_pairs_;
     const int32_t line = Pick(slots_[taker], steps);
     if (line == given_up) {
       Give(taker, line);
-      if (!KeepsMove(mutual_pairs_ - before)) Untour(-1);
-      return steps;
+      if (KeepsMove(mutual_pairs_ - before, odds_)) {
+        redrawn_ += moved_.size();
+        return steps;
+      }
+      if (counts_) Count(&taker, 1, -1);
+      slot_of_[line] = -1;
+      continue;
     }
     const int32_t holder = slot_of_[line];
     if (toured_[holder] != tour_) {
@@ -199,7 +217,14 @@ uint64_t FairChain::Tour(int32_t first) {
     }
     if (counts_) Count(&holder, 1, -1);
     Give(taker, line);
-    taker = holder;
+    if (KeepsMove(mutual_pairs_ - before, odds_)) {
+      taker = holder;
+      continue;
+    }
+    // Back: the holder keeps its line.
+    if (counts_) Count(&taker, 1, -1);
+    slot_of_[line] = holder;
+    if (counts_) Count(&holder, 1, 1);
   }
   Untour(taker);
   return steps;
@@ -308,6 +333,22 @@ bool FairChain::Run(uint64_t moves, uint32_t tour_odds, SearchBudget& budget) {
   }
   budget.Spend(spent);
   return true;
+}
+
+std::optional<double> FairChain::Pilot(uint32_t tour_odds,
+                                       SearchBudget& budget) {
+  constexpr uint64_t kPilotMoves = 64;
+  const std::vector<Slot> start = slots_;
+  redrawn_ = 0;
+  const bool ran = Run(kPilotMoves, tour_odds, budget);
+  const double redrawn = double(std::max<uint64_t>(redrawn_, 1)) / kPilotMoves;
+  slots_ = start;
+  for (size_t k = 0; k < slots_.size(); ++k) {
+    slot_of_[slots_[k].line] = static_cast<int32_t>(k);
+  }
+  if (counts_) Tally();
+  if (!ran) return std::nullopt;
+  return redrawn;
 }
 
 void FairChain::WriteTo(LinePairing& pairing) const {

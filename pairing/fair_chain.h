@@ -15,9 +15,9 @@
 namespace frostle {
 
 // Whether a move that makes more pairs of people giving to each other is
-// kept: always when it makes none, else with chance 1/4^more, drawn from
-// RandomSource.
-bool KeepsMove(int64_t more);
+// kept: always when it makes none, else with chance 1/odds^more, drawn
+// from RandomSource.
+bool KeepsMove(int64_t more, int32_t odds);
 
 // A Markov chain on the pairings of one part's lines whose every state is
 // about as likely as any other in the long run, with numbers from
@@ -36,12 +36,15 @@ bool KeepsMove(int64_t more);
 //   leaves it; a tour longer than a bound is taken back, which keeps that.
 //
 // With --no-mutual the chain also walks the pairings in which two people
-// give to each other, each weighed down by a quarter for every such pair
-// (Metropolis: a move that makes k more is kept with chance 1/4^k), and
+// give to each other, each weighed down by 1/w for every such pair
+// (Metropolis: a move that makes k more is kept with chance 1/w^k), and
 // counts only its moves that end on a pairing without any: those form a
 // chain of their own among such pairings (the chain watched only there),
-// every one of them equally likely in the long run. Moves that must not
-// make such pairs at all could leave some pairings out of reach.
+// every one of them equally likely in the long run, whatever w. Moves that
+// must not make such pairs at all could leave some pairings out of reach;
+// too light a weight, and the chain seldom comes by a pairing without any
+// in a large part, where there are many ways to make one such pair: w is
+// the part's lines (at least 4), so that it meets few on average.
 class FairChain {
  public:
   // Bytes that a chain of lines lines takes, its PairCounts aside.
@@ -69,6 +72,11 @@ class FairChain {
   // when budget ran out first (the pairing then keeps the exclusions, but
   // was not drawn fairly).
   bool Run(uint64_t moves, uint32_t tour_odds, SearchBudget& budget);
+
+  // How many receivers a move that counts redraws on average, told by 64
+  // moves that are then taken back (as Run makes them); nullopt when
+  // budget ran out first.
+  std::optional<double> Pilot(uint32_t tour_odds, SearchBudget& budget);
 
   // Puts the receivers into pairing.
   void WriteTo(LinePairing& pairing) const;
@@ -111,6 +119,8 @@ class FairChain {
   std::optional<PairCounts> counts_;  // with --no-mutual: people's pairs
   int64_t mutual_pairs_ = 0;          // pairs of people giving to each other
   int64_t repaired_ = 0;
+  uint64_t redrawn_ = 0;  // receivers that kept moves changed
+  const int32_t odds_;  // w: each pair giving back weighs 1/w
 };
 
 }  // namespace frostle

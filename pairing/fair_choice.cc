@@ -90,12 +90,17 @@ bool FairChoice::DrawListed(int32_t part, int64_t edges) {
 // tour now and then (one move in 4m) joins what swaps cannot.
 //
 // Elsewhere the start is the pairing found, which every line must forget,
-// and the swaps seldom fit: half the moves are tours, each from a random
-// line, so 2m * ln(m * kMissed) moves open a tour at every line.
+// and the swaps seldom fit: half the moves are tours, which redraw many
+// receivers each. The walk makes moves until they have redrawn m * ln(m *
+// kMissed) receivers in all, as many as random redraws would need to reach
+// every line but for a chance of one in kMissed. How many a move redraws
+// depends on the part, so a pilot of a few moves, taken back, tells; the
+// number of moves is then fixed before the walk starts (a number that
+// grew with the walk itself could favour some pairings).
 //
 // With --no-mutual only the moves that end without two people giving to
-// each other count. Should the search's budget run out first, the part is
-// not drawn: never a pairing that was not drawn fairly.
+// each other count. Should that take longer than the search's budget, the
+// part is not drawn: never a pairing that was not drawn fairly.
 bool FairChoice::Walk(int32_t part, int64_t edges, SearchBudget& search) {
   const size_t count = static_cast<size_t>(parts_.Lines(part));
   const Charged lines_bytes(budget_, sizeof(int32_t) * count);
@@ -132,10 +137,13 @@ bool FairChoice::Walk(int32_t part, int64_t edges, SearchBudget& search) {
     moves = m / (7.0 / 3.0) * std::log(std::max(forget, 1.0) * kMissed);
     tour_odds = static_cast<uint32_t>(std::min(4 * m, double(INT32_MAX)));
   } else {
-    moves = 2 * m * std::log(m * kMissed);
+    const std::optional<double> redrawn = chain.Pilot(tour_odds, search);
+    if (!redrawn) return false;
+    moves = m * std::log(m * kMissed) / *redrawn;
   }
   const bool drawn = chain.Run(
-      std::max(kLeastMoves, static_cast<uint64_t>(std::ceil(moves))),
+      std::max(kLeastMoves,
+               static_cast<uint64_t>(std::ceil(moves * limits_.walk_length))),
       tour_odds, search);
   chain.WriteTo(pairing_);
   return drawn;

@@ -19,12 +19,14 @@ namespace frostle {
 // are at most most_listed and it can do so in most_list_steps steps; else
 // it walks them, with a graph of the pairs the part's people may make or,
 // when they may give to most others, with the part's lines. Tests choose
-// each way.
+// each way; benchmarks make the walks longer, to see that they changed
+// nothing.
 struct ChoiceLimits {
   enum class Walk { kChoose, kGraph, kLines };
   int64_t most_listed = 10'000;
   int64_t most_list_steps = int64_t{1} << 24;
   Walk walk = Walk::kChoose;
+  double walk_length = 1;
 };
 
 // Draws one of the pairings that keep the exclusions, each about equally

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "testing/party_tables.h"
 
+#include <stdexcept>
+
 #include "draw/draw_pairs.h"
 #include "draw/names_file.h"
 
@@ -26,7 +28,10 @@ Verdict PartyTables::Decide(PairingLimits limits) {
 }
 
 Names PartyTables::Find(Pairing& pairing) {
-  pairing.Find(senders_, receivers_);
+  const Verdict verdict = pairing.Find(senders_, receivers_);
+  if (verdict.kind != Verdict::Kind::kPossible) {
+    throw std::runtime_error("not drawn: " + verdict.why);
+  }
   return Receivers();
 }
 
