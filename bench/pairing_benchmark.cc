@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,13 +135,32 @@ void ReportMixing() {
       band.push_back({person, (person + step) % 200});
     }
   }
+  // Circles of ties both ways, each person also giving to one other at
+  // random: only long cycles avoid two people giving to each other.
+  const auto chords = [](int people, bool no_mutual) {
+    std::mt19937 random(people);
+    std::vector<std::pair<int, int>> ties;
+    for (int person = 0; person < people; ++person) {
+      ties.push_back({person, (person + 1) % people});
+      ties.push_back({(person + 1) % people, person});
+      int other = person;
+      while (other == person || (other - person + people) % people == 1 ||
+             (person - other + people) % people == 1) {
+        other = int(random() % uint32_t(people));
+      }
+      ties.push_back({person, other});
+    }
+    return Tied("circle_and_chords_" + std::to_string(people), people, ties,
+                false, no_mutual);
+  };
   const std::vector<PartyShape> parties = {
       Circle(40, true),
       Circle(200, true),
       Tied("band_200_of_12", 200, band, false, false),
       RandomSparse(100, 2, 5, 1, true),
-      RandomSparse(1000, 2, 3, 1, true),
-      RandomSparse(2000, 2, 3, 1, false),
+      chords(1000, true),
+      chords(2000, true),
+      chords(2000, false),
   };
   for (const PartyShape& party : parties) {
     PartyTables tables(party);
@@ -154,7 +174,7 @@ void ReportMixing() {
         limits.choice.walk_length = length == 0 ? 1 : 4;
         limits.search_random = SearchRandom(Seed::Number(uint32_t(seed)));
         Pairing pairing(tables.exclusions(), tables.budget(), limits);
-        pairing.Decide();
+        if (pairing.Decide().kind != Verdict::Kind::kPossible) break;
         SeedRandomSource(uint32_t(seed));
         values.push_back(Forwards(party, tables.Find(pairing)));
       }
@@ -162,6 +182,7 @@ void ReportMixing() {
                             std::chrono::steady_clock::now() - start)
                             .count() /
                         draws;
+      if (values.size() < size_t(draws)) break;
       for (int value : values) mean[length] += double(value) / draws;
       for (int value : values) {
         variance[length] += (value - mean[length]) * (value - mean[length]) /

@@ -24,6 +24,9 @@ constexpr uint64_t kLeastMoves = 256;
 
 constexpr size_t kMostDenseListed = 12;
 
+// How many times more moves a walk with a graph makes with --no-mutual.
+constexpr double kMutualRounds = 4;
+
 // True when the people of a part with edges pairs may give to at least
 // half of them on average.
 bool Dense(int64_t edges, size_t people) {
@@ -99,7 +102,11 @@ bool FairChoice::DrawListed(int32_t part, int64_t edges) {
 // grew with the walk itself could favour some pairings).
 //
 // With --no-mutual only the moves that end without two people giving to
-// each other count. Should that take longer than the search's budget, the
+// each other count, and a walk with a graph makes kMutualRounds times as
+// many: its moves often redraw receivers only to take them back on the way
+// to such an end, which the pilot counts as redrawn; four times as many
+// moves left a statistic of circles with chords of 1,000 and 2,000 people
+// where sixteen times as many left it (frostle_pairing_benchmark). Should that take longer than the search's budget, the
 // part is not drawn: never a pairing that was not drawn fairly.
 bool FairChoice::Walk(int32_t part, int64_t edges, SearchBudget& search) {
   const size_t count = static_cast<size_t>(parts_.Lines(part));
@@ -140,6 +147,7 @@ bool FairChoice::Walk(int32_t part, int64_t edges, SearchBudget& search) {
     const std::optional<double> redrawn = chain.Pilot(tour_odds, search);
     if (!redrawn) return false;
     moves = m * std::log(m * kMissed) / *redrawn;
+    if (exclusions_.no_mutual()) moves *= kMutualRounds;
   }
   const bool drawn = chain.Run(
       std::max(kLeastMoves,

@@ -24,7 +24,7 @@ namespace frostle {
 struct ChoiceLimits {
   enum class Walk { kChoose, kGraph, kLines };
   int64_t most_listed = 10'000;
-  int64_t most_list_steps = int64_t{1} << 24;
+  int64_t most_list_steps = int64_t{1} << 22;
   Walk walk = Walk::kChoose;
   double walk_length = 1;
 };
