@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 #include "draw/random_source.h"
@@ -168,6 +171,108 @@ TEST(BandTest, DrawsDifferFromSeedToSeedAndWindAroundDifferently) {
     EXPECT_GE(windings.size(), 2u);
   }
 }
+
+// people people, each of whom may give to three others drawn with seed;
+// the receivers' numbers of each pairing, counted by brute force, go to
+// found (with no_mutual, those where nobody gives back only).
+struct SparseParty {
+  PartyShape party;
+  std::vector<std::vector<int>> pairings;
+};
+
+SparseParty ThreeEach(int people, uint32_t seed, bool no_mutual) {
+  std::mt19937 random(seed);
+  std::vector<std::vector<int>> allowed(people);
+  std::vector<std::pair<int, int>> ties;
+  for (int giver = 0; giver < people; ++giver) {
+    while (allowed[giver].size() < 3) {
+      const int receiver = int(random() % uint32_t(people));
+      if (receiver == giver ||
+          std::count(allowed[giver].begin(), allowed[giver].end(), receiver)) {
+        continue;
+      }
+      allowed[giver].push_back(receiver);
+      ties.push_back({giver, receiver});
+    }
+  }
+  SparseParty sparse{Tied("three_each", people, ties, false, no_mutual), {}};
+  std::vector<int> receiver_of(people, -1);
+  uint64_t taken = 0;
+  std::function<void(int)> from = [&](int giver) {
+    if (sparse.pairings.size() > 20'000) return;
+    if (giver == people) {
+      sparse.pairings.push_back(receiver_of);
+      return;
+    }
+    for (int receiver : allowed[giver]) {
+      if (taken >> receiver & 1) continue;
+      if (no_mutual && receiver < giver && receiver_of[receiver] == giver) {
+        continue;
+      }
+      taken |= uint64_t{1} << receiver;
+      receiver_of[giver] = receiver;
+      from(giver + 1);
+      taken &= ~(uint64_t{1} << receiver);
+    }
+  };
+  from(0);
+  return sparse;
+}
+
+// Random sparse parts of more than 32 people whose every pairing the test
+// lists: each pair (giver, receiver) must be drawn about as often as its
+// exact share among the pairings, within five standard deviations, each
+// way a part is drawn, with --no-mutual too.
+class SparseTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SparseTest, DrawsEachPairAsOftenAsItsShare) {
+  {
+    const bool no_mutual = GetParam();
+    SparseParty sparse;
+    for (uint32_t seed = 1;; ++seed) {
+      sparse = ThreeEach(36, seed, no_mutual);
+      if (sparse.pairings.size() >= 300 && sparse.pairings.size() <= 5000 &&
+          !sparse.party.names.empty()) {
+        break;
+      }
+    }
+    const PartyShape& party = sparse.party;
+    SCOPED_TRACE(testing::Message() << sparse.pairings.size() << " pairings"
+                                    << (no_mutual ? ", --no-mutual" : ""));
+    std::map<std::pair<size_t, size_t>, int> in_pairings;
+    for (const std::vector<int>& pairing : sparse.pairings) {
+      for (size_t giver = 0; giver < pairing.size(); ++giver) {
+        ++in_pairings[{giver, size_t(pairing[giver])}];
+      }
+    }
+    for (const ChoiceLimits& limits : {kListed, kWalked}) {
+      SCOPED_TRACE(limits.most_listed > 0 ? "listed" : "walked");
+      const int draws = 1000;
+      std::map<std::pair<size_t, size_t>, int> count;
+      for (const Names& receivers : Draws(party, limits, draws)) {
+        for (size_t giver = 0; giver < receivers.size(); ++giver) {
+          const size_t receiver = static_cast<size_t>(
+              std::find(party.names.begin(), party.names.end(),
+                        receivers[giver]) -
+              party.names.begin());
+          ++count[{giver, receiver}];
+        }
+      }
+      for (const auto& [pair, times] : in_pairings) {
+        const double p = double(times) / double(sparse.pairings.size());
+        const double deviation = std::sqrt(draws * p * (1 - p)) + 0.5;
+        EXPECT_NEAR(count[pair], draws * p, 5 * deviation)
+            << party.names[pair.first] << " gives to "
+            << party.names[pair.second];
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, SparseTest, ::testing::Bool(),
+                         [](const auto& info) {
+                           return info.param ? "no_mutual" : "plain";
+                         });
 
 }  // namespace
 }  // namespace frostle
