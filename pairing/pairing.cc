@@ -23,7 +23,7 @@ constexpr int64_t kMostSearchedPairs = int64_t{1} << 21;
 }  // namespace
 
 int32_t LastPassFor(int32_t names) {
-  constexpr int64_t kNumbers = int64_t{1} << 22;
+  constexpr int64_t kNumbers = int64_t{1} << 18;
   constexpr int64_t kMostPasses = 10'000;
   return MaxDrawAttempts +
          static_cast<int32_t>(std::min(kMostPasses, kNumbers / names));

@@ -20,9 +20,11 @@ namespace frostle {
 
 // The last pass of a draw of names names: past the window's 50, the passes
 // of every draw go on, on the same list with the same random numbers,
-// until 2^22 more numbers are drawn (at most 10,000 passes more). Past it
-// the draw searches (Pairing::Find), which draws a pairing fairly with the
-// same random numbers: the seed still decides everything.
+// until 2^18 more numbers are drawn (at most 10,000 passes more): cheap
+// tries for a small party, next to none for a large one, whose passes
+// seldom find a pairing the window's did not. Past it the draw searches
+// (Pairing::Find), which draws a pairing fairly with the same random
+// numbers: the seed still decides everything.
 int32_t LastPassFor(int32_t names);
 
 // What a decision found: a pairing exists, none does, or the search ran

@@ -432,10 +432,11 @@ TEST(PairingTest, SaysWhatLeavesTwoOnlyEachOther) {
   }
 }
 
-TEST(LastPassTest, DrawsAFewMillionNumbersPastTheWindowsDraw) {
+TEST(LastPassTest, DrawsAQuarterMillionNumbersPastTheWindowsDraw) {
   EXPECT_EQ(LastPassFor(2), MaxDrawAttempts + 10'000);
-  EXPECT_EQ(LastPassFor(1000), MaxDrawAttempts + 4194);
-  EXPECT_EQ(LastPassFor(1'000'000), MaxDrawAttempts + 4);
+  EXPECT_EQ(LastPassFor(1000), MaxDrawAttempts + 262);
+  EXPECT_EQ(LastPassFor(100'000), MaxDrawAttempts + 2);
+  EXPECT_EQ(LastPassFor(1'000'000), MaxDrawAttempts);
   EXPECT_EQ(LastPassFor(INT32_MAX), MaxDrawAttempts);
 }
 
