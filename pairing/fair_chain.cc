@@ -179,8 +179,8 @@ int32_t FairChain::Pick(const Slot& slot, uint64_t& steps) {
   return people_.Positions(graph_->Person(graph_->To(edge)))[pick - before];
 }
 
-// A tour from slot first (see the class), taken back when it grows longer
-// than a bound (a tour and its reverse are equally long, so that stays
+// A tour from slot first (see the class), taken back when it takes more
+// than a bound of hops (a tour and its reverse take as many, so that stays
 // fair). With --no-mutual each step that makes k more pairs of people
 // giving to each other is kept with chance 1/4^k, else the giver without
 // a receiver draws again: the steps keep the weights of the pairings
@@ -195,8 +195,8 @@ uint64_t FairChain::Tour(int32_t first) {
   if (counts_) Count(&first, 1, -1);
   const uint64_t most = 16 * uint64_t(slots_.size()) + 1024;
   int32_t taker = first;
-  uint64_t steps = 0;
-  while (steps < most) {
+  uint64_t steps = 0;  // and the lines Pick looked at, for the budget
+  for (uint64_t hop = 0; hop < most; ++hop) {
     ++steps;
     const int64_t before = mutual_pairs_;
     const int32_t line = Pick(slots_[taker], steps);
