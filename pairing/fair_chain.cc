@@ -35,6 +35,14 @@ constexpr uint64_t kStepsBetweenLooks = 4096;
 
 }  // namespace
 
+size_t FairChain::Choices(const PartGraph& graph) {
+  size_t choices = 0;
+  for (int32_t edge = 0; edge < graph.edges(); ++edge) {
+    choices += size_t(graph.Count(graph.To(edge)));
+  }
+  return choices;
+}
+
 size_t FairChain::BytesFor(size_t lines) {
   // The slots, a copy of them and the broken ones; by slot its last tour
   // and what a tour moved.
@@ -61,15 +69,16 @@ FairChain::FairChain(const Exclusions& exclusions, const LinePairing& pairing,
                       people_.At(receiver)});
   }
   if (graph) {
-    // By edge: the lines its giver may give to up to it, inclusive.
+    choices_.reserve(Choices(*graph));
     for (int32_t giver = 0; giver < graph->size(); ++giver) {
-      int32_t sum = 0;
+      choice_start_.push_back(static_cast<int32_t>(choices_.size()));
       for (int32_t edge = graph->OutBegin(giver); edge < graph->OutEnd(giver);
            ++edge) {
-        sum += graph->Count(graph->To(edge));
-        reach_.push_back(sum);
+        const auto lines = people_.Positions(graph->Person(graph->To(edge)));
+        choices_.insert(choices_.end(), lines.begin(), lines.end());
       }
     }
+    choice_start_.push_back(static_cast<int32_t>(choices_.size()));
   }
   if (exclusions.no_mutual()) Tally();
 }
@@ -169,14 +178,8 @@ int32_t FairChain::Pick(const Slot& slot, uint64_t& steps) {
       if (exclusions_.Allowed(slot.giver, people_.At(line))) return line;
     }
   }
-  const int32_t begin = graph_->OutBegin(slot.local),
-                end = graph_->OutEnd(slot.local);
-  const int32_t pick = RandomBelow(reach_[end - 1]);
-  const int32_t edge = static_cast<int32_t>(
-      std::upper_bound(reach_.begin() + begin, reach_.begin() + end, pick) -
-      reach_.begin());
-  const int32_t before = edge == begin ? 0 : reach_[edge - 1];
-  return people_.Positions(graph_->Person(graph_->To(edge)))[pick - before];
+  const int32_t begin = choice_start_[slot.local];
+  return choices_[begin + RandomBelow(choice_start_[slot.local + 1] - begin)];
 }
 
 // A tour from slot first (see the class), taken back when it takes more

@@ -47,8 +47,13 @@ bool KeepsMove(int64_t more, int32_t odds);
 // the part's lines (at least 4), so that it meets few on average.
 class FairChain {
  public:
-  // Bytes that a chain of lines lines takes, its PairCounts aside.
+  // Bytes that a chain of lines lines takes, its PairCounts and the lines
+  // its graph lets each give to aside.
   static size_t BytesFor(size_t lines);
+
+  // How many lines, in all, the graph's people may give to, each of their
+  // lines counted once for each: the ints that a chain with it holds.
+  static size_t Choices(const PartGraph& graph);
 
   // Takes in the receivers that pairing gives lines, the lines of a part.
   // graph, the part's, draws a line's new receiver from the pairs it may
@@ -108,7 +113,10 @@ class FairChain {
   std::span<const int32_t> lines_;
   std::span<int32_t> slot_of_;  // by receiver line
   std::vector<Slot> slots_;
-  std::vector<int32_t> reach_;  // by edge: lines its giver reaches up to it
+  // With a graph, by local giver: where its lines to give to begin in
+  // choices_ (one more at the end).
+  std::vector<int32_t> choice_start_;
+  std::vector<int32_t> choices_;
   std::vector<uint32_t> toured_;  // by slot: the tour that last moved it
   uint32_t tour_ = 0;
   struct Moved {

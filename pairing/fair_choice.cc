@@ -24,6 +24,10 @@ constexpr uint64_t kLeastMoves = 256;
 
 constexpr size_t kMostDenseListed = 12;
 
+// The most lines, in all, that the people of a part walked with its graph
+// may give to.
+constexpr size_t kMostChoices = size_t{1} << 24;
+
 // How many times more moves a walk with a graph makes with --no-mutual.
 constexpr double kMutualRounds = 4;
 
@@ -127,13 +131,22 @@ bool FairChoice::Walk(int32_t part, int64_t edges, SearchBudget& search) {
   if (limits_.walk != ChoiceLimits::Walk::kChoose) {
     use_graph = limits_.walk == ChoiceLimits::Walk::kGraph;
   }
-  const Charged bytes(
-      budget_, FairChain::BytesFor(count) +
-                   (use_graph ? PartGraph::BytesFor(people, edges) +
-                                    sizeof(int32_t) * edges
-                              : 0));
+  std::optional<Charged> graph_bytes;
   std::optional<PartGraph> graph;
-  if (use_graph) graph.emplace(exclusions_, parts_, part);
+  if (use_graph) {
+    graph_bytes.emplace(budget_, PartGraph::BytesFor(people, edges));
+    graph.emplace(exclusions_, parts_, part);
+    const size_t choices = FairChain::Choices(*graph);
+    if (choices <= kMostChoices) {
+      graph_bytes.emplace(budget_, PartGraph::BytesFor(people, edges) +
+                                       sizeof(int32_t) * (choices + people));
+    } else {
+      graph.reset();
+      graph_bytes.reset();
+      use_graph = false;
+    }
+  }
+  const Charged bytes(budget_, FairChain::BytesFor(count));
   FairChain chain(exclusions_, pairing_, lines, graph ? &*graph : nullptr,
                   slot_of_, budget_);
   const double m = static_cast<double>(count);
