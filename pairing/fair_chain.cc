@@ -59,39 +59,60 @@ FairChain::FairChain(const Exclusions& exclusions, const LinePairing& pairing,
       lines_(lines),
       slot_of_(slot_of),
       toured_(lines.size(), 0),
+      no_mutual_(exclusions.no_mutual()),
       odds_(static_cast<int32_t>(std::max<size_t>(4, lines.size()))) {
   slots_.reserve(lines.size());
   for (int32_t line : lines) {
     const int32_t receiver = pairing.receiver_of[line];
     const int32_t giver = people_.At(line);
     slot_of_[receiver] = static_cast<int32_t>(slots_.size());
-    slots_.push_back({giver, graph ? graph->LocalOf(giver) : -1, receiver,
-                      people_.At(receiver)});
+    slots_.push_back({giver, graph ? graph->LocalOf(giver) : -1, 0, 0, 0});
+    Receive(slots_.back(), receiver);
   }
   if (graph) {
     choices_.reserve(Choices(*graph));
+    choice_edges_.reserve(choices_.capacity());
     for (int32_t giver = 0; giver < graph->size(); ++giver) {
       choice_start_.push_back(static_cast<int32_t>(choices_.size()));
       for (int32_t edge = graph->OutBegin(giver); edge < graph->OutEnd(giver);
            ++edge) {
         const auto lines = people_.Positions(graph->Person(graph->To(edge)));
         choices_.insert(choices_.end(), lines.begin(), lines.end());
+        choice_edges_.insert(choice_edges_.end(), lines.size(), edge);
       }
     }
     choice_start_.push_back(static_cast<int32_t>(choices_.size()));
   }
-  if (exclusions.no_mutual()) Tally();
+  if (no_mutual_) Tally();
 }
 
-// Counts the pairs of people of the slots afresh.
+// Counts the pairs of people of the slots afresh: by edge of the graph,
+// else in a PairCounts.
 void FairChain::Tally() {
-  counts_.reset();
-  counts_.emplace(slots_.size(), budget_);
+  if (graph_) {
+    edge_counts_.assign(graph_->edges(), 0);
+  } else {
+    counts_.reset();
+    counts_.emplace(slots_.size(), budget_);
+  }
   mutual_pairs_ = 0;
   for (int32_t at = 0; at < int32_t(slots_.size()); ++at) Count(&at, 1, 1);
 }
 
 void FairChain::Count(const int32_t* at, int count, int32_t delta) {
+  if (graph_) {
+    for (int k = 0; k < count; ++k) {
+      const int32_t edge = slots_[at[k]].edge;
+      const int32_t before = edge_counts_[edge];
+      edge_counts_[edge] += delta;
+      const int32_t back = graph_->Back(edge);
+      if ((before == 0) != (before + delta == 0) && back != PartGraph::kNone &&
+          edge_counts_[back] > 0) {
+        mutual_pairs_ += before == 0 ? 1 : -1;
+      }
+    }
+    return;
+  }
   PairCounts& counts = *counts_;
   for (int k = 0; k < count; ++k) {
     const Slot& slot = slots_[at[k]];
@@ -106,24 +127,42 @@ void FairChain::Count(const int32_t* at, int count, int32_t delta) {
 
 bool FairChain::Breaks(int32_t at) const {
   const Slot& slot = slots_[at];
-  return !exclusions_.Allowed(slot.giver, slot.receiver) ||
-         (counts_ && counts_->Get(slot.receiver, slot.giver) > 0);
+  if (!exclusions_.Allowed(slot.giver, slot.receiver)) return true;
+  if (!no_mutual_) return false;
+  if (!graph_) return counts_->Get(slot.receiver, slot.giver) > 0;
+  const int32_t back = graph_->Back(slot.edge);
+  return back != PartGraph::kNone && edge_counts_[back] > 0;
+}
+
+// slot gives to line from now on, along edge when known.
+void FairChain::Receive(Slot& slot, int32_t line, int32_t edge) {
+  slot.line = line;
+  slot.receiver = people_.At(line);
+  if (!graph_) return;
+  if (edge != PartGraph::kNone) {
+    slot.edge = edge;
+    return;
+  }
+  const int32_t receiver = graph_->LocalOf(slot.receiver);
+  slot.edge = PartGraph::kNone;
+  for (int32_t edge = graph_->OutBegin(slot.local);
+       edge < graph_->OutEnd(slot.local); ++edge) {
+    if (graph_->To(edge) == receiver) slot.edge = edge;
+  }
 }
 
 // Each slot of at takes the receiver of the next, steps times over.
 void FairChain::Turn(const int32_t* at, int count, int steps) {
-  if (counts_) Count(at, count, -1);
+  if (no_mutual_) Count(at, count, -1);
   for (int step = 0; step < steps; ++step) {
-    const Slot first = slots_[at[0]];
+    const int32_t first = slots_[at[0]].line;
     for (int k = 0; k + 1 < count; ++k) {
-      slots_[at[k]].line = slots_[at[k + 1]].line;
-      slots_[at[k]].receiver = slots_[at[k + 1]].receiver;
+      Receive(slots_[at[k]], slots_[at[k + 1]].line);
     }
-    slots_[at[count - 1]].line = first.line;
-    slots_[at[count - 1]].receiver = first.receiver;
+    Receive(slots_[at[count - 1]], first);
   }
   for (int k = 0; k < count; ++k) slot_of_[slots_[at[k]].line] = at[k];
-  if (counts_) Count(at, count, 1);
+  if (no_mutual_) Count(at, count, 1);
 }
 
 // Each slot of at takes the receiver of the next, the last the first's,
@@ -134,7 +173,7 @@ bool FairChain::Rotate(const int32_t* at, int count, bool strict) {
     if (!exclusions_.Allowed(slots_[at[k]].giver, next.receiver)) return false;
   }
   Turn(at, count, 1);
-  if (!strict || !counts_) return true;
+  if (!strict || !no_mutual_) return true;
   for (int k = 0; k < count; ++k) {
     if (Breaks(at[k])) {
       Turn(at, count, count - 1);  // back
@@ -156,30 +195,29 @@ void FairChain::Move(const int32_t* at, int count) {
   redrawn_ += count;
 }
 
-// Slot at takes line, which nobody else holds then.
-void FairChain::Give(int32_t at, int32_t line) {
-  if (toured_[at] != tour_) {
-    toured_[at] = tour_;
-    moved_.push_back({at, slots_[at].line});
-  }
-  slots_[at].line = line;
-  slots_[at].receiver = people_.At(line);
-  slot_of_[line] = at;
-  if (counts_) Count(&at, 1, 1);
+// Slot at takes the choice's line, which nobody else holds then.
+void FairChain::Give(int32_t at, Choice choice) {
+  Receive(slots_[at], choice.line, choice.edge);
+  slot_of_[choice.line] = at;
+  if (no_mutual_) Count(&at, 1, 1);
 }
 
 // A line that slot's giver may give to, each equally likely; steps counts
 // the lines looked at.
-int32_t FairChain::Pick(const Slot& slot, uint64_t& steps) {
+FairChain::Choice FairChain::Pick(const Slot& slot, uint64_t& steps) {
   if (!graph_) {
     const int32_t size = static_cast<int32_t>(lines_.size());
     for (;; ++steps) {
       const int32_t line = lines_[RandomBelow(size)];
-      if (exclusions_.Allowed(slot.giver, people_.At(line))) return line;
+      if (exclusions_.Allowed(slot.giver, people_.At(line))) {
+        return {line, PartGraph::kNone};
+      }
     }
   }
   const int32_t begin = choice_start_[slot.local];
-  return choices_[begin + RandomBelow(choice_start_[slot.local + 1] - begin)];
+  const int32_t at =
+      begin + RandomBelow(choice_start_[slot.local + 1] - begin);
+  return {choices_[at], choice_edges_[at]};
 }
 
 // A tour from slot first (see the class), taken back when it takes more
@@ -194,40 +232,41 @@ uint64_t FairChain::Tour(int32_t first) {
   moved_.clear();
   const int32_t given_up = slots_[first].line;
   toured_[first] = tour_;
-  moved_.push_back({first, given_up});
-  if (counts_) Count(&first, 1, -1);
+  moved_.push_back({first, given_up, slots_[first].edge});
+  if (no_mutual_) Count(&first, 1, -1);
   const uint64_t most = 16 * uint64_t(slots_.size()) + 1024;
   int32_t taker = first;
   uint64_t steps = 0;  // and the lines Pick looked at, for the budget
   for (uint64_t hop = 0; hop < most; ++hop) {
     ++steps;
     const int64_t before = mutual_pairs_;
-    const int32_t line = Pick(slots_[taker], steps);
+    const Choice choice = Pick(slots_[taker], steps);
+    const int32_t line = choice.line;
     if (line == given_up) {
-      Give(taker, line);
+      Give(taker, choice);
       if (KeepsMove(mutual_pairs_ - before, odds_)) {
         redrawn_ += moved_.size();
         return steps;
       }
-      if (counts_) Count(&taker, 1, -1);
+      if (no_mutual_) Count(&taker, 1, -1);
       slot_of_[line] = -1;
       continue;
     }
     const int32_t holder = slot_of_[line];
     if (toured_[holder] != tour_) {
       toured_[holder] = tour_;
-      moved_.push_back({holder, line});
+      moved_.push_back({holder, line, slots_[holder].edge});
     }
-    if (counts_) Count(&holder, 1, -1);
-    Give(taker, line);
+    if (no_mutual_) Count(&holder, 1, -1);
+    Give(taker, choice);
     if (KeepsMove(mutual_pairs_ - before, odds_)) {
       taker = holder;
       continue;
     }
     // Back: the holder keeps its line.
-    if (counts_) Count(&taker, 1, -1);
+    if (no_mutual_) Count(&taker, 1, -1);
     slot_of_[line] = holder;
-    if (counts_) Count(&holder, 1, 1);
+    if (no_mutual_) Count(&holder, 1, 1);
   }
   Untour(taker);
   return steps;
@@ -236,17 +275,16 @@ uint64_t FairChain::Tour(int32_t first) {
 // Gives every slot the tour moved its receiver back; without is the one
 // left without a receiver, or -1.
 void FairChain::Untour(int32_t without) {
-  if (counts_) {
+  if (no_mutual_) {
     for (const Moved& moved : moved_) {
       if (moved.at != without) Count(&moved.at, 1, -1);
     }
   }
   for (const Moved& moved : moved_) {
-    slots_[moved.at].line = moved.line;
-    slots_[moved.at].receiver = people_.At(moved.line);
+    Receive(slots_[moved.at], moved.line, moved.edge);
     slot_of_[moved.line] = moved.at;
   }
-  if (counts_) {
+  if (no_mutual_) {
     for (const Moved& moved : moved_) Count(&moved.at, 1, 1);
   }
 }
@@ -262,13 +300,13 @@ bool FairChain::Scramble() {
   for (size_t k = 0; k < slots_.size(); ++k) {
     slot_of_[slots_[k].line] = static_cast<int32_t>(k);
   }
-  if (counts_) Tally();
+  if (no_mutual_) Tally();
   if (Repair()) return true;
   slots_ = before;
   for (size_t k = 0; k < slots_.size(); ++k) {
     slot_of_[slots_[k].line] = static_cast<int32_t>(k);
   }
-  if (counts_) Tally();
+  if (no_mutual_) Tally();
   return false;
 }
 
@@ -349,7 +387,7 @@ std::optional<double> FairChain::Pilot(uint32_t tour_odds,
   for (size_t k = 0; k < slots_.size(); ++k) {
     slot_of_[slots_[k].line] = static_cast<int32_t>(k);
   }
-  if (counts_) Tally();
+  if (no_mutual_) Tally();
   if (!ran) return std::nullopt;
   return redrawn;
 }

@@ -52,7 +52,8 @@ class FairChain {
   static size_t BytesFor(size_t lines);
 
   // How many lines, in all, the graph's people may give to, each of their
-  // lines counted once for each: the ints that a chain with it holds.
+  // lines counted once for each: a chain with the graph holds two ints for
+  // each, and one for each edge.
   static size_t Choices(const PartGraph& graph);
 
   // Takes in the receivers that pairing gives lines, the lines of a part.
@@ -92,6 +93,7 @@ class FairChain {
     int32_t local;     // and that person in the graph
     int32_t line;      // its receiver line
     int32_t receiver;  // that line's person
+    int32_t edge;      // with a graph: the edge from giver to receiver
   };
 
   bool Rotate(const int32_t* at, int count, bool strict);
@@ -99,8 +101,14 @@ class FairChain {
   void Move(const int32_t* at, int count);
   uint64_t Tour(int32_t first);
   void Untour(int32_t without);
-  void Give(int32_t at, int32_t line);
-  int32_t Pick(const Slot& slot, uint64_t& steps);
+  struct Choice {
+    int32_t line;
+    int32_t edge;  // with a graph, else PartGraph::kNone
+  };
+
+  void Give(int32_t at, Choice choice);
+  void Receive(Slot& slot, int32_t line, int32_t edge = PartGraph::kNone);
+  Choice Pick(const Slot& slot, uint64_t& steps);
   void Tally();
   bool Breaks(int32_t at) const;
   void Count(const int32_t* at, int count, int32_t delta);
@@ -117,14 +125,20 @@ class FairChain {
   // choices_ (one more at the end).
   std::vector<int32_t> choice_start_;
   std::vector<int32_t> choices_;
+  std::vector<int32_t> choice_edges_;  // the edge of each
   std::vector<uint32_t> toured_;  // by slot: the tour that last moved it
   uint32_t tour_ = 0;
   struct Moved {
     int32_t at;
     int32_t line;  // its receiver before the tour
+    int32_t edge;  // and the edge to it
   };
   std::vector<Moved> moved_;
-  std::optional<PairCounts> counts_;  // with --no-mutual: people's pairs
+  const bool no_mutual_;
+  // With --no-mutual, how often each giver gives to each receiver: by
+  // edge of the graph, else by pair of people.
+  std::vector<int32_t> edge_counts_;
+  std::optional<PairCounts> counts_;
   int64_t mutual_pairs_ = 0;          // pairs of people giving to each other
   int64_t repaired_ = 0;
   uint64_t redrawn_ = 0;  // receivers that kept moves changed

@@ -139,7 +139,8 @@ bool FairChoice::Walk(int32_t part, int64_t edges, SearchBudget& search) {
     const size_t choices = FairChain::Choices(*graph);
     if (choices <= kMostChoices) {
       graph_bytes.emplace(budget_, PartGraph::BytesFor(people, edges) +
-                                       sizeof(int32_t) * (choices + people));
+                                       sizeof(int32_t) *
+                                           (2 * choices + people + edges));
     } else {
       graph.reset();
       graph_bytes.reset();
