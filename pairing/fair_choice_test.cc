@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
 
 #include "draw/random_source.h"
 #include "pairing/matching.h"
@@ -145,6 +146,38 @@ int Winding(const PartyShape& party, const Names& receivers) {
     total += (receiver - giver + size) % size;
   }
   return total / size;
+}
+
+// A walk that runs out of the search's budget draws nothing: the draw says
+// whom it could not draw fairly, never hands back a pairing that was not.
+TEST(BudgetTest, AWalkOutOfBudgetDrawsNothing) {
+  std::vector<std::pair<int, int>> ties;
+  for (int person = 0; person < 60; ++person) {
+    for (int step = 1; step <= 4; ++step) {
+      ties.push_back({person, (person + step) % 60});
+    }
+  }
+  const PartyShape party = Tied("band", 60, ties, false, false);
+  Tables tables(party);
+  PairingLimits limits;
+  limits.search_steps = 2000;
+  limits.choice = kWalked;
+  Pairing pairing(tables.exclusions(), tables.budget(), limits);
+  ASSERT_EQ(pairing.Decide().kind, Verdict::Kind::kPossible);
+  SeedRandomSource(1);
+  EXPECT_THROW(
+      {
+        try {
+          tables.Find(pairing);
+        } catch (const std::runtime_error& error) {
+          EXPECT_STREQ(error.what(),
+                       "not drawn: the draw ran out of time among \"P1\", "
+                       "\"P2\", \"P3\" and 57 others: let them give to "
+                       "more people (fewer avoid lines)");
+          throw;
+        }
+      },
+      std::runtime_error);
 }
 
 // Where each may give to the k next names only, pairings differ in how
