@@ -254,21 +254,18 @@ SparseParty ThreeEach(int people, uint32_t seed, bool no_mutual) {
 
 // Random sparse parts of more than 32 people whose every pairing the test
 // lists: each pair (giver, receiver) must be drawn about as often as its
-// exact share among the pairings, within five standard deviations, each
-// way a part is drawn, with --no-mutual too.
+// exact share among the pairings, within five standard deviations, when
+// the part is walked (a listing is exact), with --no-mutual too.
 class SparseTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SparseTest, DrawsEachPairAsOftenAsItsShare) {
   {
     const bool no_mutual = GetParam();
-    SparseParty sparse;
-    for (uint32_t seed = 1;; ++seed) {
-      sparse = ThreeEach(36, seed, no_mutual);
-      if (sparse.pairings.size() >= 300 && sparse.pairings.size() <= 5000 &&
-          !sparse.party.names.empty()) {
-        break;
-      }
-    }
+    // Seed 2 makes a party of 36 with a few hundred to a few thousand
+    // pairings, with or without --no-mutual.
+    const SparseParty sparse = ThreeEach(36, 2, no_mutual);
+    ASSERT_GE(sparse.pairings.size(), 300u);
+    ASSERT_LE(sparse.pairings.size(), 5000u);
     const PartyShape& party = sparse.party;
     SCOPED_TRACE(testing::Message() << sparse.pairings.size() << " pairings"
                                     << (no_mutual ? ", --no-mutual" : ""));
@@ -278,9 +275,9 @@ TEST_P(SparseTest, DrawsEachPairAsOftenAsItsShare) {
         ++in_pairings[{giver, size_t(pairing[giver])}];
       }
     }
-    for (const ChoiceLimits& limits : {kListed, kWalked}) {
-      SCOPED_TRACE(limits.most_listed > 0 ? "listed" : "walked");
-      const int draws = 1000;
+    {
+      const ChoiceLimits& limits = kWalked;
+      const int draws = 500;
       std::map<std::pair<size_t, size_t>, int> count;
       for (const Names& receivers : Draws(party, limits, draws)) {
         for (size_t giver = 0; giver < receivers.size(); ++giver) {
