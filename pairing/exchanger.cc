@@ -6,29 +6,21 @@ namespace frostle {
 size_t Exchanger::BytesFor() { return sizeof(int32_t) * 64; }
 
 Exchanger::Exchanger(const Exclusions& exclusions, LinePairing& pairing,
-                     std::span<const int32_t> lines, MemoryBudget& budget,
-                     bool tally)
+                     std::span<const int32_t> lines, MemoryBudget& budget)
     : exclusions_(exclusions), people_(exclusions.people()), pairing_(pairing) {
   if (!exclusions.no_mutual() ||
-      (!tally && size_t(people_.size()) == pairing.receiver_of.size())) {
+      size_t(people_.size()) == pairing.receiver_of.size()) {
     return;
   }
   counts_.emplace(lines.size(), budget);
   Count(lines, 1);
 }
 
-// Adds delta to the count of each giver's pair, and keeps count of the
-// pairs of people that give to each other.
+// Adds delta to the count of each giver's pair.
 void Exchanger::Count(std::span<const int32_t> givers, int32_t delta) {
-  PairCounts& counts = *counts_;
   for (int32_t giver : givers) {
-    const int32_t from = PersonOf(giver);
-    const int32_t to = PersonOf(pairing_.receiver_of[giver]);
-    const int32_t before = counts.Get(from, to);
-    counts.Add(from, to, delta);
-    if ((before == 0) != (before + delta == 0) && counts.Get(to, from) > 0) {
-      mutual_pairs_ += before == 0 ? 1 : -1;
-    }
+    counts_->Add(PersonOf(giver), PersonOf(pairing_.receiver_of[giver]),
+                 delta);
   }
 }
 

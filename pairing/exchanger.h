@@ -23,34 +23,28 @@ class Exchanger {
   static size_t BytesFor();
 
   // Takes in the pairs of people that lines give to: the lines that will be
-  // exchanged, each given a receiver in pairing. With --no-mutual and
-  // tally, keeps count of the pairs of people giving to each other. Its
-  // PairCounts, if any, is charged to budget (std::bad_alloc when it is
-  // short). exclusions, pairing and budget must outlive this.
+  // exchanged, each given a receiver in pairing. Its PairCounts, if any
+  // (with --no-mutual and a name on several lines), is charged to budget
+  // (std::bad_alloc when it is short). exclusions, pairing and budget must
+  // outlive this.
   Exchanger(const Exclusions& exclusions, LinePairing& pairing,
-            std::span<const int32_t> lines, MemoryBudget& budget,
-            bool tally = false);
+            std::span<const int32_t> lines, MemoryBudget& budget);
 
   // Gives each of givers (different lines) the receiver of the next, and
   // the last the first's, if that keeps the pairing; else changes nothing.
   // True when done.
   bool Rotate(std::span<const int32_t> givers);
 
-  // Rotate() when each new pair may be made, whoever gives back; false
-  // (and nothing changed) when one may not.
-  bool Turn(std::span<const int32_t> givers);
-
-  // Takes back Turn(givers).
-  void TurnBack(std::span<const int32_t> givers);
-
-  // With tally: how many pairs of people give to each other.
-  int64_t mutual_pairs() const { return mutual_pairs_; }
-
   // True when giver gives to a line it may not, or, with --no-mutual, to a
   // person who gives back to its person.
   bool Breaks(int32_t giver) const;
 
  private:
+  // Rotate() when each new pair may be made, whoever gives back; false
+  // (and nothing changed) when one may not.
+  bool Turn(std::span<const int32_t> givers);
+  // Takes back Turn(givers).
+  void TurnBack(std::span<const int32_t> givers);
   int32_t PersonOf(int32_t line) const { return people_.At(line); }
   bool GivesBack(int32_t giver) const;
   bool AnyGivesBack(std::span<const int32_t> givers) const;
@@ -62,7 +56,6 @@ class Exchanger {
   // With --no-mutual and a name on several lines: how often each person
   // gives to each; with one line each, the pairing tells.
   std::optional<PairCounts> counts_;
-  int64_t mutual_pairs_ = 0;
   std::vector<int32_t> held_;  // scratch: the receivers before
 };
 
