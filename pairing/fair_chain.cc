@@ -184,7 +184,7 @@ bool FairChain::Rotate(const int32_t* at, int count, bool strict) {
 }
 
 // A swap or a turn of three: with --no-mutual, one that makes k more pairs
-// of people giving to each other is kept with chance 1/4^k.
+// of people giving to each other is kept with chance 1/w^k.
 void FairChain::Move(const int32_t* at, int count) {
   const int64_t before = mutual_pairs_;
   if (!Rotate(at, count, /*strict=*/false)) return;
@@ -223,7 +223,7 @@ FairChain::Choice FairChain::Pick(const Slot& slot, uint64_t& steps) {
 // A tour from slot first (see the class), taken back when it takes more
 // than a bound of hops (a tour and its reverse take as many, so that stays
 // fair). With --no-mutual each step that makes k more pairs of people
-// giving to each other is kept with chance 1/4^k, else the giver without
+// giving to each other is kept with chance 1/w^k, else the giver without
 // a receiver draws again: the steps keep the weights of the pairings
 // between which the tour passes, and so does the tour. Gives the steps it
 // took.

@@ -107,11 +107,14 @@ bool FairChoice::DrawListed(int32_t part, int64_t edges) {
 //
 // With --no-mutual only the moves that end without two people giving to
 // each other count, and a walk with a graph makes kMutualRounds times as
-// many: its moves often redraw receivers only to take them back on the way
-// to such an end, which the pilot counts as redrawn; four times as many
-// moves left a statistic of circles with chords of 1,000 and 2,000 people
-// where sixteen times as many left it (frostle_pairing_benchmark). Should that take longer than the search's budget, the
-// part is not drawn: never a pairing that was not drawn fairly.
+// many: its moves often redraw receivers only to take them back on the
+// way to such an end, which the pilot counts as redrawn. Measured on
+// circles with chords of 1,000 and 2,000 people (frostle_pairing_benchmark),
+// a statistic of walks four times as long matched that of walks sixteen
+// times as long, which that of the first count did not.
+//
+// Should that take longer than the search's budget, the part is not
+// drawn: never a pairing that was not drawn fairly.
 bool FairChoice::Walk(int32_t part, int64_t edges, SearchBudget& search) {
   const size_t count = static_cast<size_t>(parts_.Lines(part));
   const Charged lines_bytes(budget_, sizeof(int32_t) * count);
