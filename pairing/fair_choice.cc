@@ -115,6 +115,28 @@ bool FairChoice::DrawListed(int32_t part, int64_t edges) {
 //
 // Should that take longer than the search's budget, the part is not
 // drawn: never a pairing that was not drawn fairly.
+// The graph of the part to walk it with, charged to bytes; none where its
+// people may give to most others, or may give to too many lines in all.
+std::optional<PartGraph> FairChoice::GraphToWalk(
+    int32_t part, int64_t edges, std::optional<Charged>& bytes) {
+  const size_t people = parts_.Members(part).size();
+  bool use_graph = edges <= kMostGraphEdges && !Dense(edges, people);
+  if (limits_.walk != ChoiceLimits::Walk::kChoose) {
+    use_graph = limits_.walk == ChoiceLimits::Walk::kGraph;
+  }
+  if (!use_graph) return std::nullopt;
+  bytes.emplace(budget_, PartGraph::BytesFor(people, edges));
+  std::optional<PartGraph> graph(std::in_place, exclusions_, parts_, part);
+  const size_t choices = FairChain::Choices(*graph);
+  if (choices > kMostChoices) {
+    bytes.reset();
+    return std::nullopt;
+  }
+  bytes.emplace(budget_, PartGraph::BytesFor(people, edges) +
+                             sizeof(int32_t) * (2 * choices + people + edges));
+  return graph;
+}
+
 bool FairChoice::Walk(int32_t part, int64_t edges, SearchBudget& search) {
   const size_t count = static_cast<size_t>(parts_.Lines(part));
   const Charged lines_bytes(budget_, sizeof(int32_t) * count);
@@ -129,34 +151,15 @@ bool FairChoice::Walk(int32_t part, int64_t edges, SearchBudget& search) {
                            sizeof(int32_t) * pairing_.receiver_of.size());
     slot_of_.resize(pairing_.receiver_of.size());
   }
-  const size_t people = parts_.Members(part).size();
-  bool use_graph = edges <= kMostGraphEdges && !Dense(edges, people);
-  if (limits_.walk != ChoiceLimits::Walk::kChoose) {
-    use_graph = limits_.walk == ChoiceLimits::Walk::kGraph;
-  }
   std::optional<Charged> graph_bytes;
-  std::optional<PartGraph> graph;
-  if (use_graph) {
-    graph_bytes.emplace(budget_, PartGraph::BytesFor(people, edges));
-    graph.emplace(exclusions_, parts_, part);
-    const size_t choices = FairChain::Choices(*graph);
-    if (choices <= kMostChoices) {
-      graph_bytes.emplace(budget_, PartGraph::BytesFor(people, edges) +
-                                       sizeof(int32_t) *
-                                           (2 * choices + people + edges));
-    } else {
-      graph.reset();
-      graph_bytes.reset();
-      use_graph = false;
-    }
-  }
+  std::optional<PartGraph> graph = GraphToWalk(part, edges, graph_bytes);
   const Charged bytes(budget_, FairChain::BytesFor(count));
   FairChain chain(exclusions_, pairing_, lines, graph ? &*graph : nullptr,
                   slot_of_, budget_);
   const double m = static_cast<double>(count);
   double moves = 0;
   uint32_t tour_odds = 2;
-  if (!use_graph) {
+  if (!graph) {
     const double forget = chain.Scramble() ? double(chain.repaired()) : m;
     moves = m / (7.0 / 3.0) * std::log(std::max(forget, 1.0) * kMissed);
     tour_odds = static_cast<uint32_t>(std::min(4 * m, double(INT32_MAX)));

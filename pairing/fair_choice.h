@@ -52,6 +52,8 @@ class FairChoice {
  private:
   bool DrawListed(int32_t part, int64_t edges);
   bool Walk(int32_t part, int64_t edges, SearchBudget& search);
+  std::optional<PartGraph> GraphToWalk(int32_t part, int64_t edges,
+                                       std::optional<Charged>& bytes);
 
   const Exclusions& exclusions_;
   const Parts& parts_;
