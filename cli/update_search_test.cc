@@ -201,26 +201,6 @@ TEST(UpdateSearchTest, ChangesAsFewAsTheBestOfEveryArrangement) {
   EXPECT_LT(refused, 150);
 }
 
-// The names whom newcomers' lines give to more often than they have lines
-// from before, in the order of their first lines in c.names.
-Names GettingFromNewcomers(const Case& c, const Names& receivers) {
-  std::map<std::string, int> before, today, fresh_to;
-  for (const auto& pair : c.earlier) ++before[pair.first];
-  for (const std::string& name : c.names) ++today[name];
-  const auto had = HadOf(c);
-  for (size_t i = 0; i < had.size(); ++i) {
-    if (!had[i]) ++fresh_to[receivers[i]];
-  }
-  Names named;
-  for (const std::string& name : c.names) {
-    if (fresh_to[name] > std::min(before[name], today[name]) &&
-        std::find(named.begin(), named.end(), name) == named.end()) {
-      named.push_back(name);
-    }
-  }
-  return named;
-}
-
 // The lines of err that speak of newcomers.
 std::string OfNewcomers(const std::string& err) {
   std::istringstream lines(err);

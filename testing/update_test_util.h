@@ -112,9 +112,9 @@ inline int Changes(const Case& c, const Names& receivers) {
   return changes;
 }
 
-// True when newcomers' lines are given to by lines from before: no name
-// has more newcomers' lines giving to it than lines from before.
-inline bool NewcomersFromBefore(const Case& c, const Names& receivers) {
+// The names whom newcomers' lines give to more often than they have lines
+// from before, in the order of their first lines in c.names.
+inline Names GettingFromNewcomers(const Case& c, const Names& receivers) {
   std::map<std::string, int> before, today, fresh_to;
   for (const auto& pair : c.earlier) ++before[pair.first];
   for (const std::string& name : c.names) ++today[name];
@@ -122,10 +122,20 @@ inline bool NewcomersFromBefore(const Case& c, const Names& receivers) {
   for (size_t i = 0; i < had.size(); ++i) {
     if (!had[i]) ++fresh_to[receivers[i]];
   }
-  for (const auto& [name, count] : fresh_to) {
-    if (count > std::min(before[name], today[name])) return false;
+  Names named;
+  for (const std::string& name : c.names) {
+    if (fresh_to[name] > std::min(before[name], today[name]) &&
+        std::find(named.begin(), named.end(), name) == named.end()) {
+      named.push_back(name);
+    }
   }
-  return true;
+  return named;
+}
+
+// True when newcomers' lines are given to by lines from before: no name
+// has more newcomers' lines giving to it than lines from before.
+inline bool NewcomersFromBefore(const Case& c, const Names& receivers) {
+  return GettingFromNewcomers(c, receivers).empty();
 }
 
 // The fewest changes of any pairing that keeps c's rules, its newcomers
