@@ -33,11 +33,12 @@ OrganiserWindow::OrganiserWindow()
       panel_(
           *this,
           {Find<GtkLabel>("LblDrawn"),
+           Find<GtkLabel>("LblSameDraw"),
            Find<GtkEntry>("EdtNote"),
-           {Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("BtnSavePairs"),
-            Find<GtkWidget>("MnuSaveSlips"), Find<GtkWidget>("MnuSavePairs")},
+           {Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("MnuSaveSlips")},
            {Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint"),
-            Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")}}),
+            Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
+           {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")}}),
       avoid_(Find<GtkTreeView>("LstAvoid"), 1),
       avoid_check_(Find<GtkToggleButton>("ChkAvoid")),
       no_mutual_check_(Find<GtkToggleButton>("ChkNoMutual")),
@@ -100,6 +101,14 @@ void OrganiserWindow::PartyChanged() {
   Recheck();
 }
 
+std::string OrganiserWindow::HostFolder() const {
+  if (!path_.empty()) return Folder();
+  // A new party goes where documents go, as in any editor.
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  const std::string folder = documents ? documents : g_get_home_dir();
+  return folder.ends_with('/') ? folder : folder + '/';
+}
+
 DrawOptions OrganiserWindow::HostOptions() const {
   DrawOptions options;
   if (gtk_toggle_button_get_active(avoid_check_)) {
@@ -110,6 +119,7 @@ DrawOptions OrganiserWindow::HostOptions() const {
 }
 
 void OrganiserWindow::Recheck() {
+  panel_.PartyChanged();
   // A draw decides again what the check decides, on this thread: it waits
   // for the check to find a draw possible.
   for (GtkWidget* control : drawing_) gtk_widget_set_sensitive(control, FALSE);
@@ -152,19 +162,32 @@ void OrganiserWindow::Warn(const std::string& text, const char* caption) {
   RunMessageBox(Window(), text, caption, BoxIcon::Warning, BoxButtons::Ok);
 }
 
-bool OrganiserWindow::MayDiscard(const char* action) {
+bool OrganiserWindow::MayDiscard(const char* discard) {
   std::string what;
   if (changed_) what = "The party has changes that are not saved.";
   if (panel_.Unsaved()) {
-    what += std::string(what.empty() ? "" : " ") +
-            "The draw is not saved: neither its pairs nor its slips.";
+    what += std::string(what.empty() ? "" : "\n") +
+            "The pairs of the draw are not saved: they are needed to update "
+            "the draw if someone drops out or joins.";
   }
   if (what.empty()) return true;
-  return RunMessageBox(Window(), what + "\n\n" + action + " all the same?",
-                       kTitle, BoxIcon::Warning, BoxButtons::OkCancel);
+  const SaveAnswer answer =
+      AskToSave(Window(), what + "\n\nSave them first?", kTitle, discard);
+  switch (answer) {
+    case SaveAnswer::kDiscard:
+      return true;
+    case SaveAnswer::kCancel:
+      return false;
+    case SaveAnswer::kSave:
+      break;
+  }
+  if (changed_ && !Save()) return false;
+  return !panel_.Unsaved() || panel_.SavePairs();
 }
 
-bool OrganiserWindow::CloseQuery() { return MayDiscard("Close"); }
+bool OrganiserWindow::CloseQuery() {
+  return MayDiscard("Close _without Saving");
+}
 
 void OrganiserWindow::OpenFile(const std::string& path) {
   OpenedParty opened = OpenParty(path);
@@ -186,8 +209,8 @@ void OrganiserWindow::OpenFile(const std::string& path) {
 }
 
 void OrganiserWindow::OpenClick(GtkWidget*) {
-  if (!MayDiscard("Open another party")) return;
-  open_dialog_.SetFolder(Folder());
+  if (!MayDiscard("_Open without Saving")) return;
+  open_dialog_.SetFolder(HostFolder());
   if (open_dialog_.Execute(Window())) OpenFile(open_dialog_.FileName());
 }
 
@@ -204,19 +227,18 @@ bool OrganiserWindow::SaveTo(const std::string& path) {
   return true;
 }
 
-void OrganiserWindow::SaveClick(GtkWidget* sender) {
-  if (path_.empty()) {
-    SaveAsClick(sender);
-  } else {
-    SaveTo(path_);
-  }
+void OrganiserWindow::SaveClick(GtkWidget*) { Save(); }
+
+bool OrganiserWindow::Save() {
+  return path_.empty() ? SaveAs() : SaveTo(path_);
 }
 
-void OrganiserWindow::SaveAsClick(GtkWidget*) {
-  if (save_dialog_.Execute(Window(), Folder(),
-                           path_.empty() ? "party.txt" : BaseName(path_))) {
-    SaveTo(save_dialog_.FileName());
-  }
+void OrganiserWindow::SaveAsClick(GtkWidget*) { SaveAs(); }
+
+bool OrganiserWindow::SaveAs() {
+  return save_dialog_.Execute(Window(), HostFolder(),
+                              path_.empty() ? "party.txt" : BaseName(path_)) &&
+         SaveTo(save_dialog_.FileName());
 }
 
 void OrganiserWindow::QuitClick(GtkWidget*) {
@@ -226,7 +248,7 @@ void OrganiserWindow::QuitClick(GtkWidget*) {
 void OrganiserWindow::OptionToggled(GtkWidget*) { Recheck(); }
 
 void OrganiserWindow::AddAvoidClick(GtkWidget*) {
-  avoid_dialog_.SetFolder(Folder());
+  avoid_dialog_.SetFolder(HostFolder());
   if (!avoid_dialog_.Execute(Window())) return;
   const std::string path = avoid_dialog_.FileName();
   const std::string error = CheckAvoidFile(path);

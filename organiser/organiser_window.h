@@ -57,7 +57,8 @@ class OrganiserWindow : public Form, private DrawHost {
   bool HostChanged() const override { return changed_; }
   void Say(const std::string& text) override;
   void Warn(const std::string& text, const char* caption) override;
-  bool MayDiscard(const char* action) override;
+  bool MayDiscard(const char* discard) override;
+  std::string HostFolder() const override;
 
   void OpenClick(GtkWidget*);
   void SaveClick(GtkWidget*);
@@ -67,6 +68,11 @@ class OrganiserWindow : public Form, private DrawHost {
   void AddAvoidClick(GtkWidget*);
   void RemoveAvoidClick(GtkWidget*);
   void AboutClick(GtkWidget*);
+  // Saves the party to its file, or where the user chooses for a new
+  // party: true when saved.
+  bool Save();
+  // Saves the party where the user chooses: true when saved.
+  bool SaveAs();
   bool SaveTo(const std::string& path);
 
   PartyEditor editor_;
