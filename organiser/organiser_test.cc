@@ -25,7 +25,8 @@ TEST_F(OrganiserTest, OpensANamesFileWithTheHouseholdsBesideIt) {
                              "party.txt - Secret Santa Organiser"));
   EXPECT_EQ(Status(),
             "No pairing is possible: the household \"Bert\", \"Cora\", "
-            "\"Dora\" holds 3 of 4 names");
+            "\"Dora\" holds 3 of 4 names: split the household, or invite more "
+            "people");
 }
 
 TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
@@ -74,7 +75,7 @@ TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
   EXPECT_EQ(PeopleBecome(rows), rows);
   const std::string impossible =
       "No pairing is possible: the household \"Bert\", \"Cora\", \"Dora "
-      "Smith\" holds 3 of 4 names";
+      "Smith\" holds 3 of 4 names: split the household, or invite more people";
   EXPECT_EQ(StatusBecomes(impossible), impossible);
   EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME,
                              "*party.txt - Secret Santa Organiser"));
@@ -245,11 +246,27 @@ TEST_F(OrganiserTest, WorksByKeyboardAlone) {
 }
 
 TEST_F(OrganiserTest, ClipsNothingAtA15PointFont) {
-  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\n");
+  // A household too large for the party: a long reason to show whole.
+  WriteFileBytes(dir_ / "party.txt",
+                 "Anna\nOnkel Klaus-Dieter\nTante Hildegard-Marie\n"
+                 "Cousine Annemarie\n");
+  WriteFileBytes(dir_ / "households-party.txt",
+                 "Onkel Klaus-Dieter\tTante Hildegard-Marie\tCousine "
+                 "Annemarie\n");
   WriteFileBytes(dir_ / "gtkrc", "gtk-font-name = \"DejaVu Sans 15\"\n");
   title_ = "party.txt - Secret Santa Organiser";
   Start({dir_ / "party.txt"}, {"GTK2_RC_FILES=" + dir_ / "gtkrc"});
-  EXPECT_EQ(Status(), "A draw is possible: 3 names.");
+  const std::string reason =
+      "No pairing is possible: the household \"Onkel Klaus-Dieter\", "
+      "\"Tante Hildegard-Marie\", \"Cousine Annemarie\" holds 3 of 4 names: "
+      "split the household, or invite more people";
+  EXPECT_EQ(Status(), reason);
+  // Besides the status bar, which may cut it, a label shows it whole.
+  int showing = 0;
+  for (const auto& label : FindAllShowing(frame_.get(), ATSPI_ROLE_LABEL)) {
+    showing += NameOf(label.get()) == reason;
+  }
+  EXPECT_EQ(showing, 2);
   const AtspiRect frame = ExtentsOf(frame_.get());
   const auto inside = [](const AtspiRect& inner, const AtspiRect& outer) {
     return inner.x >= outer.x && inner.y >= outer.y &&

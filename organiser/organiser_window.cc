@@ -43,6 +43,7 @@ OrganiserWindow::OrganiserWindow()
       avoid_check_(Find<GtkToggleButton>("ChkAvoid")),
       no_mutual_check_(Find<GtkToggleButton>("ChkNoMutual")),
       status_(Find<GtkStatusbar>("StatusBar1")),
+      verdict_(Find<GtkLabel>("LblVerdict")),
       drawing_{Find<GtkWidget>("BtnDraw"), Find<GtkWidget>("MnuDraw"),
                Find<GtkWidget>("BtnUpdate"), Find<GtkWidget>("MnuUpdate")},
       save_dialog_(SaveDialog::Kind::kFile, "Save the Party"),
@@ -131,6 +132,10 @@ void OrganiserWindow::Recheck() {
 void OrganiserWindow::ShowCheck(const PartyCheck& check) {
   editor_.ShowProblems(check.problems);
   status_.SetSimpleText(check.verdict);
+  // Why no draw is possible, whole, whatever the font: the status bar may
+  // cut it.
+  gtk_label_set_text(verdict_, DisplayText(check.verdict).c_str());
+  gtk_widget_set_visible(GTK_WIDGET(verdict_), !check.possible);
   for (GtkWidget* control : drawing_) {
     gtk_widget_set_sensitive(control, check.possible);
   }

@@ -81,6 +81,7 @@ class OrganiserWindow : public Form, private DrawHost {
   GtkToggleButton* avoid_check_;
   GtkToggleButton* no_mutual_check_;
   StatusBar status_;
+  GtkLabel* verdict_;  // why no draw is possible, wrapped
   std::vector<GtkWidget*> drawing_;  // usable once a draw is possible
 
   std::string path_;  // the names file; "" for a new party

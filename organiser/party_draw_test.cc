@@ -107,7 +107,7 @@ TEST(CheckPartyTest, SaysWhetherADrawIsPossibleAndWhyNot) {
        {{"Anna", "x"}, {"Bert", "x"}, {"Cora", ""}},
        {},
        "No pairing is possible: the household \"Anna\", \"Bert\" holds 2 of "
-       "3 names"},
+       "3 names: split the household, or invite more people"},
       {"last year's pairs",
        {{"Anna", ""}, {"Bert", ""}, {"Cora", ""}},
        {{dir / "last.txt"}, false},
@@ -291,8 +291,9 @@ TEST_F(SameDrawTest, AnUpdateWhoseNewcomerGetsFromANewcomerSaysSo) {
                  "Sender\tReceiver\nAnna\tBert\nBert\tCora\nCora\tAnna\n");
   WriteFileBytes(dir_ / "avoid.txt", "Anna\tFinn\nBert\tFinn\nCora\tFinn\n");
   std::string error;
-  const auto updated = UpdateParty(party, {{dir_ / "avoid.txt"}, false},
-                                   dir_ / "earlier.txt", Seed::Number(1), &error);
+  const auto updated =
+      UpdateParty(party, {{dir_ / "avoid.txt"}, false}, dir_ / "earlier.txt",
+                  Seed::Number(1), &error);
   ASSERT_NE(updated, nullptr) << error;
   EXPECT_EQ(NewSlips(*updated),
             "2 givers have a new receiver, 2 of them newcomers. Warning: the "
