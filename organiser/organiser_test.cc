@@ -232,7 +232,8 @@ TEST_F(OrganiserTest, WorksByKeyboardAlone) {
   PressKey(XK_Delete);
   const Rows left{{"Bert", ""}, {"Cora", ""}};
   EXPECT_EQ(PeopleBecome(left), left);
-  // Closing a changed party asks first: Escape keeps it, Enter closes.
+  // Closing a changed party asks first: Escape keeps it, Enter saves it
+  // and closes.
   PressKey(XK_q, {XK_Control_L});
   ASSERT_TRUE(FocusWindow("Secret Santa Organiser"));
   PressKey(XK_Escape);
@@ -243,6 +244,39 @@ TEST_F(OrganiserTest, WorksByKeyboardAlone) {
   ASSERT_TRUE(FocusWindow("Secret Santa Organiser"));
   PressKey(XK_Return);
   EXPECT_EQ(program_->WaitForExit(), 0);
+  EXPECT_EQ(ReadFileBytes(dir_ / "party.txt"), "Bert\nCora\n");
+}
+
+TEST_F(OrganiserTest, SavesAndOpensByNamesTypedIntoTheDialogs) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\n");
+  Start();
+  // A new party is saved where documents go (here the home folder), under
+  // a plain name typed.
+  FocusTheWindow();
+  ForgetFocused();
+  Press("Add");
+  WaitForTyping();
+  TypeText("Dora");
+  PressKey(XK_Return);
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME,
+                             "*New party - Secret Santa Organiser"));
+  FocusTheWindow();
+  PressKey(XK_s, {XK_Control_L});
+  ASSERT_TRUE(FocusWindow("Save the Party"));
+  PressKey(XK_a, {XK_Control_L});
+  TypeText("family.txt");
+  PressKey(XK_Return);
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME,
+                             "family.txt - Secret Santa Organiser"));
+  EXPECT_EQ(ReadFileBytes(home_ / "family.txt"), "Dora\n");
+  // A path typed into the dialog to open, then Enter, opens it.
+  FocusTheWindow();
+  PressKey(XK_o, {XK_Control_L});
+  ASSERT_TRUE(FocusWindow("Open a Names File"));
+  TypeText(dir_ / "party.txt");
+  PressKey(XK_Return);
+  const Rows rows{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}};
+  EXPECT_EQ(PeopleBecome(rows), rows);
 }
 
 TEST_F(OrganiserTest, ClipsNothingAtA15PointFont) {
