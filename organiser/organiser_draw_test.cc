@@ -105,6 +105,7 @@ TEST_F(OrganiserDrawTest, DrawsWithTheOptionsAsFrostleDrawDoes) {
   const std::string drawn = SameDrawText();
   EXPECT_TRUE(drawn.starts_with("The same draw again: frostle-draw --seed "))
       << drawn;
+  EXPECT_EQ(drawn.find("(once the party is saved)"), std::string::npos);
   EXPECT_TRUE(drawn.ends_with(
       "\nWhoever has this command and the party's files can find out every "
       "pair: keep it to yourself."))
@@ -401,6 +402,9 @@ TEST_F(OrganiserDrawTest, ADrawGoesOutOfDateWhenThePartyChanges) {
       "Draw Again without Saving",
       WaitForShowing(app(), ATSPI_ROLE_ALERT, "Secret Santa Organiser").get());
   EXPECT_TRUE(DrawnText("Drawn for 5 people.").starts_with("Drawn for 5"));
+  // Its command draws the same again only from the files as changed.
+  EXPECT_NE(SameDrawText().find(" (once the party is saved)\n"),
+            std::string::npos);
   EXPECT_NE(Usable(ATSPI_ROLE_PUSH_BUTTON, "Save Slips to a Folder..."),
             nullptr);
   // Closing without saving leaves every file as it was.

@@ -279,6 +279,27 @@ TEST_F(SameDrawTest, AnUpdateAfterADropOutOrWithNewcomers) {
   }
 }
 
+// A party with nothing kept apart, neither households nor options: an
+// update as frostle-draw --update makes it.
+TEST_F(SameDrawTest, AnUpdateOfAPartyWithoutRules) {
+  const Party plain{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}, {"Dora", ""}};
+  std::string error;
+  const auto first = DrawParty(plain, {}, Seed::Number(3), &error);
+  ASSERT_NE(first, nullptr) << error;
+  WriteFileBytes(dir_ / "earlier.txt", PairsOf(*first, dir_));
+  const Party dropped{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}};
+  ASSERT_EQ(SaveParty(dir_ / "party.txt", dropped), "");
+  const auto updated =
+      UpdateParty(dropped, {}, dir_ / "earlier.txt", Seed::Number(3), &error);
+  ASSERT_NE(updated, nullptr) << error;
+  ASSERT_EQ(
+      RunFrostleDraw({"--seed", "3", "--update", dir_ / "earlier.txt",
+                      "--output", dir_ / "cli-pairs.txt", dir_ / "party.txt"}),
+      0);
+  EXPECT_EQ(PairsOf(*updated, dir_), ReadFileBytes(dir_ / "cli-pairs.txt"));
+  EXPECT_GE(updated->changed.size(), 1u);
+}
+
 // Nobody from before may give to Finn: the fewest changes (none) leave
 // the two newcomers to give to each other, and the window says so as
 // frostle-draw warns.
