@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/list_view.h"
 
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "ui/application.h"
@@ -12,30 +15,52 @@ ListView::ListView(GtkTreeView* view, int columns)
   std::vector<GType> types(columns, G_TYPE_STRING);
   store_.reset(gtk_list_store_newv(columns, types.data()));
   gtk_tree_view_set_model(view_, GTK_TREE_MODEL(store_.get()));
+  gtk_widget_set_has_tooltip(GTK_WIDGET(view_), TRUE);
+  g_signal_connect(view_, "query-tooltip", G_CALLBACK(OnQueryTooltip), this);
+  g_signal_connect(view_, "row-activated", G_CALLBACK(OnRowActivated), this);
 }
 
 void ListView::AddTextColumn(const char* title, int column, Edited edited) {
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
-  if (edited) {
-    g_object_set(renderer, "editable", TRUE, nullptr);
-    edited_.push_back(std::make_unique<Edited>(std::move(edited)));
-    g_signal_connect(renderer, "edited", G_CALLBACK(OnEdited),
-                     edited_.back().get());
-  }
   GtkTreeViewColumn* view_column = gtk_tree_view_column_new_with_attributes(
       title, renderer, "text", column, nullptr);
   gtk_tree_view_column_set_resizable(view_column, TRUE);
   gtk_tree_view_column_set_expand(view_column, TRUE);
+  const int index = gtk_tree_view_append_column(view_, view_column) - 1;
+  if (!edited) return;
+  g_object_set(renderer, "editable", TRUE, nullptr);
+  editable_.push_back(
+      std::make_unique<Editable>(Editable{this, index, std::move(edited)}));
+  g_signal_connect(renderer, "edited", G_CALLBACK(OnEdited),
+                   editable_.back().get());
+  g_signal_connect(renderer, "editing-started", G_CALLBACK(OnEditingStarted),
+                   editable_.back().get());
+}
+
+void ListView::AddNumberColumn(const char* title, int column) {
+  GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+  g_object_set(renderer, "xalign", 1.0, nullptr);
+  GtkTreeViewColumn* view_column = gtk_tree_view_column_new_with_attributes(
+      title, renderer, "text", column, nullptr);
   gtk_tree_view_append_column(view_, view_column);
 }
 
-void ListView::AddIconColumn(const char* title, int column, int tooltip) {
+void ListView::Shorten(int view_column, int min_chars) {
+  GList* cells = gtk_cell_layout_get_cells(
+      GTK_CELL_LAYOUT(gtk_tree_view_get_column(view_, view_column)));
+  g_object_set(cells->data, "ellipsize", PANGO_ELLIPSIZE_END, "width-chars",
+               min_chars, nullptr);
+  g_list_free(cells);
+}
+
+void ListView::AddIconColumn(const char* title, int column, int tooltip,
+                             const char* name) {
   GtkCellRenderer* renderer = gtk_cell_renderer_pixbuf_new();
   GtkTreeViewColumn* view_column = gtk_tree_view_column_new_with_attributes(
       title, renderer, "stock-id", column, nullptr);
   icon_view_column_ = gtk_tree_view_append_column(view_, view_column) - 1;
-  gtk_tree_view_set_tooltip_column(view_, tooltip);
   tooltip_column_ = tooltip;
+  icon_name_ = name;
 }
 
 void ListView::DescribeIcon(size_t row, const std::string& text) {
@@ -45,6 +70,7 @@ void ListView::DescribeIcon(size_t row, const std::string& text) {
   AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), static_cast<gint>(row),
                                      icon_view_column_);
   if (cell == nullptr) return;
+  atk_object_set_name(cell, text.empty() ? "" : icon_name_.c_str());
   atk_object_set_description(cell, text.c_str());
   g_object_unref(cell);
 }
@@ -129,6 +155,19 @@ void ListView::Select(size_t row) {
   if (IterAt(row, &iter)) gtk_tree_selection_select_iter(selection, &iter);
 }
 
+void ListView::Select(const std::vector<size_t>& rows) {
+  if (rows.empty()) return;
+  GtkTreePath* path = gtk_tree_path_new_from_indices(rows.front(), -1);
+  gtk_tree_view_set_cursor(view_, path, nullptr, FALSE);
+  gtk_tree_view_scroll_to_cell(view_, path, nullptr, FALSE, 0, 0);
+  gtk_tree_path_free(path);
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(view_);
+  GtkTreeIter iter;
+  for (size_t row : rows) {
+    if (IterAt(row, &iter)) gtk_tree_selection_select_iter(selection, &iter);
+  }
+}
+
 void ListView::StartEditing(size_t row, int view_column) {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   // A row just added has no place on screen until the view is laid out
@@ -155,10 +194,145 @@ void ListView::StartEditing(size_t row, int view_column) {
       editing, nullptr);
 }
 
+void ListView::FitRows(int rows) {
+  // A row is as high as a line of text in a cell, with the gap between.
+  GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+  g_object_ref_sink(cell);
+  g_object_set(cell, "text", "Ag", nullptr);
+  gtk_widget_ensure_style(GTK_WIDGET(view_));
+  gint height = 0;
+  gint gap = 0;
+  gtk_cell_renderer_get_size(cell, GTK_WIDGET(view_), nullptr, nullptr, nullptr,
+                             nullptr, &height);
+  g_object_unref(cell);
+  gtk_widget_style_get(GTK_WIDGET(view_), "vertical-separator", &gap, nullptr);
+  // The list's frame, a scrolled window, has a border too.
+  GtkWidget* frame = gtk_widget_get_parent(GTK_WIDGET(view_));
+  gtk_widget_ensure_style(frame);
+  gtk_widget_set_size_request(
+      frame, -1,
+      std::max(rows, 1) * (height + gap) + 2 * frame->style->ythickness);
+}
+
+void ListView::TabFrom(GtkCellEditable* editable, int view_column, bool back) {
+  size_t row = editing_row_;
+  auto at = std::find_if(
+      editable_.begin(), editable_.end(),
+      [&](const auto& e) { return e->view_column == view_column; });
+  if (!back && ++at == editable_.end()) {
+    at = editable_.begin();
+    ++row;
+  } else if (back && at-- == editable_.begin()) {
+    at = editable_.end() - 1;
+    --row;  // past the first row: a row there is none
+  }
+  // Ends the edit as Enter does, keeping the text.
+  gtk_cell_editable_editing_done(editable);
+  gtk_cell_editable_remove_widget(editable);
+  if (row < Size()) StartEditing(row, (*at)->view_column);
+}
+
+std::string ListView::Tooltip(int* x, int* y, bool keyboard, GtkTreePath** path,
+                              GtkTreeViewColumn** column) const {
+  GtkTreeModel* model = nullptr;
+  GtkTreeIter iter;
+  if (!gtk_tree_view_get_tooltip_context(view_, x, y, keyboard, &model, path,
+                                         &iter)) {
+    return "";
+  }
+  if (keyboard) {
+    gtk_tree_view_get_cursor(view_, nullptr, column);
+  } else {
+    gtk_tree_view_get_path_at_pos(view_, *x, *y, nullptr, column, nullptr,
+                                  nullptr);
+  }
+  std::string text = CutText(*path, &iter, *column);
+  if (!text.empty()) return text;
+  *column = nullptr;  // the row's tooltip
+  return tooltip_column_ < 0
+             ? ""
+             : Get(gtk_tree_path_get_indices(*path)[0], tooltip_column_);
+}
+
+std::string ListView::CutText(GtkTreePath* path, GtkTreeIter* iter,
+                              GtkTreeViewColumn* column) const {
+  if (column == nullptr) return "";
+  GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+  GtkCellRenderer* cell = GTK_CELL_RENDERER(cells->data);
+  g_list_free(cells);
+  if (!GTK_IS_CELL_RENDERER_TEXT(cell)) return "";
+  gtk_tree_view_column_cell_set_cell_data(column, GTK_TREE_MODEL(store_.get()),
+                                          iter, FALSE, FALSE);
+  gchar* text = nullptr;
+  PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
+  g_object_get(cell, "text", &text, "ellipsize", &ellipsize, nullptr);
+  const GCharPtr owned(text);
+  if (text == nullptr || ellipsize == PANGO_ELLIPSIZE_NONE) return "";
+  GObjectPtr<PangoLayout> layout(
+      gtk_widget_create_pango_layout(GTK_WIDGET(view_), text));
+  gint width = 0;
+  pango_layout_get_pixel_size(layout.get(), &width, nullptr);
+  GdkRectangle area;
+  gtk_tree_view_get_cell_area(view_, path, column, &area);
+  return width + 2 * cell->xpad > area.width ? text : "";
+}
+
 void ListView::OnEdited(GtkCellRendererText*, gchar* path, gchar* text,
-                        gpointer edited) {
+                        gpointer editable) {
   Dispatch([&] {
-    (*static_cast<Edited*>(edited))(std::strtoul(path, nullptr, 10), text);
+    static_cast<Editable*>(editable)->edited(std::strtoul(path, nullptr, 10),
+                                             text);
+  });
+}
+
+void ListView::OnEditingStarted(GtkCellRenderer*, GtkCellEditable* editable,
+                                gchar* path, gpointer column) {
+  static_cast<Editable*>(column)->list->editing_row_ =
+      std::strtoul(path, nullptr, 10);
+  g_signal_connect(editable, "key-press-event", G_CALLBACK(OnEditingKey),
+                   column);
+}
+
+gboolean ListView::OnEditingKey(GtkWidget* entry, GdkEventKey* key,
+                                gpointer column) {
+  if (key->keyval != GDK_Tab && key->keyval != GDK_KP_Tab &&
+      key->keyval != GDK_ISO_Left_Tab) {
+    return FALSE;
+  }
+  const bool back =
+      key->keyval == GDK_ISO_Left_Tab || (key->state & GDK_SHIFT_MASK);
+  Dispatch([&] {
+    auto* editable = static_cast<Editable*>(column);
+    editable->list->TabFrom(GTK_CELL_EDITABLE(entry), editable->view_column,
+                            back);
+  });
+  return TRUE;
+}
+
+gboolean ListView::OnQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard,
+                                  GtkTooltip* tooltip, gpointer self) {
+  bool shown = false;
+  Dispatch([&] {
+    const auto* list = static_cast<ListView*>(self);
+    GtkTreePath* path = nullptr;
+    GtkTreeViewColumn* column = nullptr;
+    const std::string text = list->Tooltip(&x, &y, keyboard, &path, &column);
+    shown = !text.empty();
+    if (shown) {
+      gtk_tooltip_set_text(tooltip, text.c_str());
+      gtk_tree_view_set_tooltip_cell(list->view_, tooltip, path, column,
+                                     nullptr);
+    }
+    if (path) gtk_tree_path_free(path);
+  });
+  return shown;
+}
+
+void ListView::OnRowActivated(GtkTreeView*, GtkTreePath* path,
+                              GtkTreeViewColumn*, gpointer self) {
+  Dispatch([&] {
+    const auto* list = static_cast<ListView*>(self);
+    if (list->activated_) list->activated_(gtk_tree_path_get_indices(path)[0]);
   });
 }
 
