@@ -195,7 +195,8 @@ void ListView::StartEditing(size_t row, int view_column) {
 }
 
 void ListView::FitRows(int rows) {
-  // A row is as high as a line of text in a cell, with the gap between.
+  // A row is as high as a line of text in a cell, with the line that marks
+  // the focus around it and the gap between rows.
   GtkCellRenderer* cell = gtk_cell_renderer_text_new();
   g_object_ref_sink(cell);
   g_object_set(cell, "text", "Ag", nullptr);
@@ -205,13 +206,15 @@ void ListView::FitRows(int rows) {
   gtk_cell_renderer_get_size(cell, GTK_WIDGET(view_), nullptr, nullptr, nullptr,
                              nullptr, &height);
   g_object_unref(cell);
-  gtk_widget_style_get(GTK_WIDGET(view_), "vertical-separator", &gap, nullptr);
+  gint focus = 0;
+  gtk_widget_style_get(GTK_WIDGET(view_), "vertical-separator", &gap,
+                       "focus-line-width", &focus, nullptr);
   // The list's frame, a scrolled window, has a border too.
   GtkWidget* frame = gtk_widget_get_parent(GTK_WIDGET(view_));
   gtk_widget_ensure_style(frame);
-  gtk_widget_set_size_request(
-      frame, -1,
-      std::max(rows, 1) * (height + gap) + 2 * frame->style->ythickness);
+  gtk_widget_set_size_request(frame, -1,
+                              std::max(rows, 1) * (height + 2 * focus + gap) +
+                                  2 * frame->style->ythickness);
 }
 
 void ListView::TabFrom(GtkCellEditable* editable, int view_column, bool back) {
