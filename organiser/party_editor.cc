@@ -13,9 +13,10 @@
 namespace frostle {
 namespace {
 
-enum PeopleColumn { kName, kHousehold, kIcon, kTooltip, kLine, kPeopleColumns };
-enum PeopleViewColumn { kLineView, kIconView, kNameView, kHouseholdView };
+enum PeopleColumn { kName, kHousehold, kLine, kPeopleColumns };
+enum PeopleViewColumn { kLineView, kSignView, kNameView, kHouseholdView };
 enum WarningColumn { kWarningLines, kWarningText, kWarningColumns };
+enum WarningViewColumn { kLinesView, kTextView };
 // Narrowest the texts of a column get, in characters.
 constexpr int kNarrowest = 8;
 // Most warnings shown in the list without scrolling.
@@ -39,7 +40,7 @@ PartyEditor::PartyEditor(const Widgets& widgets, Changed changed)
 
 void PartyEditor::SetUpColumns() {
   people_.AddNumberColumn("Line", kLine);
-  people_.AddIconColumn("", kIcon, kTooltip, "Warning");
+  people_.AddSignColumn("", GTK_STOCK_DIALOG_WARNING, "Warning");
   people_.AddTextColumn(
       "Name", kName,
       [this](size_t row, const std::string& t) { NameEdited(row, t); });
@@ -55,7 +56,7 @@ void PartyEditor::SetUpColumns() {
                    this);
   warnings_.AddNumberColumn("Lines", kWarningLines);
   warnings_.AddTextColumn("Warning", kWarningText);
-  warnings_.Shorten(1, kNarrowest);
+  warnings_.Shorten(kTextView, kNarrowest);
   warnings_.OnActivated([this](size_t warning) {
     people_.Select(warned_rows_[warning]);
     Focus();
@@ -63,7 +64,7 @@ void PartyEditor::SetUpColumns() {
 }
 
 std::vector<std::string> PartyEditor::RowOf(const Person& person, size_t line) {
-  return {DisplayText(person.name), DisplayText(person.household), "", "",
+  return {DisplayText(person.name), DisplayText(person.household),
           person.name.empty() ? "" : std::to_string(line)};
 }
 
@@ -112,10 +113,7 @@ void PartyEditor::MarkRows(const std::vector<RowProblem>& problems) {
     const auto found = tooltips.find(row);
     const bool problem = found != tooltips.end();
     const std::string tooltip = problem ? DisplayText(found->second) : "";
-    // Only rows whose warning changes: a change ends editing the row.
-    if (people_.Get(row, kTooltip) == tooltip) continue;
-    people_.Set(row, kIcon, problem ? GTK_STOCK_DIALOG_WARNING : "");
-    people_.Set(row, kTooltip, tooltip);
+    if (people_.MarkOf(row) != tooltip) people_.Mark(row, tooltip);
   }
 }
 

@@ -150,10 +150,13 @@ TEST_F(PartyEditorTest, KeepsTheHouseholdsInViewBesideALongName) {
 }
 
 TEST_F(PartyEditorTest, TabGoesFromNameToHouseholdToTheNextName) {
-  StartWith("Anna\nBert\n");
+  StartWith("Anna\nBert\nCora\nDora\n");
   StartEditing(0, kNameColumn);
-  TypeText("Ann");
+  TypeText("Bert");
   TabTo(XK_Tab);
+  // The check's warning of two Berts comes while the household is edited.
+  EXPECT_EQ(StatusBecomes("A draw is possible: 4 names, 1 warning."),
+            "A draw is possible: 4 names, 1 warning.");
   TypeText("Smith");
   TabTo(XK_Tab);
   PressKey(XK_a, {XK_Control_L});
@@ -166,7 +169,7 @@ TEST_F(PartyEditorTest, TabGoesFromNameToHouseholdToTheNextName) {
   // Enter ends editing, the list keeping the keyboard.
   ForgetFocused();
   PressKey(XK_Return);
-  const Rows rows{{"Ann", "Jones"}, {"Bo", ""}};
+  const Rows rows{{"Bert", "Jones"}, {"Bo", ""}, {"Cora", ""}, {"Dora", ""}};
   EXPECT_EQ(PeopleBecome(rows), rows);
   EXPECT_TRUE(
       WaitUntil([&] { return HasState(People().get(), ATSPI_STATE_FOCUSED); }));

@@ -53,24 +53,45 @@ void ListView::Shorten(int view_column, int min_chars) {
   g_list_free(cells);
 }
 
-void ListView::AddIconColumn(const char* title, int column, int tooltip,
+void ListView::AddSignColumn(const char* title, const char* sign,
                              const char* name) {
   GtkCellRenderer* renderer = gtk_cell_renderer_pixbuf_new();
-  GtkTreeViewColumn* view_column = gtk_tree_view_column_new_with_attributes(
-      title, renderer, "stock-id", column, nullptr);
-  icon_view_column_ = gtk_tree_view_append_column(view_, view_column) - 1;
-  tooltip_column_ = tooltip;
-  icon_name_ = name;
+  GtkTreeViewColumn* view_column = gtk_tree_view_column_new();
+  gtk_tree_view_column_set_title(view_column, title);
+  gtk_tree_view_column_pack_start(view_column, renderer, FALSE);
+  gtk_tree_view_column_set_cell_data_func(view_column, renderer, ShowSign, this,
+                                          nullptr);
+  sign_view_column_ = gtk_tree_view_append_column(view_, view_column) - 1;
+  sign_ = sign;
+  sign_name_ = name;
 }
 
-void ListView::DescribeIcon(size_t row, const std::string& text) {
+void ListView::ShowSign(GtkTreeViewColumn*, GtkCellRenderer* cell,
+                        GtkTreeModel* model, GtkTreeIter* iter, gpointer self) {
+  const auto* list = static_cast<ListView*>(self);
+  GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+  const size_t row = gtk_tree_path_get_indices(path)[0];
+  gtk_tree_path_free(path);
+  const bool marked = row < list->marks_.size() && !list->marks_[row].empty();
+  g_object_set(cell, "stock-id", marked ? list->sign_.c_str() : nullptr,
+               nullptr);
+}
+
+void ListView::Mark(size_t row, const std::string& text) {
+  if (row >= marks_.size()) return;
+  marks_[row] = text;
+  DescribeSign(row, text);
+  gtk_widget_queue_draw(GTK_WIDGET(view_));
+}
+
+void ListView::DescribeSign(size_t row, const std::string& text) {
   // Tooltips are no windows that screen readers list; the cell tells.
   AtkObject* table = gtk_widget_get_accessible(GTK_WIDGET(view_));
   if (!ATK_IS_TABLE(table)) return;  // no screen reader's modules
   AtkObject* cell = atk_table_ref_at(ATK_TABLE(table), static_cast<gint>(row),
-                                     icon_view_column_);
+                                     sign_view_column_);
   if (cell == nullptr) return;
-  atk_object_set_name(cell, text.empty() ? "" : icon_name_.c_str());
+  atk_object_set_name(cell, text.empty() ? "" : sign_name_.c_str());
   atk_object_set_description(cell, text.c_str());
   g_object_unref(cell);
 }
@@ -84,6 +105,7 @@ void ListView::Assign(const std::vector<std::vector<std::string>>& rows) {
   g_object_ref(store_.get());
   gtk_tree_view_set_model(view_, nullptr);
   gtk_list_store_clear(store_.get());
+  marks_.clear();
   for (const auto& row : rows) Append(row);
   gtk_tree_view_set_model(view_, GTK_TREE_MODEL(store_.get()));
   g_object_unref(store_.get());
@@ -92,6 +114,7 @@ void ListView::Assign(const std::vector<std::vector<std::string>>& rows) {
 void ListView::Append(const std::vector<std::string>& row) {
   GtkTreeIter iter;
   gtk_list_store_append(store_.get(), &iter);
+  marks_.emplace_back();
   for (int column = 0; column < columns_ && size_t(column) < row.size();
        ++column) {
     gtk_list_store_set(store_.get(), &iter, column, row[column].c_str(), -1);
@@ -105,7 +128,9 @@ bool ListView::IterAt(size_t row, GtkTreeIter* iter) const {
 
 void ListView::Remove(size_t row) {
   GtkTreeIter iter;
-  if (IterAt(row, &iter)) gtk_list_store_remove(store_.get(), &iter);
+  if (!IterAt(row, &iter)) return;
+  gtk_list_store_remove(store_.get(), &iter);
+  marks_.erase(marks_.begin() + row);
 }
 
 std::string ListView::Get(size_t row, int column) const {
@@ -122,7 +147,6 @@ void ListView::Set(size_t row, int column, const std::string& text) {
   if (!IterAt(row, &iter)) return;
   gtk_list_store_set(store_.get(), &iter, column,
                      text.empty() ? nullptr : text.c_str(), -1);
-  if (column == tooltip_column_) DescribeIcon(row, text);
 }
 
 std::vector<size_t> ListView::Selected() const {
@@ -252,9 +276,8 @@ std::string ListView::Tooltip(int* x, int* y, bool keyboard, GtkTreePath** path,
   std::string text = CutText(*path, &iter, *column);
   if (!text.empty()) return text;
   *column = nullptr;  // the row's tooltip
-  return tooltip_column_ < 0
-             ? ""
-             : Get(gtk_tree_path_get_indices(*path)[0], tooltip_column_);
+  const size_t row = gtk_tree_path_get_indices(*path)[0];
+  return row < marks_.size() ? marks_[row] : "";
 }
 
 std::string ListView::CutText(GtkTreePath* path, GtkTreeIter* iter,

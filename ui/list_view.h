@@ -42,12 +42,15 @@ class ListView {
   // text cut short shows whole in its tooltip.
   void Shorten(int view_column, int min_chars);
 
-  // Shows the stock icon whose id store column column holds, under title,
-  // with the text of store column tooltip as the row's tooltip and, for
-  // screen readers, as the icon's description once Set() gives it, the
-  // icon's name being name.
-  void AddIconColumn(const char* title, int column, int tooltip,
-                     const char* name);
+  // Shows, under title, the stock icon sign on each row that Mark() gives
+  // a text: the row's tooltip and, for screen readers, the icon's
+  // description, its name being name.
+  void AddSignColumn(const char* title, const char* sign, const char* name);
+
+  // Gives row the text of its sign, "" for none. The store stays as it is,
+  // so that an edit under way goes on.
+  void Mark(size_t row, const std::string& text);
+  const std::string& MarkOf(size_t row) const { return marks_.at(row); }
 
   // Tells activated of each row the user activates.
   void OnActivated(Activated activated) { activated_ = std::move(activated); }
@@ -94,8 +97,10 @@ class ListView {
   };
 
   bool IterAt(size_t row, GtkTreeIter* iter) const;
-  // Gives the icon of row the description text, for screen readers.
-  void DescribeIcon(size_t row, const std::string& text);
+  // Gives the sign of row the description text, for screen readers.
+  void DescribeSign(size_t row, const std::string& text);
+  static void ShowSign(GtkTreeViewColumn* column, GtkCellRenderer* cell,
+                       GtkTreeModel* model, GtkTreeIter* iter, gpointer self);
   // Ends the edit of editable, in view column view_column, and starts
   // editing the next editable cell, or the one before when back.
   void TabFrom(GtkCellEditable* editable, int view_column, bool back);
@@ -121,9 +126,10 @@ class ListView {
 
   GtkTreeView* view_;
   int columns_;
-  int tooltip_column_ = -1;    // of the store
-  int icon_view_column_ = -1;  // of the view
-  std::string icon_name_;
+  int sign_view_column_ = -1;
+  std::string sign_;
+  std::string sign_name_;
+  std::vector<std::string> marks_;  // of each row
   GObjectPtr<GtkListStore> store_;
   std::vector<std::unique_ptr<Editable>> editable_;
   size_t editing_row_ = 0;

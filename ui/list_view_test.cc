@@ -12,8 +12,8 @@
 namespace frostle {
 namespace {
 
-enum Column { kName, kIcon, kTooltip, kColumns };
-enum ViewColumn { kIconView, kNameView };
+enum Column { kName, kColumns };
+enum ViewColumn { kSignView, kNameView };
 
 // The text of the first label in widget, or "".
 std::string LabelIn(GtkWidget* widget) {
@@ -61,7 +61,7 @@ class ListViewTest : public ::testing::Test {
     gtk_box_pack_start(GTK_BOX(box), frame_, FALSE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), box);
     list_.emplace(view_, kColumns);
-    list_->AddIconColumn("", kIcon, kTooltip, "Warning");
+    list_->AddSignColumn("", GTK_STOCK_DIALOG_WARNING, "Warning");
     list_->AddTextColumn("Name", kName);
     list_->Shorten(kNameView, 4);
   }
@@ -112,11 +112,11 @@ class ListViewTest : public ::testing::Test {
 TEST_F(ListViewTest, ShowsATextCutShortWholeAndElseTheRowsTooltip) {
   std::string name;
   for (int k = 0; k < 10; ++k) name += "Bartholomew ";
-  list_->Assign({{"Anna", GTK_STOCK_DIALOG_WARNING}, {name, ""}});
-  list_->Set(0, kTooltip, "On two lines");
+  list_->Assign({{"Anna"}, {name}});
+  list_->Mark(0, "On two lines");
   Show();
   EXPECT_EQ(TooltipOver(1, kNameView), name);
-  EXPECT_EQ(TooltipOver(0, kIconView), "On two lines");
+  EXPECT_EQ(TooltipOver(0, kSignView), "On two lines");
   EXPECT_EQ(TooltipOver(0, kNameView), "On two lines");
 }
 
