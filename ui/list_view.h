@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/cell_tooltips.h"
 #include "ui/gtk_ptr.h"
 
 namespace frostle {
@@ -104,13 +105,6 @@ class ListView {
   // Ends the edit of editable, in view column view_column, and starts
   // editing the next editable cell, or the one before when back.
   void TabFrom(GtkCellEditable* editable, int view_column, bool back);
-  // The tooltip of the cell at x, y of the view, or of the cursor's.
-  std::string Tooltip(int* x, int* y, bool keyboard, GtkTreePath** path,
-                      GtkTreeViewColumn** column) const;
-  // The whole text of the cell of column at path and iter when it is cut
-  // short, else "".
-  std::string CutText(GtkTreePath* path, GtkTreeIter* iter,
-                      GtkTreeViewColumn* column) const;
   static void OnEdited(GtkCellRendererText* renderer, gchar* path, gchar* text,
                        gpointer editable);
   static void OnEditingStarted(GtkCellRenderer* renderer,
@@ -118,9 +112,6 @@ class ListView {
                                gpointer column);
   static gboolean OnEditingKey(GtkWidget* entry, GdkEventKey* key,
                                gpointer column);
-  static gboolean OnQueryTooltip(GtkWidget* widget, gint x, gint y,
-                                 gboolean keyboard, GtkTooltip* tooltip,
-                                 gpointer self);
   static void OnRowActivated(GtkTreeView* view, GtkTreePath* path,
                              GtkTreeViewColumn* column, gpointer self);
 
@@ -134,6 +125,7 @@ class ListView {
   std::vector<std::unique_ptr<Editable>> editable_;
   size_t editing_row_ = 0;
   Activated activated_;
+  CellTooltips tooltips_;
 };
 
 }  // namespace frostle
