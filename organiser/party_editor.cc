@@ -136,10 +136,11 @@ void PartyEditor::ListWarnings(const std::vector<RowProblem>& problems) {
   if (same) return;
   warned_rows_ = std::move(warned);
   warnings_.Assign(rows);
+  gtk_widget_set_visible(warnings_box_, !rows.empty());
+  if (rows.empty()) return;
+  warnings_.FitRows(std::min<int>(rows.size(), kWarningsShown));
   // Ready for the arrow keys at the first warning.
   warnings_.Select(std::vector<size_t>{0});
-  warnings_.FitRows(std::min<int>(rows.size(), kWarningsShown));
-  gtk_widget_set_visible(warnings_box_, !rows.empty());
 }
 
 void PartyEditor::Add() {
