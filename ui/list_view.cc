@@ -238,7 +238,7 @@ void ListView::FitRows(int rows) {
   gtk_widget_ensure_style(frame);
   gtk_widget_set_size_request(frame, -1,
                               std::max(rows, 1) * (height + 2 * focus + gap) +
-                                  2 * frame->style->ythickness);
+                                  2 * gtk_widget_get_style(frame)->ythickness);
 }
 
 void ListView::TabFrom(GtkCellEditable* editable, int view_column, bool back) {
@@ -251,7 +251,7 @@ void ListView::TabFrom(GtkCellEditable* editable, int view_column, bool back) {
     ++row;
   } else if (back && at-- == editable_.begin()) {
     at = editable_.end() - 1;
-    --row;  // past the first row: a row there is none
+    --row;  // before row 0: past every row, so none
   }
   // Ends the edit as Enter does, keeping the text.
   gtk_cell_editable_editing_done(editable);
