@@ -65,9 +65,9 @@ TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
   Press("Remove");
   EXPECT_EQ(PeopleBecome(rows), rows);
   // Bert, Cora and Dora in one household, Cora and Dora in another.
-  EditCell(1, 2, "Brown");
-  EditCell(2, 2, "Brown, Smith");
-  EditCell(3, 2, "Smith, Brown");
+  EditCell(1, kHouseholdColumn, "Brown");
+  EditCell(2, kHouseholdColumn, "Brown, Smith");
+  EditCell(3, kHouseholdColumn, "Smith, Brown");
   rows = {{"Anna", ""},
           {"Bert", "Brown"},
           {"Cora", "Brown, Smith"},
@@ -92,15 +92,15 @@ TEST_F(OrganiserTest, ShowsAProblemOnItsRowWithFrostleDrawsWords) {
   WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nAnna\nCora\n");
   title_ = "party.txt - Secret Santa Organiser";
   Start({dir_ / "party.txt"});
-  EXPECT_EQ(Status(), "A draw is possible: 4 names.");
+  EXPECT_EQ(Status(), "A draw is possible: 4 names, 1 warning.");
   // The rows named bear the warning, as their icon's tooltip and
   // description; once the first does, the check has shown all.
   const auto warning = [&](int row, int timeout_ms) {
     std::string text;
     WaitUntil(
         [&] {
-          gchar* description =
-              atspi_accessible_get_description(Cell(row, 0).get(), nullptr);
+          gchar* description = atspi_accessible_get_description(
+              Cell(row, kSignColumn).get(), nullptr);
           text = description ? description : "";
           g_free(description);
           return !text.empty();

@@ -29,7 +29,9 @@ void RegisterOrganiserWindow() {
 
 OrganiserWindow::OrganiserWindow()
     : Form("OrganiserWindow", "OrganiserWindow"),
-      editor_(Find<GtkTreeView>("LstPeople"), [this] { PartyChanged(); }),
+      editor_({Find<GtkTreeView>("LstPeople"), Find<GtkTreeView>("LstWarnings"),
+               Find<GtkWidget>("WarningsBox")},
+              [this] { PartyChanged(); }),
       panel_(
           *this,
           {Find<GtkLabel>("LblDrawn"),

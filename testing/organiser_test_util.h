@@ -97,8 +97,10 @@ class OrganiserTest : public ::testing::Test {
     return WaitForShowing(app(), ATSPI_ROLE_TABLE, "People");
   }
 
-  // The cell of the people list at row, column (0 the warning's icon, 1
-  // name, 2 household).
+  // The columns of the people list.
+  enum PeopleColumn { kLineColumn, kSignColumn, kNameColumn, kHouseholdColumn };
+
+  // The cell of the people list at row, column.
   Accessible Cell(int row, int column) {
     const Accessible table = People();
     AtspiTable* cells = atspi_accessible_get_table_iface(table.get());
@@ -115,7 +117,8 @@ class OrganiserTest : public ::testing::Test {
     g_object_unref(cells);
     Rows rows;
     for (int row = 0; row < count; ++row) {
-      rows.emplace_back(NameOf(Cell(row, 1).get()), NameOf(Cell(row, 2).get()));
+      rows.emplace_back(NameOf(Cell(row, kNameColumn).get()),
+                        NameOf(Cell(row, kHouseholdColumn).get()));
     }
     return rows;
   }
