@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#if FROSTLE_HAVE_PRINT
+#include "slips/paper.h"
+#endif
+
 namespace frostle {
 namespace {
 
@@ -117,8 +121,10 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"-s", "", "a"}, "the value of '-s' is empty"},
       {{"--update=", "a"}, "the value of '--update' is empty"},
       {{"a", "--update"}, "option '--update' requires an argument"},
-      {{"--print=s.pdf", "--paper=a3", "a"},
-       "invalid paper 'a3': give a4 or letter"},
+#if FROSTLE_HAVE_PRINT
+      {{"--print=s.pdf", "--paper=a4x", "a"},
+       "invalid paper 'a4x': give " + std::string(kPaperNames)},
+#endif
       {{"--paper=a4", "a"}, "option '--paper' needs '--print'"},
       {{"--note=20 EUR", "a"}, "option '--note' needs '--slips' or '--print'"},
       {{"--slips=s", "--note=20\nEUR", "a"},
