@@ -95,7 +95,8 @@ class DrawCommand {
     const int published = outputs_.Publish(party_, &update.changed);
     if (published != kDrawn) return published;
     if (!update.warning.empty()) messages_.Say("warning: " + update.warning);
-    outputs_.Tell(NewReceivers(update.changed.size(), update.newcomers));
+    outputs_.Tell(
+        NewReceivers(party_.senders, update.changed, update.newcomers));
     return kDrawn;
   }
 

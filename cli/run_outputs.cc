@@ -182,7 +182,7 @@ int RunOutputs::WriteEach(const RunParty& party,
     if (!reason.empty()) {
       return messages_.CannotSave(*options_.print_path, reason);
     }
-    Print(party);
+    Print(party, changed);
   }
   return kGoOn;
 }
@@ -202,17 +202,24 @@ void RunOutputs::WriteTheSlips(const RunParty& party,
   }
 }
 
-// Writes the printed slips on the paper asked for, showing how far it has
-// come.
-void RunOutputs::Print([[maybe_unused]] const RunParty& party) {
+// Writes the printed slips on the paper asked for, of the givers at
+// changed only when given, showing how far it has come.
+void RunOutputs::Print([[maybe_unused]] const RunParty& party,
+                       [[maybe_unused]] const std::vector<int32_t>* changed) {
 #if FROSTLE_HAVE_PRINT
   const Paper paper =
       options_.paper ? *PaperNamed(*options_.paper) : SystemPaper();
   Progress progress = messages_.ShowProgress("printing page");
-  WriteSlipsPdf(
-      print_->file(), *options_.print_path, paper, party.senders,
-      party.receivers, options_.note,
-      [&](int64_t done, int64_t pages) { progress.Update(done, pages); });
+  const auto told = [&](int64_t done, int64_t pages) {
+    progress.Update(done, pages);
+  };
+  if (changed) {
+    WriteSlipsPdf(print_->file(), *options_.print_path, paper, party.senders,
+                  party.receivers, *changed, options_.note, told);
+  } else {
+    WriteSlipsPdf(print_->file(), *options_.print_path, paper, party.senders,
+                  party.receivers, options_.note, told);
+  }
 #endif
 }
 
@@ -258,13 +265,14 @@ void RunOutputs::TellWritten(const RunParty& party,
   if (to_standard_output_) return;
   std::ostream& out = messages_.out();
   out << "Wrote the pairs to " << Quoted(results_path_) << '\n';
+  const size_t slips =
+      changed ? changed->size() : static_cast<size_t>(party.senders.size());
   if (slips_) {
-    out << "Wrote "
-        << Counted(changed ? changed->size() : slip_names_.size(), "slip")
-        << " to " << Quoted(*options_.slips_folder) << '\n';
+    out << "Wrote " << Counted(slips, "slip") << " to "
+        << Quoted(*options_.slips_folder) << '\n';
   }
   if (print_) {
-    out << "Wrote " << Counted(party.senders.size(), "printed slip") << " to "
+    out << "Wrote " << Counted(slips, "printed slip") << " to "
         << Quoted(*options_.print_path) << '\n';
   }
 }

@@ -35,8 +35,8 @@ class RunOutputs {
   int Prepare(RunParty& party);
 
   // Writes the pairs of party's senders and receivers to every output,
-  // the slips and printed slips of the givers at changed only (ascending)
-  // when given, puts the outputs in place together, and tells what was
+  // the slips and the printed slips of the givers at changed (ascending)
+  // only when given, puts the outputs in place together, and tells what was
   // written: kDrawn, or the status of why not, nothing having changed.
   int Publish(const RunParty& party,
               const std::vector<int32_t>* changed = nullptr);
@@ -54,7 +54,7 @@ class RunOutputs {
   int WriteEach(const RunParty& party, const std::vector<int32_t>* changed);
   void WriteTheSlips(const RunParty& party,
                      const std::vector<int32_t>* changed);
-  void Print(const RunParty& party);
+  void Print(const RunParty& party, const std::vector<int32_t>* changed);
   void StageEach();
   int WriteToStandardOutput(const RunParty& party);
   int NotPublished(const Publishing& published);
