@@ -84,10 +84,11 @@ class DrawCommand {
     return status == kGoOn ? outputs_.Publish(party_) : status;
   }
 
-  // Brings the earlier draw up to date and publishes it, with slips for
-  // the givers whose receiver changed only, and says how many they are.
+  // Brings the earlier draw up to date and publishes it, with slips and
+  // printed slips for the givers whose receiver changed only, and says how
+  // many they are and who.
   int Update() {
-    UpdatedDraw update =
+    const UpdatedDraw update =
         UpdateDraw(*party_.exclusions, *party_.earlier, *party_.budget);
     const int status = UpdateEnded(update);
     if (status != kGoOn) return status;
