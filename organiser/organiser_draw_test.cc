@@ -221,18 +221,21 @@ TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
   EXPECT_EQ(PairsIn(ReadFileBytes(dir_ / "again.txt")), after);
   // Cora's giver takes her receiver, unless that is themselves; the rest
   // stay as they were, as far as they can.
+  // Who gives anew, named in the party's order, which is the names'.
   size_t changed = 0;
+  std::string givers;
   for (const auto& [giver, receiver] : after) {
-    changed += receiver != before.at(giver);
+    if (receiver == before.at(giver)) continue;
+    givers += (changed++ == 0 ? ": \"" : ", \"") + giver + '"';
   }
   EXPECT_EQ(after.size(), 5u);
   EXPECT_GE(changed, 1u);
   EXPECT_LE(changed, 3u);
   const std::string said =
       changed == 1 ? "1 giver has" : std::to_string(changed) + " givers have";
-  EXPECT_TRUE(updated.starts_with("Updated for 5 people: " + said +
-                                  " a new receiver. The same draw again: "
-                                  "frostle-draw --seed "))
+  EXPECT_TRUE(updated.starts_with(
+      "Updated for 5 people: " + said + " a new receiver" + givers +
+      ". The same draw again: frostle-draw --seed "))
       << updated;
 }
 
