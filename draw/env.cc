@@ -55,8 +55,6 @@ int Env::Fcntl(int fd, int command, int arg) {
 
 int Env::Fsync(int fd) { return ::fsync(fd); }
 
-int Env::Syncfs(int fd) { return ::syncfs(fd); }
-
 int Env::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 
 int Env::Fchown(int fd, uid_t owner, gid_t group) {

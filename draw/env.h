@@ -55,9 +55,6 @@ class Env {
   // fsync(2).
   virtual int Fsync(int fd);
 
-  // syncfs(2): every file of the file system that fd is on.
-  virtual int Syncfs(int fd);
-
   // fchmod(2).
   virtual int Fchmod(int fd, mode_t mode);
 

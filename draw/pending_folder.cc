@@ -111,10 +111,10 @@ void PendingFolder::Add(const std::string& name, std::string_view text) {
     if (put <= 0) throw IoError("write", path, put < 0 ? errno : ENOSPC);
     text.remove_prefix(static_cast<size_t>(put));
   }
-  if (!named_only_) {
+  if (named_only_) {
+    SyncAndClose(*file, path);
+  } else {
     unnamed_.push_back({std::move(*file), name});
-  } else if (const int error = file->Close()) {
-    throw IoError("close", path, error);
   }
 }
 
@@ -139,21 +139,23 @@ void PendingFolder::NameAll(const OnProgress& progress) {
     if (LinkUnnamed(unnamed.file.fd(), dir, unnamed.name) != 0) {
       throw IoError("write", path, errno);
     }
-    if (const int error = unnamed.file.Close()) {
-      throw IoError("close", path, error);
-    }
+    SyncAndClose(unnamed.file, path);
     if (progress) progress(++done, total);
   }
   unnamed_.clear();
 }
 
+void PendingFolder::SyncAndClose(PosixFile& file, const std::string& path) {
+  // Each file on its own, so that a failure names the file; a sync of the
+  // whole file system would wait for every other file on it too.
+  if (!file.Sync()) throw IoError("write", path, errno);
+  if (const int error = file.Close()) throw IoError("close", path, error);
+}
+
 void PendingFolder::Stage(const OnProgress& progress) {
   NameAll(progress);
-  // One sync for every file, rather than one each: the disk then writes
-  // them all in one go.
-  if (Env::Current().Syncfs(folder_->fd()) != 0) {
-    throw IoError("write", path_, errno);
-  }
+  // The names of the synced files.
+  if (!folder_->Sync()) throw IoError("write", path_, errno);
 }
 
 std::string PendingFolder::Publish() {

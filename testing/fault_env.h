@@ -43,7 +43,6 @@ class FaultEnv : public Env {
     kReadDirectory,
     kPoll,
     kGetRandom,
-    kSyncfs,
     kFlock,
     kKill,
     kGetrlimit,
@@ -156,7 +155,6 @@ class FaultEnv : public Env {
   ssize_t ReadDirectory(int fd, void* buffer, size_t size) override;
   int Poll(struct pollfd* fds, nfds_t count, int timeout) override;
   ssize_t GetRandom(void* buffer, size_t size, unsigned flags) override;
-  int Syncfs(int fd) override;
   int Flock(int fd, int operation) override;
   int Kill(pid_t pid, int signal) override;
   int Getrlimit(int resource, struct rlimit* limit) override;

@@ -110,7 +110,6 @@ const OpCase kOpCases[] = {
        return s.env.Poll(&ready, 1, 0);
      }},
     {Op::kGetRandom, [](Scene& s) { return s.env.GetRandom(buffer, 4, 0); }},
-    {Op::kSyncfs, [](Scene& s) { return s.env.Syncfs(s.OpenA()); }},
     {Op::kFlock, [](Scene& s) { return s.env.Flock(s.OpenA(), LOCK_SH); }},
     {Op::kKill, [](Scene& s) { return s.env.Kill(::getpid(), 0); }},
     {Op::kGetrlimit,
