@@ -350,8 +350,8 @@ TEST(PublishTest, NamesNothingUntilAllIsWrittenAndSynced) {
                 "write DIR/TEMP1/.",
                 "linkat DIR/./ DIR/TEMP2",  // and so the writing is done
                 "linkat DIR/TEMP1/./ DIR/TEMP1/Anna.txt",
-                "fsync DIR/TEMP1/.",  // each slip
                 "linkat DIR/TEMP1/./ DIR/TEMP1/Bert.txt",
+                "fsync DIR/TEMP1/.",  // each slip
                 "fsync DIR/TEMP1/.",
                 "fsync DIR/TEMP1",  // their names
                 "renameat2 DIR/TEMP1 DIR/slips",

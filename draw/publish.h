@@ -213,9 +213,10 @@ class PendingFolder : public PendingOutput {
   std::string Create();
 
   // Writes a new file to be called name, rw-------, holding text. It stays
-  // unnamed until staged, unless more files are open than the system
-  // allows: then those written so far are named in the temporary folder.
-  // Throws IoError naming the file's path under the path.
+  // open, and unnamed where the file system allows, until staged, unless
+  // more files are open than the system allows: then those written so far
+  // are named in the temporary folder and synced. Throws IoError naming the
+  // file's path under the path.
   void Add(const std::string& name, std::string_view text);
 
   const std::string& path() const override { return path_; }
@@ -233,22 +234,27 @@ class PendingFolder : public PendingOutput {
   int SyncFolder() override;
 
  private:
-  // A file written and not named yet.
-  struct Unnamed {
+  // A file written and not synced yet.
+  struct Written {
     PosixFile file;
     std::string name;
+    bool named;  // else unnamed
   };
+
+  // Makes the new file to be called name, unnamed where the file system
+  // allows; nullopt with errno set when the system refuses.
+  std::optional<PosixFile> NewFile(const std::string& name);
 
   // Makes the new file at path, open as file, rw-------. Throws IoError.
   void MakePrivate(PosixFile& file, const std::string& path);
 
-  // Names each unnamed file in the temporary folder, syncs it to the disk
-  // and closes it. Throws IoError.
-  void NameAll(const OnProgress& progress);
+  // Names each unnamed file written in the temporary folder, syncs each to
+  // the disk and closes it, a batch at a time. Throws IoError.
+  void SyncAll(const OnProgress& progress);
 
-  // Syncs file, at path under the path, to the disk and closes it. Throws
-  // IoError naming that path.
-  void SyncAndClose(PosixFile& file, const std::string& path);
+  // SyncAll() for batch. Throws IoError naming the file's path under the
+  // path.
+  void SyncBatch(std::span<Written> batch);
 
   // Renames the temporary folder to the path, swapping it with an earlier
   // folder and removing that. "" or why not.
@@ -266,7 +272,7 @@ class PendingFolder : public PendingOutput {
   std::string temporary_;
   TemporaryName registered_;
   std::optional<PosixFile> folder_;
-  std::vector<Unnamed> unnamed_;
+  std::vector<Written> written_;
   bool named_only_ = false;  // the file system makes no unnamed files
   bool umask_kept_ = false;  // new files come out rw------- as they are
   bool published_ = false;

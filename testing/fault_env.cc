@@ -177,6 +177,12 @@ int FaultEnv::Fsync(int fd) {
   return Call(Op::kFsync, fd, [&] { return Env::Fsync(fd); });
 }
 
+void FaultEnv::FsyncEach(std::span<const int> fds, std::span<int> errors) {
+  for (size_t k = 0; k < fds.size(); ++k) {
+    errors[k] = Fsync(fds[k]) == 0 ? 0 : errno;
+  }
+}
+
 int FaultEnv::Fchmod(int fd, mode_t mode) {
   return Call(Op::kFchmod, fd, [&] { return Env::Fchmod(fd, mode); });
 }

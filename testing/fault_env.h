@@ -142,6 +142,9 @@ class FaultEnv : public Env {
   int Ftruncate(int fd, off_t length) override;
   int Fcntl(int fd, int command, int arg) override;
   int Fsync(int fd) override;
+  // One Fsync() after another, in order: each recorded, and answered by
+  // the faults, as a call of its own.
+  void FsyncEach(std::span<const int> fds, std::span<int> errors) override;
   int Fchmod(int fd, mode_t mode) override;
   int Fchown(int fd, uid_t owner, gid_t group) override;
   int Fstatat(int dir_fd, const char* path, struct stat* info,
