@@ -223,8 +223,8 @@ void RunOutputs::Print([[maybe_unused]] const RunParty& party,
 #endif
 }
 
-// Names what was written beside where it goes, and syncs it. The results
-// first: the slips' one sync covers their name too.
+// Names what was written beside where it goes, and syncs it: the results,
+// the PDF, then each slip and their folder.
 void RunOutputs::StageEach() {
   if (!to_standard_output_) results_.Stage({});
   if (print_) print_->Stage({});
