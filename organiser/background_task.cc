@@ -19,6 +19,7 @@ constexpr unsigned kTickMilliseconds = 100;
 
 struct BackgroundTask::State {
   Progress progress;  // main loop only
+  Ended ended;        // main loop only
   std::mutex mutex;
   std::unique_ptr<Control> control;  // of the work that runs
   std::thread thread;
@@ -32,9 +33,10 @@ void BackgroundTask::Control::Report(int64_t done, int64_t total) {
   fraction_.store(total > 0 ? double(done) / double(total) : -1);
 }
 
-BackgroundTask::BackgroundTask(Progress progress)
+BackgroundTask::BackgroundTask(Progress progress, Ended ended)
     : state_(std::make_shared<State>()) {
   state_->progress = std::move(progress);
+  state_->ended = std::move(ended);
 }
 
 BackgroundTask::~BackgroundTask() {
@@ -95,6 +97,7 @@ int BackgroundTask::Deliver(void* data) {
     finish = std::move(state.finish);
   }
   state.running = false;
+  Dispatch(state.ended);
   if (finish) Dispatch(finish);
   return G_SOURCE_REMOVE;
 }

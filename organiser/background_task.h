@@ -37,8 +37,10 @@ class BackgroundTask {
   // Told on the main loop, now and then while work runs, how far it is: a
   // fraction from 0 to 1, or -1 while the work has told nothing.
   using Progress = std::function<void(double fraction)>;
+  // Told on the main loop that the work has ended, before its Finish runs.
+  using Ended = std::function<void()>;
 
-  explicit BackgroundTask(Progress progress);
+  BackgroundTask(Progress progress, Ended ended);
   BackgroundTask(const BackgroundTask&) = delete;
   BackgroundTask& operator=(const BackgroundTask&) = delete;
   // Cancels the work that runs and waits for it to end; its Finish is

@@ -23,7 +23,9 @@ void RunUntil(Done done) {
 
 TEST(BackgroundTaskTest, RunsTheWorkOffTheLoopAndItsFinishOnIt) {
   std::vector<double> told;
-  BackgroundTask task([&](double fraction) { told.push_back(fraction); });
+  bool ended = false;
+  BackgroundTask task([&](double fraction) { told.push_back(fraction); },
+                      [&] { ended = true; });
   const std::thread::id loop = std::this_thread::get_id();
   std::thread::id worked, finished;
   bool done = false;
@@ -34,6 +36,7 @@ TEST(BackgroundTaskTest, RunsTheWorkOffTheLoopAndItsFinishOnIt) {
     control.Report(1, 4);
     while (!seen.load()) std::this_thread::yield();
     return [&] {
+      EXPECT_TRUE(ended) << "told the work ended before its finish";
       finished = std::this_thread::get_id();
       done = true;
     };
@@ -56,7 +59,7 @@ TEST(BackgroundTaskTest, EndsCancelledWorkAtItsSafePoint) {
     std::atomic<bool> started{false}, ended{false};
     bool finished = false;
     {
-      BackgroundTask task([](double) {});
+      BackgroundTask task([](double) {}, [] {});
       task.Start([&](BackgroundTask::Control& control) {
         started.store(true);
         while (!control.Cancelled()) std::this_thread::yield();
@@ -83,7 +86,7 @@ std::string reported;
 TEST(BackgroundTaskTest, ThrowsAnErrorOfTheWorkOnTheLoop) {
   Application::Instance().SetErrorHandler(
       [](const std::exception& error) { reported = error.what(); });
-  BackgroundTask task([](double) {});
+  BackgroundTask task([](double) {}, [] {});
   task.Start([](BackgroundTask::Control&) -> BackgroundTask::Finish {
     throw std::runtime_error("disk on fire");
   });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "organiser/background_task.h"
 #include "organiser/draw_panel.h"
 #include "organiser/party.h"
 #include "organiser/party_checker.h"
@@ -45,6 +46,14 @@ class OrganiserWindow : public Form, private DrawHost {
   void ShowCheck(const PartyCheck& check);
   void UpdateTitle();
 
+  // Runs work in the background, saying what in the status bar with its
+  // progress, and Cancel when cancellable; the controls that would change
+  // the party or start other work are insensitive meanwhile.
+  void RunInBackground(const std::string& what, bool cancellable,
+                       BackgroundTask::Work work);
+  void ShowProgress(double fraction);
+  void SetBusy(bool busy);
+
   // The folder of the names file, or "" for a new party.
   std::string Folder() const;
 
@@ -67,7 +76,8 @@ class OrganiserWindow : public Form, private DrawHost {
   void AddAvoidClick(GtkWidget*);
   void RemoveAvoidClick(GtkWidget*);
   void AboutClick(GtkWidget*);
-  bool SaveTo(const std::string& path);
+  void CancelWorkClick(GtkWidget*);
+  void SaveTo(const std::string& path);
 
   PartyEditor editor_;
   DrawPanel panel_;
@@ -75,7 +85,11 @@ class OrganiserWindow : public Form, private DrawHost {
   GtkToggleButton* avoid_check_;
   GtkToggleButton* no_mutual_check_;
   StatusBar status_;
+  GtkProgressBar* progress_;
+  GtkWidget* cancel_;
   std::vector<GtkWidget*> drawing_;  // usable once a draw is possible
+  std::vector<GtkWidget*> idle_;     // usable while no work runs
+  std::string verdict_;              // the latest check's
 
   std::string path_;  // the names file; "" for a new party
   bool changed_ = false;
@@ -85,6 +99,8 @@ class OrganiserWindow : public Form, private DrawHost {
   OpenDialog avoid_dialog_;
   SaveDialog save_dialog_;
   PartyChecker checker_;
+  // Last, so that the work that runs ends before what it reports to.
+  BackgroundTask task_;
 };
 
 }  // namespace frostle

@@ -22,8 +22,8 @@ class PartyChecker {
   explicit PartyChecker(Done done);
   PartyChecker(const PartyChecker&) = delete;
   PartyChecker& operator=(const PartyChecker&) = delete;
-  // Drops every answer still to come; a check that is running finishes
-  // on its own.
+  // Drops every answer still to come, and stops the check that runs at
+  // its search's next report, waiting for it.
   ~PartyChecker();
 
   // Asks for party, as if read from the names file at path, to be checked

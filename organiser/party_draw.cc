@@ -44,6 +44,7 @@ std::string TooFew(const SenderList& senders) {
 // frostle-draw's do.
 std::string Possible(const Party& party, const DrawOptions& options,
                      PartyRules& rules, const SenderList& senders, bool always,
+                     SearchReport report,
                      const std::optional<Seed>& seed = std::nullopt) {
   if (senders.size() < 2) return TooFew(senders);
   if (std::string refusal = rules.Read(party, options, always);
@@ -51,7 +52,8 @@ std::string Possible(const Party& party, const DrawOptions& options,
     return refusal;
   }
   return WhyNoDraw(rules.Decide(
-      seed ? std::optional<Mt19937>(SearchRandom(*seed)) : std::nullopt));
+      seed ? std::optional<Mt19937>(SearchRandom(*seed)) : std::nullopt,
+      std::move(report)));
 }
 
 // Runs step, which fills drawn or says why not in error: drawn, or null.
@@ -115,7 +117,7 @@ std::string Update(PartyRules& rules, DrawnParty& drawn,
 }  // namespace
 
 PartyCheck CheckParty(const Party& party, const DrawOptions& options,
-                      const std::string& path) {
+                      const std::string& path, SearchReport report) {
   PartyCheck check;
   try {
     check.problems = Problems(party, path);
@@ -123,7 +125,8 @@ PartyCheck CheckParty(const Party& party, const DrawOptions& options,
     ReceiverList receivers;
     PartyRules rules(party, senders, receivers);
     // As frostle-draw --check, which always looks at the people.
-    const std::string why = Possible(party, options, rules, senders, true);
+    const std::string why =
+        Possible(party, options, rules, senders, true, std::move(report));
     check.possible = why.empty();
     check.verdict =
         why.empty() ? "A draw is possible: " + std::to_string(senders.size()) +
@@ -139,10 +142,11 @@ PartyCheck CheckParty(const Party& party, const DrawOptions& options,
 
 std::unique_ptr<DrawnParty> DrawParty(const Party& party,
                                       const DrawOptions& options,
-                                      const Seed& seed, std::string* error) {
+                                      const Seed& seed, std::string* error,
+                                      SearchReport report) {
   return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
-    std::string why =
-        Possible(party, options, rules, drawn.senders, false, seed);
+    std::string why = Possible(party, options, rules, drawn.senders, false,
+                               std::move(report), seed);
     if (!why.empty()) return why;
     SeedRandomSource(seed);
     return WhyNoDraw(DrawPairing(drawn.senders, drawn.receivers,
@@ -154,10 +158,11 @@ std::unique_ptr<DrawnParty> DrawParty(const Party& party,
 std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
                                         const DrawOptions& options,
                                         const std::string& earlier,
-                                        const Seed& seed, std::string* error) {
+                                        const Seed& seed, std::string* error,
+                                        SearchReport report) {
   return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
-    std::string why =
-        Possible(party, options, rules, drawn.senders, true, seed);
+    std::string why = Possible(party, options, rules, drawn.senders, true,
+                               std::move(report), seed);
     if (!why.empty()) return why;
     SeedRandomSource(seed);
     return Update(rules, drawn, options, earlier);

@@ -33,9 +33,10 @@ struct PartyCheck {
 // Looks at the party's names (rows with an empty name are left out), as if
 // read from the names file at path, and decides as frostle-draw --check
 // does whether a draw is possible with its households and options,
-// reading the avoid files. Draws no random number.
+// reading the avoid files. Draws no random number. Its search tells
+// report what it spends; Stopped thrown there ends the check.
 PartyCheck CheckParty(const Party& party, const DrawOptions& options,
-                      const std::string& path);
+                      const std::string& path, SearchReport report = nullptr);
 
 // The pairs of one draw: sender i gives to receiver i.
 struct DrawnParty {
@@ -54,18 +55,22 @@ struct DrawnParty {
 
 // Draws party as frostle-draw --seed seed does with the names file and
 // households file that SaveParty writes, and options. nullptr with why in
-// error when no pairing turns up or a file cannot be read.
+// error when no pairing turns up or a file cannot be read. Its searches
+// tell report what they spend; Stopped thrown there ends the draw.
 std::unique_ptr<DrawnParty> DrawParty(const Party& party,
                                       const DrawOptions& options,
-                                      const Seed& seed, std::string* error);
+                                      const Seed& seed, std::string* error,
+                                      SearchReport report = nullptr);
 
 // Brings the draw in the results file at earlier up to date with party, as
 // frostle-draw --seed seed --update does: only the givers that must change
-// get a new receiver. nullptr with why in error when it cannot.
+// get a new receiver. nullptr with why in error when it cannot. Its
+// decision tells report what it spends; Stopped thrown there ends it.
 std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
                                         const DrawOptions& options,
                                         const std::string& earlier,
-                                        const Seed& seed, std::string* error);
+                                        const Seed& seed, std::string* error,
+                                        SearchReport report = nullptr);
 
 // How many givers of an update need a new slip, in frostle-draw's words:
 // "3 givers have a new receiver, 1 of them a newcomer.", then its warning

@@ -291,8 +291,9 @@ TEST_F(SameDrawTest, AnUpdateWhoseNewcomerGetsFromANewcomerSaysSo) {
                  "Sender\tReceiver\nAnna\tBert\nBert\tCora\nCora\tAnna\n");
   WriteFileBytes(dir_ / "avoid.txt", "Anna\tFinn\nBert\tFinn\nCora\tFinn\n");
   std::string error;
-  const auto updated = UpdateParty(party, {{dir_ / "avoid.txt"}, false},
-                                   dir_ / "earlier.txt", Seed::Number(1), &error);
+  const auto updated =
+      UpdateParty(party, {{dir_ / "avoid.txt"}, false}, dir_ / "earlier.txt",
+                  Seed::Number(1), &error);
   ASSERT_NE(updated, nullptr) << error;
   EXPECT_EQ(NewSlips(*updated),
             "2 givers have a new receiver, 2 of them newcomers. Warning: the "
