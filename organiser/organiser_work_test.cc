@@ -38,5 +38,27 @@ TEST_F(OrganiserTest, FinishesASaveThatASignalInterrupts) {
       << "one file new beside the other old";
 }
 
+// Names copied elsewhere and pasted into the list are people of their own,
+// after the row selected; the paste waits for the clipboard without a loop
+// of its own.
+TEST_F(OrganiserTest, PastesNamesFromTheClipboard) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\n");
+  title_ = "party.txt - Secret Santa Organiser";
+  Start({dir_ / "party.txt"});
+  EXPECT_EQ(Status(), "A draw is possible: 2 names.");
+  // Copied from a cell being edited, which is then left as it was.
+  FocusTheWindow();
+  ForgetFocused();
+  ASSERT_TRUE(DoAction(Cell(0, 1).get(), "edit"));
+  WaitForTyping();
+  ASSERT_TRUE(SetText(Focused(), "Cora\nDora"));
+  PressKey(XK_a, {XK_Control_L});
+  PressKey(XK_c, {XK_Control_L});
+  PressKey(XK_Escape);
+  PressKey(XK_v, {XK_Control_L});
+  const Rows pasted{{"Anna", ""}, {"Cora", ""}, {"Dora", ""}, {"Bert", ""}};
+  EXPECT_EQ(PeopleBecome(pasted), pasted);
+}
+
 }  // namespace
 }  // namespace frostle

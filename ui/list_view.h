@@ -25,6 +25,9 @@ class ListView {
   ListView(GtkTreeView* view, int columns);
   ListView(const ListView&) = delete;
   ListView& operator=(const ListView&) = delete;
+  // Disconnects the edit callbacks, which go with this, from the view,
+  // which its window destroys later.
+  ~ListView();
 
   // Shows store column column under title; editable when edited is given.
   void AddTextColumn(const char* title, int column, Edited edited = nullptr);
