@@ -3,6 +3,7 @@
 // frostle-draw repeats, the pairs, the slips, printing and an update.
 #include "testing/organiser_test_util.h"
 //
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <regex>
@@ -234,6 +235,19 @@ TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
                                   " a new receiver. The same draw again: "
                                   "frostle-draw --seed "))
       << updated;
+}
+
+// A signal while the print dialog is open closes the dialog and then the
+// window, without a question about the draw not saved.
+TEST_F(OrganiserDrawTest, ASignalEndsThePrintDialog) {
+  StartWithAParty();
+  Press("Draw");
+  EXPECT_TRUE(DrawnText().starts_with("Drawn for 6 people."));
+  Press("Print Slips...");
+  ASSERT_NE(WaitForShowing(app(), ATSPI_ROLE_DIALOG, "Print"), nullptr);
+  program_->Signal(SIGTERM);
+  EXPECT_EQ(program_->WaitForExit(), 128 + SIGTERM);
+  EXPECT_FALSE(PathExists(dir_ / "slips.pdf"));
 }
 
 }  // namespace

@@ -246,6 +246,8 @@ std::optional<int> DrivenProgram::WaitForExit(int timeout_ms) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+void DrivenProgram::Signal(int signal) const { ::kill(pid_, signal); }
+
 std::string NameOf(AtspiAccessible* object) {
   gchar* name = atspi_accessible_get_name(object, nullptr);
   std::string text = name ? name : "";

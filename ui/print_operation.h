@@ -32,7 +32,8 @@ class PrintOperation {
   void SetPrintToFile(const std::string& path);
 
   // Shows the print dialog over parent and prints as the user chooses.
-  // True when printed, false when the user cancelled. Throws
+  // True when printed, false when the user cancelled or the program
+  // ends (Application::Terminate). Throws
   // std::runtime_error with GTK's words when printing fails, and rethrows
   // what begin or draw_page threw (which cancels the printing).
   bool Run(GtkWindow* parent);
