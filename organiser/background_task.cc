@@ -78,6 +78,10 @@ void BackgroundTask::Cancel() {
   if (state_->running) state_->control->cancelled_.store(true);
 }
 
+void BackgroundTask::Wait() {
+  while (state_->running) g_main_context_iteration(nullptr, TRUE);
+}
+
 int BackgroundTask::Tick(void* data) {
   State& state = *static_cast<State*>(data);
   const double fraction = state.control->fraction_.load();

@@ -56,6 +56,10 @@ class BackgroundTask {
   // Asks the work that runs to end at its next safe point.
   void Cancel();
 
+  // Runs the main loop until the work that runs has ended and its Finish
+  // has run: for a caller that needs the answer before it goes on.
+  void Wait();
+
  private:
   struct State;
   static int Tick(void* state);

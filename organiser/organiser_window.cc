@@ -29,21 +29,25 @@ void RegisterOrganiserWindow() {
 
 OrganiserWindow::OrganiserWindow()
     : Form("OrganiserWindow", "OrganiserWindow"),
-      editor_(Find<GtkTreeView>("LstPeople"), [this] { PartyChanged(); }),
+      editor_({Find<GtkTreeView>("LstPeople"), Find<GtkTreeView>("LstWarnings"),
+               Find<GtkWidget>("WarningsBox")},
+              [this] { PartyChanged(); }),
       panel_(
           *this,
           {Find<GtkLabel>("LblDrawn"),
+           Find<GtkLabel>("LblSameDraw"),
            Find<GtkEntry>("EdtNote"),
-           {Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("BtnSavePairs"),
-            Find<GtkWidget>("MnuSaveSlips"), Find<GtkWidget>("MnuSavePairs")},
+           {Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("MnuSaveSlips")},
            {Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint"),
-            Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")}}),
+            Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
+           {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")}}),
       avoid_(Find<GtkTreeView>("LstAvoid"), 1),
       avoid_check_(Find<GtkToggleButton>("ChkAvoid")),
       no_mutual_check_(Find<GtkToggleButton>("ChkNoMutual")),
       status_(Find<GtkStatusbar>("StatusBar1")),
       progress_(Find<GtkProgressBar>("PrgWork")),
       cancel_(Find<GtkWidget>("BtnCancelWork")),
+      verdict_(Find<GtkLabel>("LblVerdict")),
       drawing_{Find<GtkWidget>("BtnDraw"), Find<GtkWidget>("MnuDraw"),
                Find<GtkWidget>("BtnUpdate"), Find<GtkWidget>("MnuUpdate")},
       idle_{Find<GtkWidget>("LstPeople"),  Find<GtkWidget>("PeopleButtons"),
@@ -109,6 +113,14 @@ void OrganiserWindow::PartyChanged() {
   Recheck();
 }
 
+std::string OrganiserWindow::HostFolder() const {
+  if (!path_.empty()) return Folder();
+  // A new party goes where documents go, as in any editor.
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  const std::string folder = documents ? documents : g_get_home_dir();
+  return folder.ends_with('/') ? folder : folder + '/';
+}
+
 DrawOptions OrganiserWindow::HostOptions() const {
   DrawOptions options;
   if (gtk_toggle_button_get_active(avoid_check_)) {
@@ -119,20 +131,25 @@ DrawOptions OrganiserWindow::HostOptions() const {
 }
 
 void OrganiserWindow::Recheck() {
+  panel_.PartyChanged();
   // A draw decides again what the check decides, on this thread: it waits
   // for the check to find a draw possible.
   for (GtkWidget* control : drawing_) gtk_widget_set_sensitive(control, FALSE);
-  verdict_ = "Checking the party...";
-  if (!task_.Running()) status_.SetSimpleText(verdict_);
+  verdict_text_ = "Checking the party...";
+  if (!task_.Running()) status_.SetSimpleText(verdict_text_);
   checker_.Check(editor_.party(), HostOptions(),
                  path_.empty() ? "party.txt" : path_);
 }
 
 void OrganiserWindow::ShowCheck(const PartyCheck& check) {
   editor_.ShowProblems(check.problems);
-  verdict_ = check.verdict;
+  verdict_text_ = check.verdict;
   // The work that runs keeps the status line until it ends.
-  if (!task_.Running()) status_.SetSimpleText(verdict_);
+  if (!task_.Running()) status_.SetSimpleText(verdict_text_);
+  // Why no draw is possible, whole, whatever the font: the status bar may
+  // cut it.
+  gtk_label_set_text(verdict_, DisplayText(check.verdict).c_str());
+  gtk_widget_set_visible(GTK_WIDGET(verdict_), !check.possible);
   for (GtkWidget* control : drawing_) {
     gtk_widget_set_sensitive(control, check.possible);
   }
@@ -164,19 +181,40 @@ void OrganiserWindow::Warn(const std::string& text, const char* caption) {
   RunMessageBox(Window(), text, caption, BoxIcon::Warning, BoxButtons::Ok);
 }
 
-bool OrganiserWindow::MayDiscard(const char* action) {
+bool OrganiserWindow::MayDiscard(const char* discard) {
   std::string what;
   if (changed_) what = "The party has changes that are not saved.";
   if (panel_.Unsaved()) {
-    what += std::string(what.empty() ? "" : " ") +
-            "The draw is not saved: neither its pairs nor its slips.";
+    what += std::string(what.empty() ? "" : "\n") +
+            "The pairs of the draw are not saved: they are needed to update "
+            "the draw if someone drops out or joins.";
   }
   if (what.empty()) return true;
-  return RunMessageBox(Window(), what + "\n\n" + action + " all the same?",
-                       kTitle, BoxIcon::Warning, BoxButtons::OkCancel);
+  const SaveAnswer answer =
+      AskToSave(Window(), what + "\n\nSave them first?", kTitle, discard);
+  switch (answer) {
+    case SaveAnswer::kDiscard:
+      return true;
+    case SaveAnswer::kCancel:
+      return false;
+    case SaveAnswer::kSave:
+      break;
+  }
+  if (changed_ && !Save()) return false;
+  return !panel_.Unsaved() || panel_.SavePairs();
 }
 
-bool OrganiserWindow::CloseQuery() { return MayDiscard("Close"); }
+bool OrganiserWindow::CloseQuery() {
+  if (task_.Running()) {
+    if (!RunMessageBox(Window(), working_ + "\n\nStop it and close?", kTitle,
+                       BoxIcon::Warning, BoxButtons::OkCancel)) {
+      return false;
+    }
+    task_.Cancel();
+    task_.Wait();
+  }
+  return MayDiscard("Close _without Saving");
+}
 
 void OrganiserWindow::OpenFile(const std::string& path) {
   OpenedParty opened = OpenParty(path);
@@ -198,18 +236,20 @@ void OrganiserWindow::OpenFile(const std::string& path) {
 }
 
 void OrganiserWindow::OpenClick(GtkWidget*) {
-  if (!MayDiscard("Open another party")) return;
-  open_dialog_.SetFolder(Folder());
+  if (!MayDiscard("_Open without Saving")) return;
+  open_dialog_.SetFolder(HostFolder());
   if (open_dialog_.Execute(Window())) OpenFile(open_dialog_.FileName());
 }
 
-void OrganiserWindow::RunInBackground(const std::string& what, bool cancellable,
+bool OrganiserWindow::RunInBackground(const std::string& what, bool cancellable,
                                       BackgroundTask::Work work) {
-  if (!task_.Start(std::move(work))) return;
+  if (!task_.Start(std::move(work))) return false;
+  working_ = what;
   SetBusy(true);
   status_.SetSimpleText(what);
   gtk_progress_bar_set_text(progress_, what.c_str());
   gtk_widget_set_visible(cancel_, cancellable);
+  return true;
 }
 
 void OrganiserWindow::ShowProgress(double fraction) {
@@ -226,17 +266,18 @@ void OrganiserWindow::SetBusy(bool busy) {
   gtk_widget_set_visible(GTK_WIDGET(progress_), busy);
   if (!busy) {
     gtk_widget_hide(cancel_);
-    status_.SetSimpleText(verdict_);
+    status_.SetSimpleText(verdict_text_);
   }
 }
 
 void OrganiserWindow::CancelWorkClick(GtkWidget*) { task_.Cancel(); }
 
-void OrganiserWindow::SaveTo(const std::string& path) {
-  RunInBackground(
+bool OrganiserWindow::SaveTo(const std::string& path) {
+  bool saved = false;
+  const bool started = RunInBackground(
       "Saving the party...", false,
-      [this, path, party = editor_.party()](BackgroundTask::Control&) {
-        return [this, path, error = SaveParty(path, party)] {
+      [this, path, &saved, party = editor_.party()](BackgroundTask::Control&) {
+        return [this, path, &saved, error = SaveParty(path, party)] {
           if (!error.empty()) {
             Warn(error, "Cannot Save the Party");
             return;
@@ -245,23 +286,26 @@ void OrganiserWindow::SaveTo(const std::string& path) {
           changed_ = false;
           UpdateTitle();
           status_.SetSimpleText("Saved the party to " + Quoted(path) + ".");
+          saved = true;
         };
       });
+  // The caller goes on once saved; the window answers meanwhile.
+  if (started) task_.Wait();
+  return saved;
 }
 
-void OrganiserWindow::SaveClick(GtkWidget* sender) {
-  if (path_.empty()) {
-    SaveAsClick(sender);
-  } else {
-    SaveTo(path_);
-  }
+void OrganiserWindow::SaveClick(GtkWidget*) { Save(); }
+
+bool OrganiserWindow::Save() {
+  return path_.empty() ? SaveAs() : SaveTo(path_);
 }
 
-void OrganiserWindow::SaveAsClick(GtkWidget*) {
-  if (save_dialog_.Execute(Window(), Folder(),
-                           path_.empty() ? "party.txt" : BaseName(path_))) {
-    SaveTo(save_dialog_.FileName());
-  }
+void OrganiserWindow::SaveAsClick(GtkWidget*) { SaveAs(); }
+
+bool OrganiserWindow::SaveAs() {
+  return save_dialog_.Execute(Window(), HostFolder(),
+                              path_.empty() ? "party.txt" : BaseName(path_)) &&
+         SaveTo(save_dialog_.FileName());
 }
 
 void OrganiserWindow::QuitClick(GtkWidget*) {
@@ -271,7 +315,7 @@ void OrganiserWindow::QuitClick(GtkWidget*) {
 void OrganiserWindow::OptionToggled(GtkWidget*) { Recheck(); }
 
 void OrganiserWindow::AddAvoidClick(GtkWidget*) {
-  avoid_dialog_.SetFolder(Folder());
+  avoid_dialog_.SetFolder(HostFolder());
   if (!avoid_dialog_.Execute(Window())) return;
   const std::string path = avoid_dialog_.FileName();
   const std::string error = CheckAvoidFile(path);

@@ -49,7 +49,8 @@ class OrganiserWindow : public Form, private DrawHost {
   // Runs work in the background, saying what in the status bar with its
   // progress, and Cancel when cancellable; the controls that would change
   // the party or start other work are insensitive meanwhile.
-  void RunInBackground(const std::string& what, bool cancellable,
+  // False when other work runs.
+  bool RunInBackground(const std::string& what, bool cancellable,
                        BackgroundTask::Work work);
   void ShowProgress(double fraction);
   void SetBusy(bool busy);
@@ -66,7 +67,8 @@ class OrganiserWindow : public Form, private DrawHost {
   bool HostChanged() const override { return changed_; }
   void Say(const std::string& text) override;
   void Warn(const std::string& text, const char* caption) override;
-  bool MayDiscard(const char* action) override;
+  bool MayDiscard(const char* discard) override;
+  std::string HostFolder() const override;
 
   void OpenClick(GtkWidget*);
   void SaveClick(GtkWidget*);
@@ -76,8 +78,13 @@ class OrganiserWindow : public Form, private DrawHost {
   void AddAvoidClick(GtkWidget*);
   void RemoveAvoidClick(GtkWidget*);
   void AboutClick(GtkWidget*);
+  // Saves the party to its file, or where the user chooses for a new
+  // party: true when saved.
+  bool Save();
+  // Saves the party where the user chooses: true when saved.
+  bool SaveAs();
+  bool SaveTo(const std::string& path);
   void CancelWorkClick(GtkWidget*);
-  void SaveTo(const std::string& path);
 
   PartyEditor editor_;
   DrawPanel panel_;
@@ -87,9 +94,11 @@ class OrganiserWindow : public Form, private DrawHost {
   StatusBar status_;
   GtkProgressBar* progress_;
   GtkWidget* cancel_;
+  GtkLabel* verdict_;                // why no draw is possible, wrapped
   std::vector<GtkWidget*> drawing_;  // usable once a draw is possible
   std::vector<GtkWidget*> idle_;     // usable while no work runs
-  std::string verdict_;              // the latest check's
+  std::string verdict_text_;         // the latest check's
+  std::string working_;              // what the work that runs does
 
   std::string path_;  // the names file; "" for a new party
   bool changed_ = false;

@@ -26,7 +26,7 @@ TEST_F(OrganiserTest, FinishesASaveThatASignalInterrupts) {
   // The second rename puts the second of the two files in place.
   Start({dir_ / "party.txt"}, {"FROSTLE_TEST_SIGTERM_AT_RENAME=2"});
   EXPECT_EQ(Status(), "A draw is possible: 4 names.");
-  EditCell(0, 1, "Anne");
+  EditCell(0, kNameColumn, "Anne");
   // Saved while the changed party is checked.
   Press("Save");
   EXPECT_EQ(program_->WaitForExit(), 128 + SIGTERM);
@@ -49,7 +49,7 @@ TEST_F(OrganiserTest, PastesNamesFromTheClipboard) {
   // Copied from a cell being edited, which is then left as it was.
   FocusTheWindow();
   ForgetFocused();
-  ASSERT_TRUE(DoAction(Cell(0, 1).get(), "edit"));
+  ASSERT_TRUE(DoAction(Cell(0, kNameColumn).get(), "edit"));
   WaitForTyping();
   ASSERT_TRUE(SetText(Focused(), "Cora\nDora"));
   PressKey(XK_a, {XK_Control_L});

@@ -12,8 +12,14 @@
 namespace frostle {
 namespace {
 
-enum PeopleColumn { kName, kHousehold, kIcon, kTooltip, kPeopleColumns };
-constexpr int kNameViewColumn = 1;
+enum PeopleColumn { kName, kHousehold, kLine, kPeopleColumns };
+enum PeopleViewColumn { kLineView, kSignView, kNameView, kHouseholdView };
+enum WarningColumn { kWarningLines, kWarningText, kWarningColumns };
+enum WarningViewColumn { kLinesView, kTextView };
+// Narrowest the texts of a column get, in characters.
+constexpr int kNarrowest = 8;
+// Most warnings shown in the list without scrolling.
+constexpr int kWarningsShown = 4;
 
 // text, unless it is what bytes show as: then bytes, which may not be
 // UTF-8 and which the user did not change.
@@ -23,8 +29,11 @@ std::string Edited(const std::string& text, const std::string& bytes) {
 
 }  // namespace
 
-PartyEditor::PartyEditor(GtkTreeView* view, Changed changed)
-    : people_(view, kPeopleColumns), changed_(std::move(changed)) {
+PartyEditor::PartyEditor(const Widgets& widgets, Changed changed)
+    : people_(widgets.people, kPeopleColumns),
+      warnings_(widgets.warnings, kWarningColumns),
+      warnings_box_(widgets.warnings_box),
+      changed_(std::move(changed)) {
   SetUpColumns();
 }
 
@@ -33,7 +42,8 @@ PartyEditor::~PartyEditor() {
 }
 
 void PartyEditor::SetUpColumns() {
-  people_.AddIconColumn("", kIcon, kTooltip);
+  people_.AddNumberColumn("Line", kLine);
+  people_.AddSignColumn("", GTK_STOCK_DIALOG_WARNING, "Warning");
   people_.AddTextColumn(
       "Name", kName,
       [this](size_t row, const std::string& t) { NameEdited(row, t); });
@@ -41,21 +51,43 @@ void PartyEditor::SetUpColumns() {
                         [this](size_t row, const std::string& text) {
                           HouseholdEdited(row, text);
                         });
+  people_.Shorten(kNameView, kNarrowest);
+  people_.Shorten(kHouseholdView, kNarrowest);
   gtk_tree_selection_set_mode(gtk_tree_view_get_selection(people_.widget()),
                               GTK_SELECTION_MULTIPLE);
   g_signal_connect(people_.widget(), "key-press-event", G_CALLBACK(OnKey),
                    this);
+  warnings_.AddNumberColumn("Lines", kWarningLines);
+  warnings_.AddTextColumn("Warning", kWarningText);
+  warnings_.Shorten(kTextView, kNarrowest);
+  warnings_.OnActivated([this](size_t warning) {
+    people_.Select(warned_rows_[warning]);
+    Focus();
+  });
 }
 
-std::vector<std::string> PartyEditor::RowOf(const Person& person) {
-  return {DisplayText(person.name), DisplayText(person.household)};
+std::vector<std::string> PartyEditor::RowOf(const Person& person, size_t line) {
+  return {DisplayText(person.name), DisplayText(person.household),
+          person.name.empty() ? "" : std::to_string(line)};
 }
 
 void PartyEditor::ShowParty() {
   std::vector<std::vector<std::string>> rows;
   rows.reserve(party_.size());
-  for (const Person& person : party_) rows.push_back(RowOf(person));
+  size_t line = 0;
+  for (const Person& person : party_) {
+    rows.push_back(RowOf(person, person.name.empty() ? line : ++line));
+  }
   people_.Assign(rows);
+}
+
+void PartyEditor::Renumber() {
+  size_t line = 0;
+  for (size_t row = 0; row < party_.size(); ++row) {
+    const std::string number =
+        party_[row].name.empty() ? "" : std::to_string(++line);
+    if (people_.Get(row, kLine) != number) people_.Set(row, kLine, number);
+  }
 }
 
 void PartyEditor::SetParty(Party party) {
@@ -68,6 +100,11 @@ void PartyEditor::Focus() {
 }
 
 void PartyEditor::ShowProblems(const std::vector<RowProblem>& problems) {
+  MarkRows(problems);
+  ListWarnings(problems);
+}
+
+void PartyEditor::MarkRows(const std::vector<RowProblem>& problems) {
   std::map<size_t, std::string> tooltips;
   for (const RowProblem& problem : problems) {
     for (size_t row : problem.rows) {
@@ -79,18 +116,41 @@ void PartyEditor::ShowProblems(const std::vector<RowProblem>& problems) {
     const auto found = tooltips.find(row);
     const bool problem = found != tooltips.end();
     const std::string tooltip = problem ? DisplayText(found->second) : "";
-    // Only rows whose warning changes: a change ends editing the row.
-    if (people_.Get(row, kTooltip) == tooltip) continue;
-    people_.Set(row, kIcon, problem ? GTK_STOCK_DIALOG_WARNING : "");
-    people_.Set(row, kTooltip, tooltip);
+    if (people_.MarkOf(row) != tooltip) people_.Mark(row, tooltip);
   }
+}
+
+void PartyEditor::ListWarnings(const std::vector<RowProblem>& problems) {
+  std::vector<std::vector<size_t>> warned;
+  std::vector<std::vector<std::string>> rows;
+  for (const RowProblem& problem : problems) {
+    std::string lines;
+    for (size_t row : problem.rows) {
+      lines += (lines.empty() ? "" : ", ") + people_.Get(row, kLine);
+    }
+    rows.push_back({lines, DisplayText(problem.text)});
+    warned.push_back(problem.rows);
+  }
+  // The same warnings again keep their place in the list.
+  bool same = warned == warned_rows_ && rows.size() == warnings_.Size();
+  for (size_t k = 0; same && k < rows.size(); ++k) {
+    same = warnings_.Get(k, kWarningText) == rows[k][kWarningText];
+  }
+  if (same) return;
+  warned_rows_ = std::move(warned);
+  warnings_.Assign(rows);
+  gtk_widget_set_visible(warnings_box_, !rows.empty());
+  if (rows.empty()) return;
+  warnings_.FitRows(std::min<int>(rows.size(), kWarningsShown));
+  // Ready for the arrow keys at the first warning.
+  warnings_.Select(std::vector<size_t>{0});
 }
 
 void PartyEditor::Add() {
   party_.push_back({});
-  people_.Append(RowOf(party_.back()));
+  people_.Append(RowOf(party_.back(), 0));
   changed_();
-  people_.StartEditing(party_.size() - 1, kNameViewColumn);
+  people_.StartEditing(party_.size() - 1, kNameView);
 }
 
 void PartyEditor::Remove() {
@@ -102,6 +162,7 @@ void PartyEditor::Remove() {
   }
   if (!party_.empty())
     people_.Select(std::min(rows.front(), party_.size() - 1));
+  Renumber();
   changed_();
 }
 
@@ -128,6 +189,7 @@ void PartyEditor::NameEdited(size_t row, const std::string& text) {
   if (name == party_[row].name) return;
   party_[row].name = name;
   people_.Set(row, kName, DisplayText(name));
+  Renumber();
   changed_();
 }
 
