@@ -89,9 +89,10 @@ std::string SaveSlips(const std::string& path, const DrawnParty& drawn,
 }
 
 #if FROSTLE_HAVE_PRINT
-std::string SaveSlipsPdf(const std::string& path, const DrawnParty& drawn,
-                         const Paper& paper, std::string_view note,
-                         const std::vector<std::string>& kept) {
+std::string SaveSlipsPdf(
+    const std::string& path, const DrawnParty& drawn, const Paper& paper,
+    std::string_view note, const std::vector<std::string>& kept,
+    const std::function<void(int64_t, int64_t)>& progress) {
   try {
     PendingFile pdf;
     std::string reason = pdf.Check(path, false);
@@ -99,7 +100,7 @@ std::string SaveSlipsPdf(const std::string& path, const DrawnParty& drawn,
     if (reason.empty()) reason = pdf.Create();
     if (!reason.empty()) return Cannot(path, reason);
     WriteSlipsPdf(pdf.file(), path, paper, drawn.senders, drawn.receivers, note,
-                  [](int64_t, int64_t) {});
+                  progress);
     PendingOutput* const outputs[] = {&pdf};
     return PublishAll(outputs);
   } catch (const IoError& error) {

@@ -46,13 +46,10 @@ class OrganiserWindow : public Form, private DrawHost {
   void ShowCheck(const PartyCheck& check);
   void UpdateTitle();
 
-  // Runs work in the background, saying what in the status bar with its
-  // progress, and Cancel when cancellable; the controls that would change
-  // the party or start other work are insensitive meanwhile.
-  // False when other work runs.
-  bool RunInBackground(const std::string& what, bool cancellable,
-                       BackgroundTask::Work work);
+  // Shows how far the work that runs is: a fraction, or -1 for unknown.
   void ShowProgress(double fraction);
+  // While work runs, the controls that would change the party or start
+  // other work are insensitive, and the status bar shows its progress.
   void SetBusy(bool busy);
 
   // The folder of the names file, or "" for a new party.
@@ -69,6 +66,10 @@ class OrganiserWindow : public Form, private DrawHost {
   void Warn(const std::string& text, const char* caption) override;
   bool MayDiscard(const char* discard) override;
   std::string HostFolder() const override;
+  // The work says what in the status bar while it runs.
+  bool RunInBackground(const std::string& what, bool cancellable,
+                       BackgroundTask::Work work) override;
+  void WaitForWork() override { task_.Wait(); }
 
   void OpenClick(GtkWidget*);
   void SaveClick(GtkWidget*);
