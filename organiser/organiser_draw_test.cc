@@ -420,6 +420,46 @@ TEST_F(OrganiserDrawTest, ADrawGoesOutOfDateWhenThePartyChanges) {
             "Anna\nBert\nCora\nDora\nErik\nFinn\n");
 }
 
+// While the slip pages of a large party are saved, the window answers and
+// shows how far the work is, and what would start other work waits.
+TEST_F(OrganiserDrawTest, AnswersWhileItSavesTheSlipPagesOfALargeParty) {
+  constexpr int kGuests = 20'000;
+  std::string names;
+  for (int i = 1; i <= kGuests; ++i)
+    names += "Guest " + std::to_string(i) + '\n';
+  WriteFileBytes(dir_ / "party.txt", names);
+  title_ = "party.txt - Secret Santa Organiser";
+  Start({dir_ / "party.txt"}, {"PAPERSIZE=a4"});
+  const std::string guests = std::to_string(kGuests);
+  EXPECT_EQ(Status(), "A draw is possible: " + guests + " names.");
+  Press("Draw");
+  EXPECT_TRUE(DrawnText().starts_with("Drawn for " + guests + " people."));
+  Press("Save Slip Pages as a PDF...");
+  ChooseInDialog("Save Slip Pages as a PDF", dir_ / "pages.pdf", "Save");
+  Accessible bar;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<Accessible> bars =
+        FindAllShowing(frame_.get(), ATSPI_ROLE_PROGRESS_BAR);
+    if (bars.empty()) return false;
+    bar = std::move(bars.front());
+    return true;
+  })) << "no progress shown";
+  // Each answer to these questions comes from the window's main loop.
+  const auto done = [&] {
+    AtspiValue* value = atspi_accessible_get_value_iface(bar.get());
+    const double fraction = atspi_value_get_current_value(value, nullptr);
+    g_object_unref(value);
+    return fraction;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return done() > 0; }));
+  EXPECT_LT(done(), 100.0) << "the pages were all written before a look";
+  EXPECT_FALSE(HasState(People().get(), ATSPI_STATE_SENSITIVE));
+  const std::string saved =
+      "Saved " + guests + " printed slips to \"" + dir_ / "pages.pdf" + "\".";
+  EXPECT_EQ(StatusBecomes(saved), saved);
+  EXPECT_TRUE(HasState(People().get(), ATSPI_STATE_SENSITIVE));
+}
+
 // A signal while the print dialog is open closes the dialog and then the
 // window, without a question about the draw not saved.
 TEST_F(OrganiserDrawTest, ASignalEndsThePrintDialog) {

@@ -65,6 +65,9 @@ OrganiserWindow::OrganiserWindow()
   avoid_dialog_.SetTitle("Add an Earlier Results File");
   avoid_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
   avoid_.AddTextColumn("File", 0);
+  // Makes the bar's adjustment before a screen reader looks: the value it
+  // reads, which it takes for none otherwise.
+  gtk_progress_bar_set_fraction(progress_, 0);
   BindHandlers();
   UpdateTitle();
   Recheck();
