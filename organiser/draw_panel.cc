@@ -171,11 +171,14 @@ void DrawPanel::DrawInBackground(const char* what, const char* caption,
 
 void DrawPanel::DrawClick(GtkWidget*) {
   if (Unsaved() && !host_.MayDiscard("_Draw Again without Saving")) return;
+  // The check decided already, if there was anything to decide.
   DrawInBackground("Drawing...", "No Draw",
-                   [party = host_.HostParty(), options = host_.HostOptions()](
-                       std::string* error, const SearchReport& report) {
-                     return DrawParty(party, options, SystemSeed(), error,
-                                      report);
+                   [decided = host_.TakeDecided(), party = host_.HostParty(),
+                    options = host_.HostOptions()](std::string* error,
+                                                   const SearchReport& report) {
+                     return decided ? DrawDecided(*decided, error, report)
+                                    : DrawParty(party, options, SystemSeed(),
+                                                error, report);
                    });
 }
 

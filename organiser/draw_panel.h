@@ -53,6 +53,9 @@ class DrawHost {
                                BackgroundTask::Work work) = 0;
   // Lets the window answer until the work that runs has ended.
   virtual void WaitForWork() = 0;
+  // Hands over the latest check's decision for a draw of the party and
+  // options as they are, once; null when there is none.
+  virtual std::shared_ptr<DecidedDraw> TakeDecided() = 0;
 };
 
 // The controls a draw panel works with, found in the window.

@@ -139,6 +139,7 @@ void OrganiserWindow::Recheck() {
   // for the check to find a draw possible.
   for (GtkWidget* control : drawing_) gtk_widget_set_sensitive(control, FALSE);
   verdict_text_ = "Checking the party...";
+  decided_.reset();
   if (!task_.Running()) status_.SetSimpleText(verdict_text_);
   checker_.Check(editor_.party(), HostOptions(),
                  path_.empty() ? "party.txt" : path_);
@@ -147,6 +148,7 @@ void OrganiserWindow::Recheck() {
 void OrganiserWindow::ShowCheck(const PartyCheck& check) {
   editor_.ShowProblems(check.problems);
   verdict_text_ = check.verdict;
+  decided_ = check.decided;
   // The work that runs keeps the status line until it ends.
   if (!task_.Running()) status_.SetSimpleText(verdict_text_);
   // Why no draw is possible, whole, whatever the font: the status bar may

@@ -70,6 +70,9 @@ class OrganiserWindow : public Form, private DrawHost {
   bool RunInBackground(const std::string& what, bool cancellable,
                        BackgroundTask::Work work) override;
   void WaitForWork() override { task_.Wait(); }
+  std::shared_ptr<DecidedDraw> TakeDecided() override {
+    return std::move(decided_);
+  }
 
   void OpenClick(GtkWidget*);
   void SaveClick(GtkWidget*);
@@ -95,11 +98,12 @@ class OrganiserWindow : public Form, private DrawHost {
   StatusBar status_;
   GtkProgressBar* progress_;
   GtkWidget* cancel_;
-  GtkLabel* verdict_;                // why no draw is possible, wrapped
-  std::vector<GtkWidget*> drawing_;  // usable once a draw is possible
-  std::vector<GtkWidget*> idle_;     // usable while no work runs
-  std::string verdict_text_;         // the latest check's
-  std::string working_;              // what the work that runs does
+  GtkLabel* verdict_;                     // why no draw is possible, wrapped
+  std::vector<GtkWidget*> drawing_;       // usable once a draw is possible
+  std::vector<GtkWidget*> idle_;          // usable while no work runs
+  std::string verdict_text_;              // the latest check's
+  std::shared_ptr<DecidedDraw> decided_;  // and its decision
+  std::string working_;                   // what the work that runs does
 
   std::string path_;  // the names file; "" for a new party
   bool changed_ = false;

@@ -74,13 +74,16 @@ void PartyChecker::Work(std::shared_ptr<State> state) {
     state->waiting.reset();
     const uint64_t number = state->asked;
     lock.unlock();
+    // The decision goes to a draw with a seed of its own; until then, the
+    // checker's end stops it.
+    const SearchReport report = [state](uint64_t, uint64_t) {
+      if (state->stop) throw Stopped();
+    };
     try {
       g_idle_add(Answer,
                  new Answered{state, number,
                               CheckParty(request.party, request.options,
-                                         request.path, [&](uint64_t, uint64_t) {
-                                           if (state->stop) throw Stopped();
-                                         })});
+                                         request.path, report, SystemSeed())});
     } catch (const Stopped&) {
       return;
     }

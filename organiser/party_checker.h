@@ -14,7 +14,8 @@ namespace frostle {
 // Checks parties off the GLib main loop's thread, one at a time, the
 // newest first: a request made while one is being checked replaces any
 // waiting one, and the answer to a request that a newer one replaced is
-// dropped. Answers reach done on the main loop (the default context).
+// dropped. Answers reach done on the main loop (the default context), each
+// with the decision for a draw with a new seed.
 class PartyChecker {
  public:
   using Done = std::function<void(const PartyCheck& check)>;

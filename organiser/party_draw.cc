@@ -160,19 +160,35 @@ std::string Update(PartyRules& rules, DrawnParty& drawn,
 }  // namespace
 
 PartyCheck CheckParty(const Party& party, const DrawOptions& options,
-                      const std::string& path, SearchReport report) {
+                      const std::string& path, SearchReport report,
+                      const std::optional<Seed>& seed) {
   PartyCheck check;
   try {
     check.problems = Problems(party, path);
-    SenderList senders;
-    ReceiverList receivers;
-    PartyRules rules(party, senders, receivers);
+    auto decided = std::make_shared<DecidedDraw>();
+    decided->drawn = std::make_unique<DrawnParty>();
+    if (seed) decided->drawn->seed = *seed;
+    DrawnParty& drawn = *decided->drawn;
+    decided->rules =
+        std::make_unique<PartyRules>(party, drawn.senders, drawn.receivers);
+    decided->report = std::make_shared<SearchReport>(std::move(report));
     // As frostle-draw --check, which always looks at the people.
-    const std::string why =
-        Possible(party, options, rules, senders, true, std::move(report));
+    const std::string why = Possible(
+        party, options, *decided->rules, drawn.senders, true,
+        [slot = decided->report](uint64_t spent, uint64_t steps) {
+          if (*slot) (*slot)(spent, steps);
+        },
+        seed);
     check.possible = why.empty();
     check.verdict =
-        why.empty() ? PossibleDraw(senders.size(), check.problems.size()) : why;
+        why.empty() ? PossibleDraw(drawn.senders.size(), check.problems.size())
+                    : why;
+    // A draw decides only when there are rules.
+    if (seed && why.empty() &&
+        (!HouseholdRows(party).empty() || !options.avoid_files.empty() ||
+         options.no_mutual)) {
+      check.decided = std::move(decided);
+    }
   } catch (const IoError& error) {
     check.verdict = Describe(error);
   } catch (const std::bad_alloc&) {
@@ -194,6 +210,27 @@ std::unique_ptr<DrawnParty> DrawParty(const Party& party,
                                  rules.exclusions(), rules.pairing(),
                                  rules.budget()));
   });
+}
+
+std::unique_ptr<DrawnParty> DrawDecided(DecidedDraw& decided,
+                                        std::string* error,
+                                        SearchReport report) {
+  *decided.report = std::move(report);
+  try {
+    SeedRandomSource(decided.drawn->seed);
+    *error = WhyNoDraw(
+        DrawPairing(decided.drawn->senders, decided.drawn->receivers,
+                    decided.rules->exclusions(), decided.rules->pairing(),
+                    decided.rules->budget()));
+  } catch (const IoError& failure) {
+    *error = Describe(failure);
+  } catch (const std::bad_alloc&) {
+    *error = "Too many names to draw in this machine's memory";
+  }
+  if (!error->empty()) return nullptr;
+  // The rules go first: they hold on to the draw's lists.
+  decided.rules.reset();
+  return std::move(decided.drawn);
 }
 
 std::unique_ptr<DrawnParty> UpdateParty(const Party& party,

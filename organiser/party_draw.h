@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct RowProblem {
   std::string text;
 };
 
+struct DecidedDraw;
+
 // What the party's names and options allow.
 struct PartyCheck {
   // The warnings that name rows; one that names none (such as "... and 12
@@ -30,6 +33,9 @@ struct PartyCheck {
   // "A draw is possible: 12 names." ("..., 2 warnings." with problems) or
   // why not, naming the people.
   std::string verdict;
+  // The decision for a draw with the seed given, when a draw is possible
+  // and the party has rules to decide; else null.
+  std::shared_ptr<DecidedDraw> decided;
 };
 
 // Looks at the party's names (rows with an empty name are left out), as if
@@ -37,9 +43,12 @@ struct PartyCheck {
 // first line, and decides as frostle-draw --check
 // does whether a draw is possible with its households and options,
 // reading the avoid files. Draws no random number. Its search tells
-// report what it spends; Stopped thrown there ends the check.
+// report what it spends; Stopped thrown there ends the check. With a seed,
+// its searches draw from it, as a draw with that seed decides, and the
+// decision is kept for that draw.
 PartyCheck CheckParty(const Party& party, const DrawOptions& options,
-                      const std::string& path, SearchReport report = nullptr);
+                      const std::string& path, SearchReport report = nullptr,
+                      const std::optional<Seed>& seed = std::nullopt);
 
 // The pairs of one draw: sender i gives to receiver i.
 struct DrawnParty {
@@ -54,6 +63,17 @@ struct DrawnParty {
   int32_t newcomers = 0;
   // The update's warning that newcomers give to newcomers, or "".
   std::string warning;
+};
+
+// A party's rules read and decided on the way to a draw with drawn's seed,
+// as frostle-draw --seed decides before it draws: what a check hands the
+// draw that follows, which then only draws.
+struct DecidedDraw {
+  std::unique_ptr<DrawnParty> drawn;  // the seed and the names, no pairs yet
+  std::unique_ptr<PartyRules> rules;  // over drawn's lists
+  // Told what the searches spend, also when they draw: set by whoever runs
+  // them.
+  std::shared_ptr<SearchReport> report;
 };
 
 // Draws party as frostle-draw --seed seed does with the names file and
@@ -73,6 +93,14 @@ std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
                                         const DrawOptions& options,
                                         const std::string& earlier,
                                         const Seed& seed, std::string* error,
+                                        SearchReport report = nullptr);
+
+// Draws as DrawParty does with the decision of a check, deciding nothing
+// again: nullptr with why in error when no pairing turns up. Its searches
+// tell report what they spend; Stopped thrown there ends the draw. Once
+// only for each decision.
+std::unique_ptr<DrawnParty> DrawDecided(DecidedDraw& decided,
+                                        std::string* error,
                                         SearchReport report = nullptr);
 
 // How many givers of an update need a new slip, in frostle-draw's words:

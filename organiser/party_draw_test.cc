@@ -196,7 +196,8 @@ class SameDrawTest : public ::testing::Test {
   }
 
   // Checks that the window's draw with options is frostle-draw's with
-  // args, seed after seed: the numbers 1 to 40 and a long seed.
+  // args, seed after seed: the numbers 1 to 40 and a long seed; also the
+  // draw of what a check with the seed decided, when there are rules.
   void ExpectTheSameDraws(const Party& party, const DrawOptions& options,
                           const std::vector<std::string>& args) {
     ASSERT_EQ(SaveParty(dir_ / "party.txt", party), "");
@@ -212,7 +213,15 @@ class SameDrawTest : public ::testing::Test {
       command.insert(command.end(), args.begin(), args.end());
       command.push_back(dir_ / "party.txt");
       ASSERT_EQ(RunFrostleDraw(command), 0);
-      ASSERT_EQ(PairsOf(*drawn, dir_), ReadFileBytes(dir_ / "cli-pairs.txt"));
+      const std::string pairs = ReadFileBytes(dir_ / "cli-pairs.txt");
+      ASSERT_EQ(PairsOf(*drawn, dir_), pairs);
+      PartyCheck check =
+          CheckParty(party, options, dir_ / "party.txt", nullptr, seed);
+      ASSERT_EQ(check.decided != nullptr, args.size() > 0);
+      if (!check.decided) continue;
+      const auto decided = DrawDecided(*check.decided, &error);
+      ASSERT_NE(decided, nullptr) << error;
+      ASSERT_EQ(PairsOf(*decided, dir_), pairs);
     }
   }
 
