@@ -99,8 +99,13 @@ std::string SaveSlipsPdf(
     if (reason.empty()) reason = NotOneOf(pdf, kept);
     if (reason.empty()) reason = pdf.Create();
     if (!reason.empty()) return Cannot(path, reason);
-    WriteSlipsPdf(pdf.file(), path, paper, drawn.senders, drawn.receivers, note,
-                  progress);
+    if (drawn.updated_from.empty()) {
+      WriteSlipsPdf(pdf.file(), path, paper, drawn.senders, drawn.receivers,
+                    note, progress);
+    } else {
+      WriteSlipsPdf(pdf.file(), path, paper, drawn.senders, drawn.receivers,
+                    drawn.changed, note, progress);
+    }
     PendingOutput* const outputs[] = {&pdf};
     return PublishAll(outputs);
   } catch (const IoError& error) {

@@ -103,9 +103,10 @@ std::unique_ptr<DrawnParty> DrawDecided(DecidedDraw& decided,
                                         std::string* error,
                                         SearchReport report = nullptr);
 
-// How many givers of an update need a new slip, in frostle-draw's words:
-// "3 givers have a new receiver, 1 of them a newcomer.", then its warning
-// if any: " Warning: the rules leave ...".
+// How many givers of an update need a new slip, and who, in
+// frostle-draw's words: "2 givers have a new receiver, 1 of them a
+// newcomer: \"Bert\", \"Lea\".", then its warning if any: " Warning: the
+// rules leave ...".
 std::string NewSlips(const DrawnParty& drawn);
 
 // The frostle-draw command that draws the names file at names_path, with
