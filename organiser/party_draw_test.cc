@@ -14,6 +14,7 @@
 
 #include "organiser/draw_output.h"
 #include "organiser/party_checker.h"
+#include "testing/party_shapes.h"
 #include "testing/test_util.h"
 
 extern char** environ;
@@ -154,6 +155,28 @@ TEST(CheckPartyTest, SaysWhetherADrawIsPossibleAndWhyNot) {
 struct Answers {
   std::vector<std::string> verdicts;
 };
+
+// A check stops where its search tells what it spends: how the checker
+// stops one that runs when it goes, and how a draw is cancelled.
+TEST(CheckPartyTest, StopsWhereItsSearchReports) {
+  const TempDir dir;
+  // Last year's pairs leave no pairing without mutual pairs, which a
+  // search must find out.
+  const PartyShape shape = RandomSparse(100, 2, 3, 2, true);
+  WriteFileBytes(dir / "last.txt", shape.AvoidText());
+  Party party;
+  for (const std::string& name : shape.names) party.push_back({name, ""});
+  const DrawOptions options{{dir / "last.txt"}, true};
+  EXPECT_FALSE(CheckParty(party, options, "party.txt").possible);
+  int reports = 0;
+  EXPECT_THROW(CheckParty(party, options, "party.txt",
+                          [&](uint64_t, uint64_t) {
+                            ++reports;
+                            throw Stopped();
+                          }),
+               Stopped);
+  EXPECT_EQ(reports, 1);
+}
 
 TEST(PartyCheckerTest, AnswersTheNewestRequestOnly) {
   Answers answers;
