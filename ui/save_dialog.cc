@@ -13,12 +13,12 @@ SaveDialog::SaveDialog(Kind kind, std::string title)
 bool SaveDialog::Execute(GtkWindow* parent, const std::string& folder,
                          const std::string& name) {
   const bool file = kind_ == Kind::kFile;
-  GtkWidget* dialog =
-      gtk_file_chooser_dialog_new(DisplayText(title_).c_str(), parent,
-                                  file ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                       : GTK_FILE_CHOOSER_ACTION_CREATE_FOLDER,
-                                  GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL,
-                                  GTK_STOCK_SAVE, GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      DisplayText(title_).c_str(), parent,
+      file ? GTK_FILE_CHOOSER_ACTION_SAVE
+           : GTK_FILE_CHOOSER_ACTION_CREATE_FOLDER,
+      GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, GTK_STOCK_SAVE,
+      GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   gtk_file_chooser_set_local_only(chooser, TRUE);
