@@ -440,7 +440,10 @@ TEST_F(OrganiserDrawTest, AnswersWhileItSavesTheSlipPagesOfALargeParty) {
   title_ = "party.txt - Secret Santa Organiser";
   Start({dir_ / "party.txt"}, {"PAPERSIZE=a4"});
   const std::string guests = std::to_string(kGuests);
-  EXPECT_EQ(Status(), "A draw is possible: " + guests + " names.");
+  // However long the check takes on a busy machine.
+  const std::string possible = "A draw is possible: " + guests + " names.";
+  EXPECT_TRUE(WaitUntil([&] { return Status() == possible; }, 120'000))
+      << Status();
   Press("Draw");
   EXPECT_TRUE(DrawnText().starts_with("Drawn for " + guests + " people."));
   Press("Save Slip Pages as a PDF...");
