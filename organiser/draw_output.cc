@@ -89,16 +89,16 @@ std::string SaveSlips(const std::string& path, const DrawnParty& drawn,
 }
 
 #if FROSTLE_HAVE_PRINT
-std::string SaveSlipsPdf(const std::string& path, const DrawnParty& drawn,
-                         const Paper& paper, std::string_view note,
-                         const std::vector<std::string>& kept) {
+std::string SaveSlipsPdf(
+    const std::string& path, const DrawnParty& drawn, const Paper& paper,
+    std::string_view note, const std::vector<std::string>& kept,
+    const std::function<void(int64_t, int64_t)>& progress) {
   try {
     PendingFile pdf;
     std::string reason = pdf.Check(path, false);
     if (reason.empty()) reason = NotOneOf(pdf, kept);
     if (reason.empty()) reason = pdf.Create();
     if (!reason.empty()) return Cannot(path, reason);
-    const auto progress = [](int64_t, int64_t) {};
     if (drawn.updated_from.empty()) {
       WriteSlipsPdf(pdf.file(), path, paper, drawn.senders, drawn.receivers,
                     note, progress);

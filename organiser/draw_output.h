@@ -2,6 +2,8 @@
 #ifndef FROSTLE_ORGANISER_DRAW_OUTPUT_H_
 #define FROSTLE_ORGANISER_DRAW_OUTPUT_H_
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +36,13 @@ std::string SaveSlips(const std::string& path, const DrawnParty& drawn,
 // giver whose receiver changed), with note, as a PDF
 // of pages of paper, the pages that Print Slips... prints, to the file at
 // path: all or nothing, private when new; never over one of kept. "" or why
-// not, naming the file. Built with printing only (FROSTLE_HAVE_PRINT).
-std::string SaveSlipsPdf(const std::string& path, const DrawnParty& drawn,
-                         const Paper& paper, std::string_view note,
-                         const std::vector<std::string>& kept);
+// not, naming the file. Tells progress of each page written (done of
+// total). Built with printing only (FROSTLE_HAVE_PRINT).
+std::string SaveSlipsPdf(
+    const std::string& path, const DrawnParty& drawn, const Paper& paper,
+    std::string_view note, const std::vector<std::string>& kept,
+    const std::function<void(int64_t done, int64_t total)>& progress =
+        [](int64_t, int64_t) {});
 
 // The number of slips SaveSlips writes for drawn.
 size_t SlipCount(const DrawnParty& drawn);

@@ -83,7 +83,7 @@ void DrawPanel::PartyChanged() {
   ShowDrawn();
 }
 
-void DrawPanel::SetDrawn(std::unique_ptr<DrawnParty> drawn) {
+void DrawPanel::SetDrawn(std::shared_ptr<const DrawnParty> drawn) {
   drawn_ = std::move(drawn);
   drawn_party_ = host_.HostParty();
   drawn_options_ = host_.HostOptions();
@@ -103,31 +103,79 @@ void DrawPanel::SetDrawn(std::unique_ptr<DrawnParty> drawn) {
   host_.Say(drawn_->updated_from.empty() ? "Drawn." : "Updated.");
 }
 
+void DrawPanel::DrawInBackground(const char* what, const char* caption,
+                                 Drawing drawing) {
+  host_.RunInBackground(
+      what, true,
+      [this, caption, drawing = std::move(drawing)](
+          BackgroundTask::Control& control) -> BackgroundTask::Finish {
+        // The searches stop at their next report once cancelled.
+        const SearchReport report = [&control](uint64_t spent, uint64_t steps) {
+          if (control.Cancelled()) throw Stopped();
+          control.Report(int64_t(spent), int64_t(steps));
+        };
+        std::string error;
+        std::shared_ptr<const DrawnParty> drawn;
+        try {
+          drawn = drawing(&error, report);
+        } catch (const Stopped&) {
+          return [this] { host_.Say("Cancelled."); };
+        }
+        return [this, caption, drawn, error] {
+          if (drawn) {
+            SetDrawn(drawn);
+          } else {
+            host_.Warn(error, caption);
+          }
+        };
+      });
+}
+
 void DrawPanel::DrawClick(GtkWidget*) {
   if (Unsaved() && !host_.MayDiscard("_Draw Again without Saving")) return;
-  std::string error;
-  std::unique_ptr<DrawnParty> drawn =
-      DrawParty(host_.HostParty(), host_.HostOptions(), SystemSeed(), &error);
-  if (!drawn) {
-    host_.Warn(error, "No Draw");
-    return;
-  }
-  SetDrawn(std::move(drawn));
+  // The check decided already, if there was anything to decide.
+  DrawInBackground("Drawing...", "No Draw",
+                   [decided = host_.TakeDecided(), party = host_.HostParty(),
+                    options = host_.HostOptions()](std::string* error,
+                                                   const SearchReport& report) {
+                     return decided ? DrawDecided(*decided, error, report)
+                                    : DrawParty(party, options, SystemSeed(),
+                                                error, report);
+                   });
 }
 
 void DrawPanel::UpdateClick(GtkWidget*) {
   if (Unsaved() && !host_.MayDiscard("_Update without Saving")) return;
   earlier_dialog_.SetFolder(host_.HostFolder());
   if (!earlier_dialog_.Execute(host_.HostWindow())) return;
-  std::string error;
-  std::unique_ptr<DrawnParty> drawn =
-      UpdateParty(host_.HostParty(), host_.HostOptions(),
-                  earlier_dialog_.FileName(), SystemSeed(), &error);
-  if (!drawn) {
-    host_.Warn(error, "No Update");
-    return;
-  }
-  SetDrawn(std::move(drawn));
+  DrawInBackground("Updating the draw...", "No Update",
+                   [party = host_.HostParty(), options = host_.HostOptions(),
+                    earlier = earlier_dialog_.FileName()](
+                       std::string* error, const SearchReport& report) {
+                     return UpdateParty(party, options, earlier, SystemSeed(),
+                                        error, report);
+                   });
+}
+
+bool DrawPanel::SaveInBackground(const char* what, const char* caption,
+                                 Saving save, std::function<void()> done) {
+  bool saved = false;
+  const bool started = host_.RunInBackground(
+      what, false,
+      [this, caption, &saved, save = std::move(save),
+       done = std::move(done)](BackgroundTask::Control& control) {
+        return [this, caption, &saved, done, error = save(control)] {
+          if (!error.empty()) {
+            host_.Warn(error, caption);
+            return;
+          }
+          saved = true;
+          done();
+        };
+      });
+  // The caller goes on once saved; the window answers meanwhile.
+  if (started) host_.WaitForWork();
+  return saved;
 }
 
 #if FROSTLE_HAVE_PRINT
@@ -197,17 +245,18 @@ bool DrawPanel::SavePairs() {
     return false;
   }
   const std::string path = pairs_dialog_.FileName();
-  const std::string error =
-      frostle::SavePairs(path, *drawn_, host_.HostKeptFiles());
-  if (!error.empty()) {
-    host_.Warn(error, "Cannot Save the Pairs");
-    return false;
-  }
-  pairs_saved_ = true;
-  pairs_path_ = path;
-  ShowDrawn();
-  host_.Say("Saved the pairs to " + Quoted(path) + ".");
-  return true;
+  return SaveInBackground(
+      "Saving the pairs...", "Cannot Save the Pairs",
+      [path, drawn = drawn_,
+       kept = host_.HostKeptFiles()](BackgroundTask::Control&) {
+        return frostle::SavePairs(path, *drawn, kept);
+      },
+      [this, path] {
+        pairs_saved_ = true;
+        pairs_path_ = path;
+        ShowDrawn();
+        host_.Say("Saved the pairs to " + Quoted(path) + ".");
+      });
 }
 
 void DrawPanel::SavePdfClick(GtkWidget*) {
@@ -218,14 +267,19 @@ void DrawPanel::SavePdfClick(GtkWidget*) {
     return;
   }
   const std::string path = pdf_dialog_.FileName();
-  const std::string error = SaveSlipsPdf(path, *drawn_, SystemPaper(),
-                                         note_.Text(), host_.HostKeptFiles());
-  if (!error.empty()) {
-    host_.Warn(error, "Cannot Save the Slips");
-    return;
-  }
-  host_.Say("Saved " + std::to_string(SlipCount(*drawn_)) +
-            " printed slips to " + Quoted(path) + ".");
+  SaveInBackground(
+      "Saving the slip pages...", "Cannot Save the Slips",
+      [path, drawn = drawn_, note = note_.Text(),
+       kept = host_.HostKeptFiles()](BackgroundTask::Control& control) {
+        return SaveSlipsPdf(path, *drawn, SystemPaper(), note, kept,
+                            [&control](int64_t done, int64_t total) {
+                              control.Report(done, total);
+                            });
+      },
+      [this, path] {
+        host_.Say("Saved " + std::to_string(SlipCount(*drawn_)) +
+                  " printed slips to " + Quoted(path) + ".");
+      });
 #endif
 }
 
@@ -235,13 +289,15 @@ void DrawPanel::SaveSlipsClick(GtkWidget*) {
     return;
   }
   const std::string path = slips_dialog_.FileName();
-  const std::string error = SaveSlips(path, *drawn_, note_.Text());
-  if (!error.empty()) {
-    host_.Warn(error, "Cannot Save the Slips");
-    return;
-  }
-  host_.Say("Saved " + std::to_string(SlipCount(*drawn_)) + " slips to " +
-            Quoted(path) + ".");
+  SaveInBackground(
+      "Saving the slips...", "Cannot Save the Slips",
+      [path, drawn = drawn_, note = note_.Text()](BackgroundTask::Control&) {
+        return SaveSlips(path, *drawn, note);
+      },
+      [this, path] {
+        host_.Say("Saved " + std::to_string(SlipCount(*drawn_)) + " slips to " +
+                  Quoted(path) + ".");
+      });
 }
 
 }  // namespace frostle

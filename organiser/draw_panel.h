@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "organiser/background_task.h"
 #include "organiser/party.h"
 #include "organiser/party_draw.h"
 #include "organiser/party_rules.h"
@@ -46,6 +47,15 @@ class DrawHost {
   virtual bool MayDiscard(const char* discard) = 0;
   // The folder that the party's files are in, or that a new party's go to.
   virtual std::string HostFolder() const = 0;
+  // Runs work beside the window, saying what with its progress, and Cancel
+  // when cancellable: false when other work runs.
+  virtual bool RunInBackground(const std::string& what, bool cancellable,
+                               BackgroundTask::Work work) = 0;
+  // Lets the window answer until the work that runs has ended.
+  virtual void WaitForWork() = 0;
+  // Hands over the latest check's decision for a draw of the party and
+  // options as they are, once; null when there is none.
+  virtual std::shared_ptr<DecidedDraw> TakeDecided() = 0;
 };
 
 // The controls a draw panel works with, found in the window.
@@ -86,7 +96,17 @@ class DrawPanel {
   void SavePdfClick(GtkWidget*);
 
  private:
-  void SetDrawn(std::unique_ptr<DrawnParty> drawn);
+  void SetDrawn(std::shared_ptr<const DrawnParty> drawn);
+  // Draws or updates in the background with draw, which gives the draw or
+  // null with why in error: Warn()s with caption when it gives none.
+  using Drawing = std::function<std::unique_ptr<DrawnParty>(
+      std::string* error, const SearchReport& report)>;
+  void DrawInBackground(const char* what, const char* caption, Drawing drawing);
+  // Saves in the background with save, which gives "" or why not, naming
+  // the output: Warn()s with caption when it cannot, else done runs.
+  using Saving = std::function<std::string(BackgroundTask::Control& control)>;
+  bool SaveInBackground(const char* what, const char* caption, Saving save,
+                        std::function<void()> done);
   // Shows what the draw is and where its pairs are, and offers what can be
   // made of it.
   void ShowDrawn();
@@ -100,7 +120,8 @@ class DrawPanel {
   DrawHost& host_;
   DrawControls controls_;
   Edit note_;
-  std::unique_ptr<DrawnParty> drawn_;
+  // Shared with the work that saves it.
+  std::shared_ptr<const DrawnParty> drawn_;
   bool pairs_saved_ = false;
   std::string pairs_path_;  // where the pairs were saved
   bool stale_ = false;      // the party or options changed since

@@ -7,6 +7,7 @@
 #include "organiser/organiser_window.h"
 #include "ui/application.h"
 #include "ui/message_box.h"
+#include "ui/quit_signals.h"
 #include "ui/resource_list.h"
 
 namespace frostle {
@@ -49,9 +50,16 @@ int RunOrganiser(int argc, char** argv) {
         },
         new Opening{&window, argv[1]});
   }
+  // A signal closes the window without a question, once the work that
+  // runs is done or cancelled.
+  int signalled = 0;
+  WatchQuitSignals([&](int signal) {
+    signalled = signal;
+    application.Terminate();
+  });
   application.Run();
   application.DestroyForms();
-  return 0;
+  return signalled == 0 ? 0 : 128 + signalled;
 }
 
 }  // namespace frostle

@@ -24,7 +24,9 @@ void ReportOrganiserError(const std::exception& error);
 
 // The whole program: the resources, GTK with the command line, the window
 // (with the names file named on the command line, if any), the event loop
-// until the window closes. Returns the exit status, 0.
+// until the window closes. Returns the exit status: 0, or 128 + the number
+// of the signal (SIGINT, SIGTERM, SIGHUP) that closed the window. Signals
+// must be held by HoldQuitSignals() first.
 int RunOrganiser(int argc, char** argv);
 
 }  // namespace frostle

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <exception>
 
-#include "draw/temporaries.h"
 #include "organiser/frostle_organiser.h"
+#include "ui/quit_signals.h"
 
 int main(int argc, char** argv) {
-  // A window closed by a signal while saving leaves nothing behind.
-  frostle::RemoveTemporariesOnSignals();
+  // Before any thread starts: a signal waits for the main loop, which lets
+  // the work that runs finish before the window closes.
+  frostle::HoldQuitSignals();
   try {
     return frostle::RunOrganiser(argc, argv);
   } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 // frostle-draw repeats, the pairs, the slips, printing and an update.
 #include "testing/organiser_test_util.h"
 //
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <regex>
@@ -426,6 +427,64 @@ TEST_F(OrganiserDrawTest, ADrawGoesOutOfDateWhenThePartyChanges) {
   EXPECT_FALSE(PathExists(dir_ / "frostled-party.txt"));
   EXPECT_EQ(ReadFileBytes(dir_ / "party.txt"),
             "Anna\nBert\nCora\nDora\nErik\nFinn\n");
+}
+
+// While the slip pages of a large party are saved, the window answers and
+// shows how far the work is, and what would start other work waits.
+TEST_F(OrganiserDrawTest, AnswersWhileItSavesTheSlipPagesOfALargeParty) {
+  constexpr int kGuests = 10'000;
+  std::string names;
+  for (int i = 1; i <= kGuests; ++i)
+    names += "Guest " + std::to_string(i) + '\n';
+  WriteFileBytes(dir_ / "party.txt", names);
+  title_ = "party.txt - Secret Santa Organiser";
+  Start({dir_ / "party.txt"}, {"PAPERSIZE=a4"});
+  const std::string guests = std::to_string(kGuests);
+  // However long the check takes on a busy machine.
+  const std::string possible = "A draw is possible: " + guests + " names.";
+  EXPECT_TRUE(WaitUntil([&] { return Status() == possible; }, 120'000))
+      << Status();
+  Press("Draw");
+  EXPECT_TRUE(DrawnText().starts_with("Drawn for " + guests + " people."));
+  Press("Save Slip Pages as a PDF...");
+  ChooseInDialog("Save Slip Pages as a PDF", dir_ / "pages.pdf", "Save");
+  Accessible bar;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<Accessible> bars =
+        FindAllShowing(frame_.get(), ATSPI_ROLE_PROGRESS_BAR);
+    if (bars.empty()) return false;
+    bar = std::move(bars.front());
+    return true;
+  })) << "no progress shown";
+  // Each answer to these questions comes from the window's main loop.
+  const auto done = [&] {
+    AtspiValue* value = atspi_accessible_get_value_iface(bar.get());
+    const double fraction = atspi_value_get_current_value(value, nullptr);
+    g_object_unref(value);
+    return fraction;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return done() > 0; }));
+  EXPECT_LT(done(), 100.0) << "the pages were all written before a look";
+  EXPECT_FALSE(HasState(People().get(), ATSPI_STATE_SENSITIVE));
+  const std::string saved =
+      "Saved " + guests + " printed slips to \"" + dir_ / "pages.pdf" + "\".";
+  // However long the pages take on a busy machine.
+  EXPECT_TRUE(WaitUntil([&] { return Status() == saved; }, 120'000))
+      << Status();
+  EXPECT_TRUE(HasState(People().get(), ATSPI_STATE_SENSITIVE));
+}
+
+// A signal while the print dialog is open closes the dialog and then the
+// window, without a question about the draw not saved.
+TEST_F(OrganiserDrawTest, ASignalEndsThePrintDialog) {
+  StartWithAParty();
+  Press("Draw");
+  EXPECT_TRUE(DrawnText().starts_with("Drawn for 6 people."));
+  Press("Print Slips...");
+  ASSERT_NE(WaitForShowing(app(), ATSPI_ROLE_DIALOG, "Print"), nullptr);
+  program_->Signal(SIGTERM);
+  EXPECT_EQ(program_->WaitForExit(), 128 + SIGTERM);
+  EXPECT_FALSE(PathExists(dir_ / "slips.pdf"));
 }
 
 }  // namespace

@@ -45,18 +45,29 @@ OrganiserWindow::OrganiserWindow()
       avoid_check_(Find<GtkToggleButton>("ChkAvoid")),
       no_mutual_check_(Find<GtkToggleButton>("ChkNoMutual")),
       status_(Find<GtkStatusbar>("StatusBar1")),
+      progress_(Find<GtkProgressBar>("PrgWork")),
+      cancel_(Find<GtkWidget>("BtnCancelWork")),
       verdict_(Find<GtkLabel>("LblVerdict")),
       drawing_{Find<GtkWidget>("BtnDraw"), Find<GtkWidget>("MnuDraw"),
                Find<GtkWidget>("BtnUpdate"), Find<GtkWidget>("MnuUpdate")},
+      idle_{Find<GtkWidget>("LstPeople"),  Find<GtkWidget>("PeopleButtons"),
+            Find<GtkWidget>("OptionsBox"), Find<GtkWidget>("MnuOpen"),
+            Find<GtkWidget>("MnuSave"),    Find<GtkWidget>("MnuSaveAs"),
+            Find<GtkWidget>("MnuDrawMenu")},
       save_dialog_(SaveDialog::Kind::kFile, "Save the Party"),
       checker_([this](const PartyCheck& check) {
         Dispatch([&] { ShowCheck(check); });
-      }) {
+      }),
+      task_([this](double fraction) { ShowProgress(fraction); },
+            [this] { SetBusy(false); }) {
   open_dialog_.SetTitle("Open a Names File");
   open_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
   avoid_dialog_.SetTitle("Add an Earlier Results File");
   avoid_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
   avoid_.AddTextColumn("File", 0);
+  // Makes the bar's adjustment before a screen reader looks: the value it
+  // reads, which it takes for none otherwise.
+  gtk_progress_bar_set_fraction(progress_, 0);
   BindHandlers();
   UpdateTitle();
   Recheck();
@@ -75,7 +86,8 @@ void OrganiserWindow::BindHandlers() {
            {"OptionToggled", &OrganiserWindow::OptionToggled},
            {"AddAvoidClick", &OrganiserWindow::AddAvoidClick},
            {"RemoveAvoidClick", &OrganiserWindow::RemoveAvoidClick},
-           {"AboutClick", &OrganiserWindow::AboutClick}}) {
+           {"AboutClick", &OrganiserWindow::AboutClick},
+           {"CancelWorkClick", &OrganiserWindow::CancelWorkClick}}) {
     handlers[name] = [this, member = member](GtkWidget* sender) {
       (this->*member)(sender);
     };
@@ -126,14 +138,19 @@ void OrganiserWindow::Recheck() {
   // A draw decides again what the check decides, on this thread: it waits
   // for the check to find a draw possible.
   for (GtkWidget* control : drawing_) gtk_widget_set_sensitive(control, FALSE);
-  status_.SetSimpleText("Checking the party...");
+  verdict_text_ = "Checking the party...";
+  decided_.reset();
+  if (!task_.Running()) status_.SetSimpleText(verdict_text_);
   checker_.Check(editor_.party(), HostOptions(),
                  path_.empty() ? "party.txt" : path_);
 }
 
 void OrganiserWindow::ShowCheck(const PartyCheck& check) {
   editor_.ShowProblems(check.problems);
-  status_.SetSimpleText(check.verdict);
+  verdict_text_ = check.verdict;
+  decided_ = check.decided;
+  // The work that runs keeps the status line until it ends.
+  if (!task_.Running()) status_.SetSimpleText(verdict_text_);
   // Why no draw is possible, whole, whatever the font: the status bar may
   // cut it.
   gtk_label_set_text(verdict_, DisplayText(check.verdict).c_str());
@@ -193,6 +210,14 @@ bool OrganiserWindow::MayDiscard(const char* discard) {
 }
 
 bool OrganiserWindow::CloseQuery() {
+  if (task_.Running()) {
+    if (!RunMessageBox(Window(), working_ + "\n\nStop it and close?", kTitle,
+                       BoxIcon::Warning, BoxButtons::OkCancel)) {
+      return false;
+    }
+    task_.Cancel();
+    task_.Wait();
+  }
   return MayDiscard("Close _without Saving");
 }
 
@@ -221,17 +246,57 @@ void OrganiserWindow::OpenClick(GtkWidget*) {
   if (open_dialog_.Execute(Window())) OpenFile(open_dialog_.FileName());
 }
 
-bool OrganiserWindow::SaveTo(const std::string& path) {
-  const std::string error = SaveParty(path, editor_.party());
-  if (!error.empty()) {
-    Warn(error, "Cannot Save the Party");
-    return false;
-  }
-  path_ = path;
-  changed_ = false;
-  UpdateTitle();
-  status_.SetSimpleText("Saved the party to " + Quoted(path) + ".");
+bool OrganiserWindow::RunInBackground(const std::string& what, bool cancellable,
+                                      BackgroundTask::Work work) {
+  if (!task_.Start(std::move(work))) return false;
+  working_ = what;
+  SetBusy(true);
+  status_.SetSimpleText(what);
+  gtk_progress_bar_set_text(progress_, what.c_str());
+  gtk_widget_set_visible(cancel_, cancellable);
   return true;
+}
+
+void OrganiserWindow::ShowProgress(double fraction) {
+  if (fraction < 0) {
+    gtk_progress_bar_pulse(progress_);
+  } else {
+    gtk_progress_bar_set_fraction(progress_, fraction);
+  }
+}
+
+void OrganiserWindow::SetBusy(bool busy) {
+  for (GtkWidget* control : idle_) gtk_widget_set_sensitive(control, !busy);
+  gtk_progress_bar_set_fraction(progress_, 0);
+  gtk_widget_set_visible(GTK_WIDGET(progress_), busy);
+  if (!busy) {
+    gtk_widget_hide(cancel_);
+    status_.SetSimpleText(verdict_text_);
+  }
+}
+
+void OrganiserWindow::CancelWorkClick(GtkWidget*) { task_.Cancel(); }
+
+bool OrganiserWindow::SaveTo(const std::string& path) {
+  bool saved = false;
+  const bool started = RunInBackground(
+      "Saving the party...", false,
+      [this, path, &saved, party = editor_.party()](BackgroundTask::Control&) {
+        return [this, path, &saved, error = SaveParty(path, party)] {
+          if (!error.empty()) {
+            Warn(error, "Cannot Save the Party");
+            return;
+          }
+          path_ = path;
+          changed_ = false;
+          UpdateTitle();
+          status_.SetSimpleText("Saved the party to " + Quoted(path) + ".");
+          saved = true;
+        };
+      });
+  // The caller goes on once saved; the window answers meanwhile.
+  if (started) task_.Wait();
+  return saved;
 }
 
 void OrganiserWindow::SaveClick(GtkWidget*) { Save(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "organiser/background_task.h"
 #include "organiser/draw_panel.h"
 #include "organiser/party.h"
 #include "organiser/party_checker.h"
@@ -45,6 +46,12 @@ class OrganiserWindow : public Form, private DrawHost {
   void ShowCheck(const PartyCheck& check);
   void UpdateTitle();
 
+  // Shows how far the work that runs is: a fraction, or -1 for unknown.
+  void ShowProgress(double fraction);
+  // While work runs, the controls that would change the party or start
+  // other work are insensitive, and the status bar shows its progress.
+  void SetBusy(bool busy);
+
   // The folder of the names file, or "" for a new party.
   std::string Folder() const;
 
@@ -59,6 +66,13 @@ class OrganiserWindow : public Form, private DrawHost {
   void Warn(const std::string& text, const char* caption) override;
   bool MayDiscard(const char* discard) override;
   std::string HostFolder() const override;
+  // The work says what in the status bar while it runs.
+  bool RunInBackground(const std::string& what, bool cancellable,
+                       BackgroundTask::Work work) override;
+  void WaitForWork() override { task_.Wait(); }
+  std::shared_ptr<DecidedDraw> TakeDecided() override {
+    return std::move(decided_);
+  }
 
   void OpenClick(GtkWidget*);
   void SaveClick(GtkWidget*);
@@ -74,6 +88,7 @@ class OrganiserWindow : public Form, private DrawHost {
   // Saves the party where the user chooses: true when saved.
   bool SaveAs();
   bool SaveTo(const std::string& path);
+  void CancelWorkClick(GtkWidget*);
 
   PartyEditor editor_;
   DrawPanel panel_;
@@ -81,8 +96,14 @@ class OrganiserWindow : public Form, private DrawHost {
   GtkToggleButton* avoid_check_;
   GtkToggleButton* no_mutual_check_;
   StatusBar status_;
-  GtkLabel* verdict_;  // why no draw is possible, wrapped
-  std::vector<GtkWidget*> drawing_;  // usable once a draw is possible
+  GtkProgressBar* progress_;
+  GtkWidget* cancel_;
+  GtkLabel* verdict_;                     // why no draw is possible, wrapped
+  std::vector<GtkWidget*> drawing_;       // usable once a draw is possible
+  std::vector<GtkWidget*> idle_;          // usable while no work runs
+  std::string verdict_text_;              // the latest check's
+  std::shared_ptr<DecidedDraw> decided_;  // and its decision
+  std::string working_;                   // what the work that runs does
 
   std::string path_;  // the names file; "" for a new party
   bool changed_ = false;
@@ -92,6 +113,8 @@ class OrganiserWindow : public Form, private DrawHost {
   OpenDialog avoid_dialog_;
   SaveDialog save_dialog_;
   PartyChecker checker_;
+  // Last, so that the work that runs ends before what it reports to.
+  BackgroundTask task_;
 };
 
 }  // namespace frostle

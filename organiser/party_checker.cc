@@ -3,6 +3,7 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -19,11 +20,10 @@ struct PartyChecker::State {
     std::string path;
   };
   std::optional<Request> waiting;
-  uint64_t asked = 0;     // the newest request's number
-  uint64_t answered = 0;  // the newest answered; main loop only
-  bool working = false;
-  bool stop = false;
-  Done done;  // main loop only
+  uint64_t asked = 0;             // the newest request's number
+  uint64_t answered = 0;          // the newest answered; main loop only
+  std::atomic<bool> stop{false};  // set under mutex
+  Done done;                      // main loop only
   std::thread thread;
 };
 
@@ -39,19 +39,14 @@ PartyChecker::PartyChecker(Done done) : state_(std::make_shared<State>()) {
 }
 
 PartyChecker::~PartyChecker() {
-  std::unique_lock lock(state_->mutex);
-  state_->stop = true;
-  state_->done = nullptr;
-  const bool working = state_->working;
-  lock.unlock();
-  state_->wake.notify_one();
-  if (!state_->thread.joinable()) return;
-  // A check cannot be interrupted: one that runs on holds its own state.
-  if (working) {
-    state_->thread.detach();
-  } else {
-    state_->thread.join();
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stop.store(true);
+    state_->done = nullptr;
   }
+  state_->wake.notify_one();
+  // A check that runs stops at its search's next report.
+  if (state_->thread.joinable()) state_->thread.join();
 }
 
 void PartyChecker::Check(Party party, DrawOptions options, std::string path) {
@@ -78,14 +73,21 @@ void PartyChecker::Work(std::shared_ptr<State> state) {
     const State::Request request = std::move(*state->waiting);
     state->waiting.reset();
     const uint64_t number = state->asked;
-    state->working = true;
     lock.unlock();
-    auto* answer =
-        new Answered{state, number,
-                     CheckParty(request.party, request.options, request.path)};
-    g_idle_add(Answer, answer);
+    // The decision goes to a draw with a seed of its own; until then, the
+    // checker's end stops it.
+    const SearchReport report = [state](uint64_t, uint64_t) {
+      if (state->stop) throw Stopped();
+    };
+    try {
+      g_idle_add(Answer,
+                 new Answered{state, number,
+                              CheckParty(request.party, request.options,
+                                         request.path, report, SystemSeed())});
+    } catch (const Stopped&) {
+      return;
+    }
     lock.lock();
-    state->working = false;
   }
 }
 

@@ -14,7 +14,8 @@ namespace frostle {
 // Checks parties off the GLib main loop's thread, one at a time, the
 // newest first: a request made while one is being checked replaces any
 // waiting one, and the answer to a request that a newer one replaced is
-// dropped. Answers reach done on the main loop (the default context).
+// dropped. Answers reach done on the main loop (the default context), each
+// with the decision for a draw with a new seed.
 class PartyChecker {
  public:
   using Done = std::function<void(const PartyCheck& check)>;
@@ -22,8 +23,8 @@ class PartyChecker {
   explicit PartyChecker(Done done);
   PartyChecker(const PartyChecker&) = delete;
   PartyChecker& operator=(const PartyChecker&) = delete;
-  // Drops every answer still to come; a check that is running finishes
-  // on its own.
+  // Drops every answer still to come, and stops the check that runs at
+  // its search's next report, waiting for it.
   ~PartyChecker();
 
   // Asks for party, as if read from the names file at path, to be checked

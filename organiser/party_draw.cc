@@ -87,6 +87,7 @@ std::string TooFew(const SenderList& senders) {
 // frostle-draw's do.
 std::string Possible(const Party& party, const DrawOptions& options,
                      PartyRules& rules, const SenderList& senders, bool always,
+                     SearchReport report,
                      const std::optional<Seed>& seed = std::nullopt) {
   if (senders.size() < 2) return TooFew(senders);
   if (std::string refusal = rules.Read(party, options, always);
@@ -94,7 +95,8 @@ std::string Possible(const Party& party, const DrawOptions& options,
     return refusal;
   }
   return WhyNoDraw(rules.Decide(
-      seed ? std::optional<Mt19937>(SearchRandom(*seed)) : std::nullopt));
+      seed ? std::optional<Mt19937>(SearchRandom(*seed)) : std::nullopt,
+      std::move(report)));
 }
 
 // Runs step, which fills drawn or says why not in error: drawn, or null.
@@ -158,18 +160,35 @@ std::string Update(PartyRules& rules, DrawnParty& drawn,
 }  // namespace
 
 PartyCheck CheckParty(const Party& party, const DrawOptions& options,
-                      const std::string& path) {
+                      const std::string& path, SearchReport report,
+                      const std::optional<Seed>& seed) {
   PartyCheck check;
   try {
     check.problems = Problems(party, path);
-    SenderList senders;
-    ReceiverList receivers;
-    PartyRules rules(party, senders, receivers);
+    auto decided = std::make_shared<DecidedDraw>();
+    decided->drawn = std::make_unique<DrawnParty>();
+    if (seed) decided->drawn->seed = *seed;
+    DrawnParty& drawn = *decided->drawn;
+    decided->rules =
+        std::make_unique<PartyRules>(party, drawn.senders, drawn.receivers);
+    decided->report = std::make_shared<SearchReport>(std::move(report));
     // As frostle-draw --check, which always looks at the people.
-    const std::string why = Possible(party, options, rules, senders, true);
+    const std::string why = Possible(
+        party, options, *decided->rules, drawn.senders, true,
+        [slot = decided->report](uint64_t spent, uint64_t steps) {
+          if (*slot) (*slot)(spent, steps);
+        },
+        seed);
     check.possible = why.empty();
     check.verdict =
-        why.empty() ? PossibleDraw(senders.size(), check.problems.size()) : why;
+        why.empty() ? PossibleDraw(drawn.senders.size(), check.problems.size())
+                    : why;
+    // A draw decides only when there are rules.
+    if (seed && why.empty() &&
+        (!HouseholdRows(party).empty() || !options.avoid_files.empty() ||
+         options.no_mutual)) {
+      check.decided = std::move(decided);
+    }
   } catch (const IoError& error) {
     check.verdict = Describe(error);
   } catch (const std::bad_alloc&) {
@@ -180,10 +199,11 @@ PartyCheck CheckParty(const Party& party, const DrawOptions& options,
 
 std::unique_ptr<DrawnParty> DrawParty(const Party& party,
                                       const DrawOptions& options,
-                                      const Seed& seed, std::string* error) {
+                                      const Seed& seed, std::string* error,
+                                      SearchReport report) {
   return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
-    std::string why =
-        Possible(party, options, rules, drawn.senders, false, seed);
+    std::string why = Possible(party, options, rules, drawn.senders, false,
+                               std::move(report), seed);
     if (!why.empty()) return why;
     SeedRandomSource(seed);
     return WhyNoDraw(DrawPairing(drawn.senders, drawn.receivers,
@@ -192,13 +212,35 @@ std::unique_ptr<DrawnParty> DrawParty(const Party& party,
   });
 }
 
+std::unique_ptr<DrawnParty> DrawDecided(DecidedDraw& decided,
+                                        std::string* error,
+                                        SearchReport report) {
+  *decided.report = std::move(report);
+  try {
+    SeedRandomSource(decided.drawn->seed);
+    *error = WhyNoDraw(
+        DrawPairing(decided.drawn->senders, decided.drawn->receivers,
+                    decided.rules->exclusions(), decided.rules->pairing(),
+                    decided.rules->budget()));
+  } catch (const IoError& failure) {
+    *error = Describe(failure);
+  } catch (const std::bad_alloc&) {
+    *error = "Too many names to draw in this machine's memory";
+  }
+  if (!error->empty()) return nullptr;
+  // The rules go first: they hold on to the draw's lists.
+  decided.rules.reset();
+  return std::move(decided.drawn);
+}
+
 std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
                                         const DrawOptions& options,
                                         const std::string& earlier,
-                                        const Seed& seed, std::string* error) {
+                                        const Seed& seed, std::string* error,
+                                        SearchReport report) {
   return Drawing(party, seed, error, [&](PartyRules& rules, DrawnParty& drawn) {
-    std::string why =
-        Possible(party, options, rules, drawn.senders, true, seed);
+    std::string why = Possible(party, options, rules, drawn.senders, true,
+                               std::move(report), seed);
     if (!why.empty()) return why;
     SeedRandomSource(seed);
     return Update(rules, drawn, options, earlier);

@@ -14,6 +14,7 @@
 
 #include "organiser/draw_output.h"
 #include "organiser/party_checker.h"
+#include "testing/party_shapes.h"
 #include "testing/test_util.h"
 
 extern char** environ;
@@ -155,6 +156,28 @@ struct Answers {
   std::vector<std::string> verdicts;
 };
 
+// A check stops where its search tells what it spends: how the checker
+// stops one that runs when it goes, and how a draw is cancelled.
+TEST(CheckPartyTest, StopsWhereItsSearchReports) {
+  const TempDir dir;
+  // Last year's pairs leave no pairing without mutual pairs, which a
+  // search must find out.
+  const PartyShape shape = RandomSparse(100, 2, 3, 2, true);
+  WriteFileBytes(dir / "last.txt", shape.AvoidText());
+  Party party;
+  for (const std::string& name : shape.names) party.push_back({name, ""});
+  const DrawOptions options{{dir / "last.txt"}, true};
+  EXPECT_FALSE(CheckParty(party, options, "party.txt").possible);
+  int reports = 0;
+  EXPECT_THROW(CheckParty(party, options, "party.txt",
+                          [&](uint64_t, uint64_t) {
+                            ++reports;
+                            throw Stopped();
+                          }),
+               Stopped);
+  EXPECT_EQ(reports, 1);
+}
+
 TEST(PartyCheckerTest, AnswersTheNewestRequestOnly) {
   Answers answers;
   PartyChecker checker([&](const PartyCheck& check) {
@@ -196,7 +219,8 @@ class SameDrawTest : public ::testing::Test {
   }
 
   // Checks that the window's draw with options is frostle-draw's with
-  // args, seed after seed: the numbers 1 to 40 and a long seed.
+  // args, seed after seed: the numbers 1 to 40 and a long seed; also the
+  // draw of what a check with the seed decided, when there are rules.
   void ExpectTheSameDraws(const Party& party, const DrawOptions& options,
                           const std::vector<std::string>& args) {
     ASSERT_EQ(SaveParty(dir_ / "party.txt", party), "");
@@ -212,7 +236,15 @@ class SameDrawTest : public ::testing::Test {
       command.insert(command.end(), args.begin(), args.end());
       command.push_back(dir_ / "party.txt");
       ASSERT_EQ(RunFrostleDraw(command), 0);
-      ASSERT_EQ(PairsOf(*drawn, dir_), ReadFileBytes(dir_ / "cli-pairs.txt"));
+      const std::string pairs = ReadFileBytes(dir_ / "cli-pairs.txt");
+      ASSERT_EQ(PairsOf(*drawn, dir_), pairs);
+      PartyCheck check =
+          CheckParty(party, options, dir_ / "party.txt", nullptr, seed);
+      ASSERT_EQ(check.decided != nullptr, args.size() > 0);
+      if (!check.decided) continue;
+      const auto decided = DrawDecided(*check.decided, &error);
+      ASSERT_NE(decided, nullptr) << error;
+      ASSERT_EQ(PairsOf(*decided, dir_), pairs);
     }
   }
 

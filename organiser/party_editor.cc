@@ -8,7 +8,6 @@
 
 #include "ui/application.h"
 #include "ui/display_text.h"
-#include "ui/gtk_ptr.h"
 
 namespace frostle {
 namespace {
@@ -36,6 +35,10 @@ PartyEditor::PartyEditor(const Widgets& widgets, Changed changed)
       warnings_box_(widgets.warnings_box),
       changed_(std::move(changed)) {
   SetUpColumns();
+}
+
+PartyEditor::~PartyEditor() {
+  g_signal_handlers_disconnect_by_data(people_.widget(), this);
 }
 
 void PartyEditor::SetUpColumns() {
@@ -222,11 +225,27 @@ bool PartyEditor::Key(const GdkEventKey& key) {
 void PartyEditor::Paste() {
   GtkClipboard* clipboard = gtk_widget_get_clipboard(
       GTK_WIDGET(people_.widget()), GDK_SELECTION_CLIPBOARD);
-  const GCharPtr text(gtk_clipboard_wait_for_text(clipboard));
-  if (!text) return;
-  const std::vector<size_t> selected = people_.Selected();
-  InsertNames(selected.empty() ? party_.size() : selected.back() + 1,
-              NamesInText(text.get()));
+  gtk_clipboard_request_text(clipboard, OnPasteText,
+                             new std::weak_ptr<PartyEditor*>(self_));
+}
+
+void PartyEditor::OnPasteText(GtkClipboard*, const gchar* text,
+                              gpointer editor) {
+  const std::unique_ptr<std::weak_ptr<PartyEditor*>> weak(
+      static_cast<std::weak_ptr<PartyEditor*>*>(editor));
+  const std::shared_ptr<PartyEditor*> self = weak->lock();
+  // The list may have become busy meanwhile: the paste is then dropped.
+  if (!text || !self ||
+      !gtk_widget_is_sensitive(GTK_WIDGET((*self)->people_.widget()))) {
+    return;
+  }
+  Dispatch([&] {
+    PartyEditor& party_editor = **self;
+    const std::vector<size_t> selected = party_editor.people_.Selected();
+    party_editor.InsertNames(
+        selected.empty() ? party_editor.party_.size() : selected.back() + 1,
+        NamesInText(text));
+  });
 }
 
 }  // namespace frostle

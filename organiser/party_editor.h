@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class PartyEditor {
   PartyEditor(const Widgets& widgets, Changed changed);
   PartyEditor(const PartyEditor&) = delete;
   PartyEditor& operator=(const PartyEditor&) = delete;
+  // Disconnects from the view, which outlives this, and drops a paste on
+  // its way.
+  ~PartyEditor();
 
   // The party as edited.
   const Party& party() const { return party_; }
@@ -67,6 +71,7 @@ class PartyEditor {
   bool Key(const GdkEventKey& key);
   static gboolean OnKey(GtkWidget*, GdkEventKey* key, gpointer self);
   void Paste();
+  static void OnPasteText(GtkClipboard*, const gchar* text, gpointer editor);
   void InsertNames(size_t row, const std::vector<std::string>& names);
 
   ListView people_;
@@ -76,6 +81,8 @@ class PartyEditor {
   Party party_;
   // The rows of each warning listed.
   std::vector<std::vector<size_t>> warned_rows_;
+  // For a paste on its way, which may arrive after this is gone.
+  std::shared_ptr<PartyEditor*> self_ = std::make_shared<PartyEditor*>(this);
 };
 
 }  // namespace frostle

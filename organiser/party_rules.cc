@@ -64,10 +64,12 @@ std::string PartyRules::Read(const Party& party, const DrawOptions& options,
   return "";
 }
 
-Verdict PartyRules::Decide(std::optional<Mt19937> search_random) {
+Verdict PartyRules::Decide(std::optional<Mt19937> search_random,
+                           SearchReport report) {
   if (!exclusions_) return {};
   PairingLimits limits;
   limits.search_random = std::move(search_random);
+  limits.report = std::move(report);
   pairing_.emplace(*exclusions_, budget_, std::move(limits));
   return pairing_->Decide();
 }

@@ -3,6 +3,7 @@
 #define FROSTLE_ORGANISER_PARTY_RULES_H_
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ struct DrawOptions {
   std::vector<std::string> avoid_files;  // earlier results files
   bool no_mutual = false;
   bool operator==(const DrawOptions&) const = default;
+};
+
+// What the searches of a decision or a draw tell as they spend their
+// budget of steps: to show progress, and to stop them by throwing Stopped.
+using SearchReport = SearchBudget::Report;
+
+// Thrown by a SearchReport to stop the search that tells it.
+class Stopped : public std::runtime_error {
+ public:
+  Stopped() : std::runtime_error("Stopped") {}
 };
 
 // True when party has a household, and so a households file to draw with.
@@ -52,8 +63,10 @@ class PartyRules {
   // as frostle-draw does before it draws: possible when there are none.
   // Draws no number from RandomSource; its searches draw from
   // search_random when given (a draw's, from its seed), else from the
-  // system's random source.
-  Verdict Decide(std::optional<Mt19937> search_random = std::nullopt);
+  // system's random source. The searches tell report (when given) what
+  // they spend, also when they draw.
+  Verdict Decide(std::optional<Mt19937> search_random = std::nullopt,
+                 SearchReport report = nullptr);
 
   // The pairing decided; null before Decide(), and without exclusions.
   Pairing* pairing() { return pairing_ ? &*pairing_ : nullptr; }

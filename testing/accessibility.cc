@@ -161,11 +161,16 @@ AccessibleDesktop::~AccessibleDesktop() {
 
 std::vector<std::string> AccessibleDesktop::ProgramEnvironment() const {
   std::vector<std::string> env;
-  for (const char* name : {"PATH", "LANG", "LC_ALL", "ASAN_OPTIONS",
-                           "LSAN_OPTIONS", "UBSAN_OPTIONS", "TMPDIR"}) {
+  for (const char* name :
+       {"PATH", "LANG", "LC_ALL", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TMPDIR"}) {
     if (const char* value = getenv(name))
       env.push_back(std::string(name) + "=" + value);
   }
+  // Whole stacks through the system's libraries, which have no frame
+  // pointers, so that the suppressions of their leaks match by name.
+  const char* asan = getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=fast_unwind_on_malloc=0") +
+                (asan ? std::string(":") + asan : ""));
   env.push_back("DISPLAY=" + display_.name());
   env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus_address_);
   env.push_back("GTK_MODULES=gail:atk-bridge");
@@ -240,6 +245,8 @@ std::optional<int> DrivenProgram::WaitForExit(int timeout_ms) {
   ended_ = true;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+void DrivenProgram::Signal(int signal) const { ::kill(pid_, signal); }
 
 std::string NameOf(AtspiAccessible* object) {
   gchar* name = atspi_accessible_get_name(object, nullptr);

@@ -78,6 +78,9 @@ class DrivenProgram {
   // when it does not end within timeout_ms.
   std::optional<int> WaitForExit(int timeout_ms = 10000);
 
+  // Sends the program signal.
+  void Signal(int signal) const;
+
  private:
   pid_t pid_ = -1;
   bool ended_ = false;

@@ -46,7 +46,7 @@ class OrganiserTest : public ::testing::Test {
              std::vector<std::string> env = {}) {
     std::filesystem::create_directories(home_ / ".local/share");
     env.push_back("HOME=" + home_.path());
-    program_.emplace(TheDesktop(), FROSTLE_ORGANISER_PATH, args, env);
+    program_.emplace(TheDesktop(), program_path_, args, env);
     ASSERT_NE(app(), nullptr);
     frame_ = WaitForShowing(app(), ATSPI_ROLE_FRAME, title_);
     ASSERT_NE(frame_, nullptr);
@@ -245,6 +245,7 @@ class OrganiserTest : public ::testing::Test {
   TempDir dir_;
   TempDir home_;
   std::string title_ = "New party - Secret Santa Organiser";
+  std::string program_path_ = FROSTLE_ORGANISER_PATH;
   std::optional<DrivenProgram> program_;
   Accessible frame_;
 };

@@ -88,7 +88,27 @@ void Application::Terminate() {
   for (GtkDialog* dialog : running_dialogs_) {
     gtk_dialog_response(dialog, GTK_RESPONSE_NONE);
   }
+  // The dialogs GTK runs itself are answered as their Cancel would.
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* window = windows; window; window = window->next) {
+    if (GTK_IS_DIALOG(window->data) &&
+        gtk_window_get_modal(GTK_WINDOW(window->data)) &&
+        gtk_widget_get_visible(GTK_WIDGET(window->data))) {
+      gtk_dialog_response(GTK_DIALOG(window->data), GTK_RESPONSE_CANCEL);
+    }
+  }
+  g_list_free(windows);
+  for (const std::function<void()>* cancel : cancels_) (*cancel)();
   if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+Application::WhileRunning::WhileRunning(std::function<void()> cancel)
+    : cancel_(std::move(cancel)) {
+  Instance().cancels_.push_back(&cancel_);
+}
+
+Application::WhileRunning::~WhileRunning() {
+  std::erase(Instance().cancels_, &cancel_);
 }
 
 int Application::RunModal(GtkDialog* dialog) {

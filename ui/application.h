@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -58,10 +59,25 @@ class Application {
   // Shows the main form and handles events until termination is requested.
   void Run();
 
-  // Requests termination: every modal dialog that is running is closed and
-  // the event loop returns once the current event is handled, after which
-  // the program shuts down. Opens no further dialog.
+  // Requests termination: every modal dialog that is running is closed,
+  // also those GTK runs itself (such as the print dialog), every operation
+  // registered by WhileRunning is cancelled, and the event loop returns once
+  // the current event is handled, after which the program shuts down. Opens
+  // no further dialog.
   void Terminate();
+
+  // Has Terminate() call cancel while this lives: for an operation that
+  // runs a loop of its own, such as printing.
+  class WhileRunning {
+   public:
+    explicit WhileRunning(std::function<void()> cancel);
+    WhileRunning(const WhileRunning&) = delete;
+    WhileRunning& operator=(const WhileRunning&) = delete;
+    ~WhileRunning();
+
+   private:
+    std::function<void()> cancel_;
+  };
 
   // True once termination was requested since Initialize.
   bool TerminationRequested() const { return terminated_; }
@@ -89,6 +105,7 @@ class Application {
   bool terminated_ = false;
   std::vector<std::unique_ptr<Form>> forms_;
   std::vector<GtkDialog*> running_dialogs_;
+  std::vector<const std::function<void()>*> cancels_;
   ErrorHandler error_handler_ = nullptr;
 };
 

@@ -20,6 +20,20 @@ ListView::ListView(GtkTreeView* view, int columns)
   g_signal_connect(view_, "row-activated", G_CALLBACK(OnRowActivated), this);
 }
 
+ListView::~ListView() {
+  GList* columns = gtk_tree_view_get_columns(view_);
+  for (GList* column = columns; column; column = column->next) {
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column->data));
+    for (GList* cell = cells; cell; cell = cell->next) {
+      g_signal_handlers_disconnect_matched(
+          cell->data, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+          reinterpret_cast<gpointer>(OnEdited), nullptr);
+    }
+    g_list_free(cells);
+  }
+  g_list_free(columns);
+}
+
 void ListView::AddTextColumn(const char* title, int column, Edited edited) {
   GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
   GtkTreeViewColumn* view_column = gtk_tree_view_column_new_with_attributes(

@@ -28,6 +28,9 @@ class ListView {
   ListView(GtkTreeView* view, int columns);
   ListView(const ListView&) = delete;
   ListView& operator=(const ListView&) = delete;
+  // Disconnects the edit callbacks, which go with this, from the view,
+  // which its window destroys later.
+  ~ListView();
 
   // Shows store column column under title; editable when edited is given.
   // Tab while editing ends the edit and starts editing the next editable

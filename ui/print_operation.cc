@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ui/application.h"
 #include "ui/gtk_ptr.h"
 
 namespace frostle {
@@ -95,6 +96,7 @@ void PrintOperation::OnDrawPage(GtkPrintOperation* operation,
 }
 
 bool PrintOperation::Run(GtkWindow* parent) {
+  if (Application::Instance().TerminationRequested()) return false;
   GObjectPtr<GtkPrintOperation> operation(gtk_print_operation_new());
   gtk_print_operation_set_use_full_page(operation.get(), TRUE);
   gtk_print_operation_set_unit(operation.get(), GTK_UNIT_POINTS);
@@ -125,6 +127,9 @@ bool PrintOperation::Run(GtkWindow* parent) {
   GError* failure = nullptr;
   // A file printed to is made private from the start.
   const mode_t mask = umask(077);
+  // The program's end cancels the dialog or the printing.
+  const Application::WhileRunning running(
+      [op = operation.get()] { gtk_print_operation_cancel(op); });
   const GtkPrintOperationResult result = gtk_print_operation_run(
       operation.get(), GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, parent,
       &failure);

@@ -40,7 +40,8 @@ class PrintOperation {
   const std::string& PrintedFile() const { return printed_file_; }
 
   // Shows the print dialog over parent and prints as the user chooses.
-  // True when printed, false when the user cancelled. Throws
+  // True when printed, false when the user cancelled or the program
+  // ends (Application::Terminate). Throws
   // std::runtime_error with GTK's words when printing fails, and rethrows
   // what begin or draw_page threw (which cancels the printing).
   bool Run(GtkWindow* parent);
