@@ -84,6 +84,16 @@ class Exclusions : public PairRule {
            !households_.Together(giver, receiver);
   }
 
+  // A summary of the receivers that giver may not give to, leaving
+  // --no-mutual aside, in one word: a receiver it leaves Clear is Allowed.
+  uint64_t Shut(int32_t giver) const;
+
+  // True when the summary shut (Shut) of a giver leaves receiver out, so
+  // that the giver may give to it; false tells nothing.
+  static bool Clear(uint64_t shut, int32_t receiver) {
+    return (shut >> ShutBit(receiver) & 1) == 0;
+  }
+
   // The avoided pairs, giver << 32 | receiver, in order, each once; the
   // households' are not among them.
   std::span<const uint64_t> pairs() const { return pairs_; }
@@ -101,6 +111,12 @@ class Exclusions : public PairRule {
   // "\"Zed\" is not in the names file", naming the names that look
   // like them: unknown names, some of them perhaps the same.
   std::string NotInTheNames(std::span<const std::string_view> unknown);
+
+  // The bit of a Shut word that stands for person.
+  static int ShutBit(int32_t person) {
+    return static_cast<int>(uint64_t(uint32_t(person)) * 0x9E3779B97F4A7C15u >>
+                            58);
+  }
 
   // A pair drawn in a pass, which is none where pass is not pass_.
   struct Drawn {
