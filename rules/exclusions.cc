@@ -240,18 +240,7 @@ void Exclusions::AddAvoided(int32_t giver, int32_t receiver) {
 
 void Exclusions::Seal() {
   households_.Seal();
-  std::sort(pairs_.begin(), pairs_.end());
-  pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
-  if (!pairs_.empty()) {
-    // Where each giver's pairs begin: a pass, which meets the givers in
-    // order, then reads them in order too.
-    charged_.Add(sizeof(uint32_t) * (people_.size() + 1));
-    avoid_start_.assign(people_.size() + 1, 0);
-    for (uint64_t pair : pairs_) ++avoid_start_[(pair >> 32) + 1];
-    for (int32_t person = 0; person < people_.size(); ++person) {
-      avoid_start_[person + 1] += avoid_start_[person];
-    }
-  }
+  if (!pairs_.empty()) SortPairs();
   size_t positions = 0, shared = 0;
   for (int32_t person = 0; person < people_.size(); ++person) {
     const size_t count = people_.Count(person);
@@ -265,6 +254,42 @@ void Exclusions::Seal() {
     // A pass draws at most two pairs for each line of a shared name.
     drawn_.emplace(4 * shared + 2, budget_);
   }
+}
+
+// Puts the pairs in order, each once, and notes where each giver's begin:
+// a pass, which meets the givers in order, then reads them in order too.
+// The pairs go to their givers first, counted, then each giver's few are
+// sorted: far faster than sorting them all.
+void Exclusions::SortPairs() {
+  const size_t people = static_cast<size_t>(people_.size());
+  charged_.Add(sizeof(uint32_t) * (people + 1));
+  avoid_start_.assign(people + 1, 0);
+  for (uint64_t pair : pairs_) ++avoid_start_[(pair >> 32) + 1];
+  for (size_t person = 0; person < people; ++person) {
+    avoid_start_[person + 1] += avoid_start_[person];
+  }
+  {
+    const Charged copy(budget_, sizeof(uint64_t) * pairs_.size());
+    std::vector<uint64_t> by_giver(pairs_.size());
+    // Each giver's start moves to its end as its pairs go in.
+    for (uint64_t pair : pairs_) by_giver[avoid_start_[pair >> 32]++] = pair;
+    pairs_.swap(by_giver);
+  }
+  uint32_t kept = 0, begin = 0;
+  for (size_t person = 0; person < people; ++person) {
+    const uint32_t end = avoid_start_[person];
+    std::sort(pairs_.begin() + begin, pairs_.begin() + end);
+    const uint32_t first = kept;
+    avoid_start_[person] = first;
+    for (uint32_t at = begin; at < end; ++at) {
+      if (kept == first || pairs_[kept - 1] != pairs_[at]) {
+        pairs_[kept++] = pairs_[at];
+      }
+    }
+    begin = end;
+  }
+  avoid_start_[people] = kept;
+  pairs_.resize(kept);
 }
 
 bool Exclusions::Avoided(int32_t giver, int32_t receiver) const {

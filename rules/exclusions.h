@@ -112,6 +112,9 @@ class Exclusions : public PairRule {
   // like them: unknown names, some of them perhaps the same.
   std::string NotInTheNames(std::span<const std::string_view> unknown);
 
+  // Sorts pairs_, each once, and fills avoid_start_.
+  void SortPairs();
+
   // The bit of a Shut word that stands for person.
   static int ShutBit(int32_t person) {
     return static_cast<int>(uint64_t(uint32_t(person)) * 0x9E3779B97F4A7C15u >>

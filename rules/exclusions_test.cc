@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,36 @@ INSTANTIATE_TEST_SUITE_P(
                                EachToNext(300, 1),
                                {{1, 2, 3}, {3, 40, 299}, {7, 8}}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The pairs, added in any order and more than once, come out in order,
+// each once, and Avoided finds each of them and no other.
+TEST(ExclusionsTest, SealsThePairsInOrderEachOnce) {
+  SenderList senders;
+  for (const char* name : {"A", "B", "C", "D", "E"}) senders.Append(name);
+  MemoryBudget budget(0);
+  const People people(senders, budget);
+  Exclusions exclusions(people, false, budget);
+  const std::vector<std::pair<int, int>> added = {
+      {3, 1}, {0, 4}, {3, 0}, {0, 2}, {3, 1}, {4, 3}, {0, 4}, {1, 0}, {0, 1}};
+  for (const auto& [giver, receiver] : added) {
+    exclusions.AddAvoided(giver, receiver);
+  }
+  exclusions.Seal();
+  const std::vector<uint64_t> expected = {
+      PairOf(0, 1), PairOf(0, 2), PairOf(0, 4), PairOf(1, 0),
+      PairOf(3, 0), PairOf(3, 1), PairOf(4, 3)};
+  EXPECT_EQ(std::vector<uint64_t>(exclusions.pairs().begin(),
+                                  exclusions.pairs().end()),
+            expected);
+  for (int giver = 0; giver < 5; ++giver) {
+    for (int receiver = 0; receiver < 5; ++receiver) {
+      EXPECT_EQ(exclusions.Avoided(giver, receiver),
+                std::count(expected.begin(), expected.end(),
+                           PairOf(giver, receiver)) == 1)
+          << giver << " to " << receiver;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace frostle
