@@ -303,10 +303,10 @@ bool Exclusions::Avoided(int32_t giver, int32_t receiver) const {
 
 uint64_t Exclusions::Shut(int32_t giver) const {
   if (households_.Housed(giver)) return ~uint64_t{0};
-  uint64_t shut = uint64_t{1} << ShutBit(giver);
+  uint64_t shut = ShutBits(giver);
   if (pairs_.empty()) return shut;
   for (uint32_t at = avoid_start_[giver]; at < avoid_start_[giver + 1]; ++at) {
-    shut |= uint64_t{1} << ShutBit(int32_t(uint32_t(pairs_[at])));
+    shut |= ShutBits(int32_t(uint32_t(pairs_[at])));
   }
   return shut;
 }

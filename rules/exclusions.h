@@ -91,7 +91,7 @@ class Exclusions : public PairRule {
   // True when the summary shut (Shut) of a giver leaves receiver out, so
   // that the giver may give to it; false tells nothing.
   static bool Clear(uint64_t shut, int32_t receiver) {
-    return (shut >> ShutBit(receiver) & 1) == 0;
+    return (shut & ShutBits(receiver)) != ShutBits(receiver);
   }
 
   // The avoided pairs, giver << 32 | receiver, in order, each once; the
@@ -115,10 +115,13 @@ class Exclusions : public PairRule {
   // Sorts pairs_, each once, and fills avoid_start_.
   void SortPairs();
 
-  // The bit of a Shut word that stands for person.
-  static int ShutBit(int32_t person) {
-    return static_cast<int>(uint64_t(uint32_t(person)) * 0x9E3779B97F4A7C15u >>
-                            58);
+  // The three bits (or fewer, where they meet) of a Shut word that stand
+  // for person: a receiver is Clear unless all three are set, which few
+  // others set by chance.
+  static uint64_t ShutBits(int32_t person) {
+    const uint64_t hash = uint64_t(uint32_t(person)) * 0x9E3779B97F4A7C15u;
+    return uint64_t{1} << (hash >> 58) | uint64_t{1} << (hash >> 52 & 63) |
+           uint64_t{1} << (hash >> 46 & 63);
   }
 
   // A pair drawn in a pass, which is none where pass is not pass_.
