@@ -321,7 +321,13 @@ bool Exclusions::Allows(const SenderList&, const ReceiverList&) const {
       return slot.pass != pass || slot.pair == pair;
     };
   };
+  // The receivers are read at random: each kAhead lines early.
+  constexpr int32_t kAhead = 16;
   for (int32_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      people_.PrefetchAt(first[i + kAhead]);
+      if (no_mutual_) __builtin_prefetch(&first[first[i + kAhead]]);
+    }
     const int32_t giver = people_.At(i);
     const int32_t receiver = people_.At(first[i]);
     if (Avoided(giver, receiver) || households_.Together(giver, receiver)) {
