@@ -20,14 +20,11 @@ class PairRule {
   virtual ~PairRule() = default;
 
   // Null, or receivers.size() numbers that every pass exchanges exactly as
-  // it would exchange the receivers: entry i then tells where the receiver
-  // at position i stood before the first pass. Asked once, before the
-  // passes. The passes then exchange these alone, and the receivers take
-  // the arrangement they tell once the passes end.
+  // it exchanges the receivers: entry i then tells where the receiver at
+  // position i stood before the first pass. Asked once, before the passes.
   virtual int32_t* Companions() { return nullptr; }
 
-  // True when the arrangement of receivers against senders is allowed; with
-  // companions, the arrangement they tell.
+  // True when the arrangement of receivers against senders is allowed.
   virtual bool Allows(const SenderList& senders,
                       const ReceiverList& receivers) const = 0;
 };
