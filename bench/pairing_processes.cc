@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bench/pairing_processes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -140,11 +141,41 @@ void ReportLarge(const std::string& draw, int rounds, int lines) {
               rounds, 0));
 }
 
+// names names drawn with the avoid lines of files earlier draws of the
+// same names, each a random derangement, against a plain draw: the runs
+// interleaved, rounds of each.
+void ReportEarlierDraws(const std::string& draw, int rounds, int names,
+                        int files) {
+  TempDir dir;
+  const std::string party = dir / "party.txt";
+  WriteNamesFile(party, names);
+  std::vector<std::string> avoid_run = {draw, "-s1", "-o", dir / "avoided.txt"};
+  for (int file = 0; file < files; ++file) {
+    const std::string earlier = dir / ("earlier-" + std::to_string(file));
+    RunProcess({draw, "-s" + std::to_string(file + 2), "-o", earlier, party});
+    avoid_run.insert(avoid_run.end(), {"--avoid", earlier});
+  }
+  avoid_run.push_back(party);
+  const std::vector<std::string> plain_run = {draw, "-s1", "-o",
+                                              dir / "plain.txt", party};
+  std::vector<double> plain, avoid;
+  for (int round = 0; round < rounds; ++round) {
+    plain.push_back(RunProcess(plain_run).seconds);
+    avoid.push_back(RunProcess(avoid_run).seconds);
+  }
+  std::printf(
+      "%d names, %d earlier draws avoided (%d lines), median of %d: plain "
+      "%.0f ms, --avoid %.0f ms; / plain %.2f (target <= 3)\n",
+      names, files, files * names, rounds, 1e3 * Median(plain),
+      1e3 * Median(avoid), Median(avoid) / Median(plain));
+}
+
 }  // namespace
 
 void ReportPairings(const std::string& draw, int rounds, int lines) {
   ReportShapes(draw, rounds);
   if (lines > 0) ReportLarge(draw, rounds, lines);
+  ReportEarlierDraws(draw, std::max(rounds, 5), 100'000, 4);
   std::fflush(stdout);
 }
 

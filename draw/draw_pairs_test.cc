@@ -124,21 +124,42 @@ TEST(DrawPairsTest, APassDrawsItsNNumbersAsOneAtATimeWould) {
 }
 
 // A rule whose companions tell where each receiver stood: the passes
-// exchange them as they exchange the receivers.
+// exchange them as they would exchange the receivers. It allows every
+// arrangement, or none.
 class Followed : public PairRule {
  public:
-  explicit Followed(int n) : companions_(n) {
+  Followed(int n, bool allows) : companions_(n), allows_(allows) {
     for (int k = 0; k < n; ++k) companions_[k] = k;
   }
   int32_t* Companions() override { return companions_.data(); }
   bool Allows(const SenderList&, const ReceiverList&) const override {
-    return true;
+    return allows_;
   }
   const std::vector<int32_t>& companions() const { return companions_; }
 
  private:
   std::vector<int32_t> companions_;
+  bool allows_;
 };
+
+// Drawn or not, the receivers end as the companions tell.
+TEST(DrawPairsTest, ReceiversEndAsTheCompanionsTell) {
+  for (bool allows : {true, false}) {
+    SCOPED_TRACE(allows);
+    const Names names = Numbered(100);
+    SenderList senders;
+    ReceiverList receivers;
+    for (const std::string& name : names) {
+      receivers.Append(senders.Append(name));
+    }
+    Followed rule(100, allows);
+    SeedRandomSource(5);
+    EXPECT_EQ(DrawPairs(senders, receivers, &rule) < MaxDrawAttempts, allows);
+    for (int k = 0; k < 100; ++k) {
+      EXPECT_EQ(senders.Name(receivers[k]), names[rule.companions()[k]]);
+    }
+  }
+}
 
 TEST(DrawPairsTest, PassesExchangeTheCompanionsWithTheReceivers) {
   for (int n : {63, 64, 65, 200}) {
@@ -149,7 +170,7 @@ TEST(DrawPairsTest, PassesExchangeTheCompanionsWithTheReceivers) {
     for (const std::string& name : names) {
       receivers.Append(senders.Append(name));
     }
-    Followed rule(n);
+    Followed rule(n, true);
     SeedRandomSource(9);
     ASSERT_LT(DrawPairs(senders, receivers, &rule), MaxDrawAttempts);
     for (int k = 0; k < n; ++k) {

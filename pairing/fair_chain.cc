@@ -66,7 +66,10 @@ FairChain::FairChain(const Exclusions& exclusions, const LinePairing& pairing,
     const int32_t receiver = pairing.receiver_of[line];
     const int32_t giver = people_.At(line);
     slot_of_[receiver] = static_cast<int32_t>(slots_.size());
-    slots_.push_back({giver, graph ? graph->LocalOf(giver) : -1, 0, 0, 0});
+    // A walk with a graph seldom meets a pair it may not make.
+    const uint64_t shut = graph ? ~uint64_t{0} : exclusions_.Shut(giver);
+    slots_.push_back(
+        {giver, graph ? graph->LocalOf(giver) : -1, 0, 0, 0, shut});
     Receive(slots_.back(), receiver);
   }
   if (graph) {
@@ -127,11 +130,16 @@ void FairChain::Count(const int32_t* at, int count, int32_t delta) {
 
 bool FairChain::Breaks(int32_t at) const {
   const Slot& slot = slots_[at];
-  if (!exclusions_.Allowed(slot.giver, slot.receiver)) return true;
+  if (!MayGive(slot, slot.receiver)) return true;
   if (!no_mutual_) return false;
   if (!graph_) return counts_->Get(slot.receiver, slot.giver) > 0;
   const int32_t back = graph_->Back(slot.edge);
   return back != PartGraph::kNone && edge_counts_[back] > 0;
+}
+
+bool FairChain::MayGive(const Slot& slot, int32_t receiver) const {
+  return Exclusions::Clear(slot.shut, receiver) ||
+         exclusions_.Allowed(slot.giver, receiver);
 }
 
 // slot gives to line from now on, along edge when known.
@@ -170,7 +178,7 @@ void FairChain::Turn(const int32_t* at, int count, int steps) {
 bool FairChain::Rotate(const int32_t* at, int count, bool strict) {
   for (int k = 0; k < count; ++k) {
     const Slot& next = slots_[at[(k + 1) % count]];
-    if (!exclusions_.Allowed(slots_[at[k]].giver, next.receiver)) return false;
+    if (!MayGive(slots_[at[k]], next.receiver)) return false;
   }
   Turn(at, count, 1);
   if (!strict || !no_mutual_) return true;
@@ -209,14 +217,13 @@ FairChain::Choice FairChain::Pick(const Slot& slot, uint64_t& steps) {
     const int32_t size = static_cast<int32_t>(lines_.size());
     for (;; ++steps) {
       const int32_t line = lines_[RandomBelow(size)];
-      if (exclusions_.Allowed(slot.giver, people_.At(line))) {
+      if (MayGive(slot, people_.At(line))) {
         return {line, PartGraph::kNone};
       }
     }
   }
   const int32_t begin = choice_start_[slot.local];
-  const int32_t at =
-      begin + RandomBelow(choice_start_[slot.local + 1] - begin);
+  const int32_t at = begin + RandomBelow(choice_start_[slot.local + 1] - begin);
   return {choices_[at], choice_edges_[at]};
 }
 

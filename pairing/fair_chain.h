@@ -94,6 +94,7 @@ class FairChain {
     int32_t line;      // its receiver line
     int32_t receiver;  // that line's person
     int32_t edge;      // with a graph: the edge from giver to receiver
+    uint64_t shut;     // the giver's Exclusions::Shut, or all set
   };
 
   bool Rotate(const int32_t* at, int count, bool strict);
@@ -111,6 +112,8 @@ class FairChain {
   Choice Pick(const Slot& slot, uint64_t& steps);
   void Tally();
   bool Breaks(int32_t at) const;
+  // Exclusions::Allowed, told by the slot's Shut word where it can.
+  bool MayGive(const Slot& slot, int32_t receiver) const;
   void Count(const int32_t* at, int count, int32_t delta);
   bool Repair();
 
@@ -126,7 +129,7 @@ class FairChain {
   std::vector<int32_t> choice_start_;
   std::vector<int32_t> choices_;
   std::vector<int32_t> choice_edges_;  // the edge of each
-  std::vector<uint32_t> toured_;  // by slot: the tour that last moved it
+  std::vector<uint32_t> toured_;       // by slot: the tour that last moved it
   uint32_t tour_ = 0;
   struct Moved {
     int32_t at;
@@ -139,10 +142,10 @@ class FairChain {
   // edge of the graph, else by pair of people.
   std::vector<int32_t> edge_counts_;
   std::optional<PairCounts> counts_;
-  int64_t mutual_pairs_ = 0;          // pairs of people giving to each other
+  int64_t mutual_pairs_ = 0;  // pairs of people giving to each other
   int64_t repaired_ = 0;
   uint64_t redrawn_ = 0;  // receivers that kept moves changed
-  const int32_t odds_;  // w: each pair giving back weighs 1/w
+  const int32_t odds_;    // w: each pair giving back weighs 1/w
 };
 
 }  // namespace frostle

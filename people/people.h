@@ -31,6 +31,9 @@ class People {
   // The person at sender position i.
   int32_t At(int32_t i) const { return person_at_[i]; }
 
+  // Asks for the memory of At(i) before it is needed.
+  void PrefetchAt(int32_t i) const { __builtin_prefetch(&person_at_[i]); }
+
   // The person named name, if any.
   std::optional<int32_t> Find(std::string_view name) const;
 

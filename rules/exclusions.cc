@@ -240,18 +240,7 @@ void Exclusions::AddAvoided(int32_t giver, int32_t receiver) {
 
 void Exclusions::Seal() {
   households_.Seal();
-  std::sort(pairs_.begin(), pairs_.end());
-  pairs_.erase(std::unique(pairs_.begin(), pairs_.end()), pairs_.end());
-  if (!pairs_.empty()) {
-    // Where each giver's pairs begin: a pass, which meets the givers in
-    // order, then reads them in order too.
-    charged_.Add(sizeof(uint32_t) * (people_.size() + 1));
-    avoid_start_.assign(people_.size() + 1, 0);
-    for (uint64_t pair : pairs_) ++avoid_start_[(pair >> 32) + 1];
-    for (int32_t person = 0; person < people_.size(); ++person) {
-      avoid_start_[person + 1] += avoid_start_[person];
-    }
-  }
+  if (!pairs_.empty()) SortPairs();
   size_t positions = 0, shared = 0;
   for (int32_t person = 0; person < people_.size(); ++person) {
     const size_t count = people_.Count(person);
@@ -267,6 +256,42 @@ void Exclusions::Seal() {
   }
 }
 
+// Puts the pairs in order, each once, and notes where each giver's begin:
+// a pass, which meets the givers in order, then reads them in order too.
+// The pairs go to their givers first, counted, then each giver's few are
+// sorted: far faster than sorting them all.
+void Exclusions::SortPairs() {
+  const size_t people = static_cast<size_t>(people_.size());
+  charged_.Add(sizeof(uint32_t) * (people + 1));
+  avoid_start_.assign(people + 1, 0);
+  for (uint64_t pair : pairs_) ++avoid_start_[(pair >> 32) + 1];
+  for (size_t person = 0; person < people; ++person) {
+    avoid_start_[person + 1] += avoid_start_[person];
+  }
+  {
+    const Charged copy(budget_, sizeof(uint64_t) * pairs_.size());
+    std::vector<uint64_t> by_giver(pairs_.size());
+    // Each giver's start moves to its end as its pairs go in.
+    for (uint64_t pair : pairs_) by_giver[avoid_start_[pair >> 32]++] = pair;
+    pairs_.swap(by_giver);
+  }
+  uint32_t kept = 0, begin = 0;
+  for (size_t person = 0; person < people; ++person) {
+    const uint32_t end = avoid_start_[person];
+    std::sort(pairs_.begin() + begin, pairs_.begin() + end);
+    const uint32_t first = kept;
+    avoid_start_[person] = first;
+    for (uint32_t at = begin; at < end; ++at) {
+      if (kept == first || pairs_[kept - 1] != pairs_[at]) {
+        pairs_[kept++] = pairs_[at];
+      }
+    }
+    begin = end;
+  }
+  avoid_start_[people] = kept;
+  pairs_.resize(kept);
+}
+
 bool Exclusions::Avoided(int32_t giver, int32_t receiver) const {
   if (pairs_.empty()) return false;
   const uint64_t pair = PairOf(giver, receiver);
@@ -274,6 +299,16 @@ bool Exclusions::Avoided(int32_t giver, int32_t receiver) const {
   const uint64_t* end = pairs_.data() + avoid_start_[giver + 1];
   if (end - begin > 8) return std::binary_search(begin, end, pair);
   return std::find(begin, end, pair) != end;
+}
+
+uint64_t Exclusions::Shut(int32_t giver) const {
+  if (households_.Housed(giver)) return ~uint64_t{0};
+  uint64_t shut = ShutBits(giver);
+  if (pairs_.empty()) return shut;
+  for (uint32_t at = avoid_start_[giver]; at < avoid_start_[giver + 1]; ++at) {
+    shut |= ShutBits(int32_t(uint32_t(pairs_[at])));
+  }
+  return shut;
 }
 
 bool Exclusions::Allows(const SenderList&, const ReceiverList&) const {
@@ -286,7 +321,13 @@ bool Exclusions::Allows(const SenderList&, const ReceiverList&) const {
       return slot.pass != pass || slot.pair == pair;
     };
   };
+  // The receivers are read at random: each kAhead lines early.
+  constexpr int32_t kAhead = 16;
   for (int32_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      people_.PrefetchAt(first[i + kAhead]);
+      if (no_mutual_) __builtin_prefetch(&first[first[i + kAhead]]);
+    }
     const int32_t giver = people_.At(i);
     const int32_t receiver = people_.At(first[i]);
     if (Avoided(giver, receiver) || households_.Together(giver, receiver)) {

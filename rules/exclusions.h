@@ -84,6 +84,16 @@ class Exclusions : public PairRule {
            !households_.Together(giver, receiver);
   }
 
+  // A summary of the receivers that giver may not give to, leaving
+  // --no-mutual aside, in one word: a receiver it leaves Clear is Allowed.
+  uint64_t Shut(int32_t giver) const;
+
+  // True when the summary shut (Shut) of a giver leaves receiver out, so
+  // that the giver may give to it; false tells nothing.
+  static bool Clear(uint64_t shut, int32_t receiver) {
+    return (shut & ShutBits(receiver)) != ShutBits(receiver);
+  }
+
   // The avoided pairs, giver << 32 | receiver, in order, each once; the
   // households' are not among them.
   std::span<const uint64_t> pairs() const { return pairs_; }
@@ -101,6 +111,18 @@ class Exclusions : public PairRule {
   // "\"Zed\" is not in the names file", naming the names that look
   // like them: unknown names, some of them perhaps the same.
   std::string NotInTheNames(std::span<const std::string_view> unknown);
+
+  // Sorts pairs_, each once, and fills avoid_start_.
+  void SortPairs();
+
+  // The three bits (or fewer, where they meet) of a Shut word that stand
+  // for person: a receiver is Clear unless all three are set, which few
+  // others set by chance.
+  static uint64_t ShutBits(int32_t person) {
+    const uint64_t hash = uint64_t(uint32_t(person)) * 0x9E3779B97F4A7C15u;
+    return uint64_t{1} << (hash >> 58) | uint64_t{1} << (hash >> 52 & 63) |
+           uint64_t{1} << (hash >> 46 & 63);
+  }
 
   // A pair drawn in a pass, which is none where pass is not pass_.
   struct Drawn {

@@ -53,11 +53,13 @@ class Households {
             members_.data() + starts_[household + 1]};
   }
 
-  // True when a and b share a household. Requires Seal().
-  bool Together(int32_t a, int32_t b) const {
-    if (of_start_.empty() || of_start_[a] == of_start_[a + 1]) return false;
-    return Share(a, b);
+  // True when person is in a household. Requires Seal().
+  bool Housed(int32_t person) const {
+    return !of_start_.empty() && of_start_[person] != of_start_[person + 1];
   }
+
+  // True when a and b share a household. Requires Seal().
+  bool Together(int32_t a, int32_t b) const { return Housed(a) && Share(a, b); }
 
   // Why no pairing keeps the households apart: the first household whose
   // members stand on more than half of the lines, as in "the household
