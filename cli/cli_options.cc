@@ -20,6 +20,7 @@ const std::string_view kCliVersion =
 
 const std::string_view kCliHelp =
     "Usage: frostle-draw [OPTION]... NAMES_FILE\n"
+    "  or:  frostle-draw [OPTION]... --party=NAMES_FILE\n"
     "Pairs every name in NAMES_FILE (one per line) with another and writes "
     "the\n"
     "pairs to frostled-NAMES_FILE beside it: all or nothing, even if "
@@ -43,6 +44,8 @@ const std::string_view kCliHelp =
     "                    do (such as last year's results); may be repeated\n"
     "      --households=FILE  keep apart the names on a line of FILE (tabbed)\n"
     "      --no-mutual   let no two people give to each other\n"
+    "      --party=NAMES_FILE  draw with all the organiser saved beside it\n"
+    "                    too; --paper and --note given win over its own\n"
     "      --no-clobber  refuse to replace an existing results file or PDF\n"
     "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
     "                    that names gone or new need; slips for those only\n"
@@ -74,6 +77,7 @@ enum LongOnly {
   kPrint,
   kPaper,
   kNote,
+  kParty,
 };
 
 constexpr option kOptions[] = {
@@ -92,6 +96,7 @@ constexpr option kOptions[] = {
     {"print", required_argument, nullptr, kPrint},
     {"paper", required_argument, nullptr, kPaper},
     {"note", required_argument, nullptr, kNote},
+    {"party", required_argument, nullptr, kParty},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -198,6 +203,10 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
                                     "characters"};
         }
         break;
+      case kParty:
+        options.party = true;
+        options.names_path = optarg;
+        break;
       // The first of --help and --version is answered, as the standard
       // tools do, whatever follows.
       case 'h':
@@ -210,10 +219,12 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         return {std::nullopt, OptionError(found, argv.data())};
     }
   }
-  if (optind == argc) return {std::nullopt, "missing NAMES_FILE"};
-  if (optind + 1 < argc) {
+  // --party names the names file itself.
+  const int operands = options.party ? 0 : 1;
+  if (optind + operands > argc) return {std::nullopt, "missing NAMES_FILE"};
+  if (optind + operands < argc) {
     return {std::nullopt,
-            std::string("extra operand '") + argv[optind + 1] + "'"};
+            std::string("extra operand '") + argv[optind + operands] + "'"};
   }
   if (options.paper && !options.print_path) {
     return {std::nullopt, "option '--paper' needs '--print'"};
@@ -221,7 +232,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
   if (!options.note.empty() && !options.print_path && !options.slips_folder) {
     return {std::nullopt, "option '--note' needs '--slips' or '--print'"};
   }
-  options.names_path = argv[optind];
+  if (!options.party) options.names_path = argv[optind];
   return {options, ""};
 }
 

@@ -160,7 +160,17 @@ DrawOptions OrganiserWindow::Options() const {
     options.avoid_files = avoid_files_;
   }
   options.no_mutual = gtk_toggle_button_get_active(no_mutual_check_);
+  options.kept_apart = settings_.kept_apart;
   return options;
+}
+
+PartySettings OrganiserWindow::Settings() const {
+  PartySettings settings = settings_;
+  settings.no_mutual = gtk_toggle_button_get_active(no_mutual_check_);
+  settings.avoid_earlier_results = gtk_toggle_button_get_active(avoid_check_);
+  settings.earlier_results = avoid_files_;
+  settings.note = note_.Text();
+  return settings;
 }
 
 void OrganiserWindow::Recheck() {
@@ -231,6 +241,16 @@ void OrganiserWindow::OpenFile(const std::string& path) {
     return;
   }
   party_ = std::move(opened.party);
+  settings_ = std::move(opened.settings);
+  avoid_files_ = settings_.earlier_results;
+  std::vector<std::vector<std::string>> avoid_rows;
+  for (const std::string& file : avoid_files_) {
+    avoid_rows.push_back({DisplayText(file)});
+  }
+  avoid_.Assign(avoid_rows);
+  gtk_toggle_button_set_active(avoid_check_, settings_.avoid_earlier_results);
+  gtk_toggle_button_set_active(no_mutual_check_, settings_.no_mutual);
+  note_.SetText(settings_.note);
   path_ = path;
   changed_ = false;
   ShowParty();
@@ -337,7 +357,7 @@ void OrganiserWindow::OpenClick(GtkWidget*) {
 }
 
 bool OrganiserWindow::SaveTo(const std::string& path) {
-  const std::string error = SaveParty(path, party_);
+  const std::string error = SaveParty(path, party_, Settings());
   if (!error.empty()) {
     Warn(error, "Cannot Save the Party");
     return false;
@@ -413,8 +433,8 @@ void OrganiserWindow::SetDrawn(std::unique_ptr<DrawnParty> drawn) {
     done = "Updated for " + std::to_string(drawn_->senders.size()) +
            " people: " + NewSlips(*drawn_);
   }
-  std::string text = done + " The same draw again: " +
-                     SameDrawCommand(NamesPath(), party_, Options(), *drawn_);
+  std::string text =
+      done + " The same draw again: " + SameDrawCommand(NamesPath(), *drawn_);
   if (path_.empty() || changed_) text += " (once the party is saved)";
   gtk_label_set_text(drawn_label_, DisplayText(text).c_str());
   status_.SetSimpleText(done);

@@ -49,6 +49,8 @@ class OrganiserWindow : public Form {
   void Recheck();
   void ShowCheck(const PartyCheck& check);
   DrawOptions Options() const;
+  // The settings as the window shows them, over those opened.
+  PartySettings Settings() const;
   void UpdateTitle();
   void SetDrawn(std::unique_ptr<DrawnParty> drawn);
   // The names file's path, or the one it is given when saved.
@@ -100,6 +102,7 @@ class OrganiserWindow : public Form {
   std::string path_;  // the names file; "" for a new party
   bool changed_ = false;
   std::vector<std::string> avoid_files_;
+  PartySettings settings_;  // as opened, with what the window does not show
   std::unique_ptr<DrawnParty> drawn_;
   bool drawn_saved_ = true;
 

@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <optional>
@@ -110,16 +111,16 @@ TEST(CheckPartyTest, SaysWhetherADrawIsPossibleAndWhyNot) {
        "3 names"},
       {"last year's pairs",
        {{"Anna", ""}, {"Bert", ""}, {"Cora", ""}},
-       {{dir / "last.txt"}, false},
+       {{dir / "last.txt"}, false, {}},
        "No pairing is possible: \"Anna\" may give to nobody"},
       {"no mutual pairs of two",
        {{"Anna", ""}, {"Bert", ""}},
-       {{}, true},
+       {{}, true, {}},
        "No pairing is possible: \"Anna\" and \"Bert\" could only give to "
        "each other (--no-mutual)"},
       {"an avoid file that is gone",
        {{"Anna", ""}, {"Bert", ""}},
-       {{dir / "gone.txt"}, false},
+       {{dir / "gone.txt"}, false, {}},
        "Cannot open \"" + dir / "gone.txt" + "\": No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -178,8 +179,9 @@ class SameDrawTest : public ::testing::Test {
   // Checks that the window's draw with options is frostle-draw's with
   // args, seed after seed: the numbers 1 to 40 and a long seed.
   void ExpectTheSameDraws(const Party& party, const DrawOptions& options,
-                          const std::vector<std::string>& args) {
-    ASSERT_EQ(SaveParty(dir_ / "party.txt", party), "");
+                          const std::vector<std::string>& args,
+                          const PartySettings& settings = {}) {
+    ASSERT_EQ(SaveParty(dir_ / "party.txt", party, settings), "");
     std::vector<Seed> seeds = {kLongSeed};
     for (uint32_t n = 1; n <= 40; ++n) seeds.push_back(Seed::Number(n));
     for (const Seed& seed : seeds) {
@@ -214,14 +216,36 @@ TEST_F(SameDrawTest, WithHouseholds) {
 TEST_F(SameDrawTest, WithLastYearsPairsAndNoMutualPairs) {
   Party plain = party_;
   for (Person& person : plain) person.household.clear();
-  ExpectTheSameDraws(plain, {{dir_ / "last.txt"}, true},
+  ExpectTheSameDraws(plain, {{dir_ / "last.txt"}, true, {}},
                      {"--avoid", dir_ / "last.txt", "--no-mutual"});
 }
 
 TEST_F(SameDrawTest, WithEverything) {
-  ExpectTheSameDraws(party_, {{dir_ / "last.txt"}, true},
+  ExpectTheSameDraws(party_, {{dir_ / "last.txt"}, true, {}},
                      {"--households", dir_ / "households-party.txt", "--avoid",
                       dir_ / "last.txt", "--no-mutual"});
+}
+
+TEST_F(SameDrawTest, WithPairsKeptApart) {
+  PartySettings settings;
+  settings.kept_apart = {{"Anna", "Bert"}, {"Cora", "Anna"}, {"Ivo", "Jan"},
+                         {"Jan", "Ivo"},   {"Kim", "Zed"},   {"Kim", "Kim"}};
+  ExpectTheSameDraws(party_, DrawOptionsFor(settings),
+                     {"--households", dir_ / "households-party.txt", "--avoid",
+                      dir_ / "avoid-party.txt"},
+                     settings);
+}
+
+TEST_F(SameDrawTest, AsFrostleDrawDrawsTheSavedParty) {
+  PartySettings settings;
+  settings.no_mutual = true;
+  settings.avoid_earlier_results = true;
+  settings.earlier_results = {dir_ / "last.txt"};
+  settings.kept_apart = {{"Kim", "Anna"}, {"Jan", "Kim"}};
+  ExpectTheSameDraws(party_, DrawOptionsFor(settings), {"--party"}, settings);
+  // Earlier results that are not to be avoided are not.
+  settings.avoid_earlier_results = false;
+  ExpectTheSameDraws(party_, DrawOptionsFor(settings), {"--party"}, settings);
 }
 
 TEST_F(SameDrawTest, AnUpdateAfterADropOutOrWithNewcomers) {
@@ -253,7 +277,7 @@ TEST_F(SameDrawTest, AnUpdateAfterADropOutOrWithNewcomers) {
   for (uint32_t n = 1; n <= 20; ++n) seeds.push_back(Seed::Number(n));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(SaveParty(dir_ / "party.txt", c.changed), "");
+    ASSERT_EQ(SaveParty(dir_ / "party.txt", c.changed, {}), "");
     std::set<std::string> updates;
     for (const Seed& seed : seeds) {
       SCOPED_TRACE(seed.ToString());
@@ -291,8 +315,9 @@ TEST_F(SameDrawTest, AnUpdateWhoseNewcomerGetsFromANewcomerSaysSo) {
                  "Sender\tReceiver\nAnna\tBert\nBert\tCora\nCora\tAnna\n");
   WriteFileBytes(dir_ / "avoid.txt", "Anna\tFinn\nBert\tFinn\nCora\tFinn\n");
   std::string error;
-  const auto updated = UpdateParty(party, {{dir_ / "avoid.txt"}, false},
-                                   dir_ / "earlier.txt", Seed::Number(1), &error);
+  const auto updated =
+      UpdateParty(party, {{dir_ / "avoid.txt"}, false, {}},
+                  dir_ / "earlier.txt", Seed::Number(1), &error);
   ASSERT_NE(updated, nullptr) << error;
   EXPECT_EQ(NewSlips(*updated),
             "2 givers have a new receiver, 2 of them newcomers. Warning: the "
@@ -300,25 +325,59 @@ TEST_F(SameDrawTest, AnUpdateWhoseNewcomerGetsFromANewcomerSaysSo) {
             "every newcomer: \"Finn\" and \"Gus\" get from newcomers.");
 }
 
+// Runs command through /bin/sh, finding frostle-draw where the tests
+// built it: its exit status.
+int RunInShell(const std::string& command) {
+  const std::string bin = FROSTLE_DRAW_PATH;
+  const std::string line =
+      "PATH=" + ShellQuoted(bin.substr(0, bin.rfind('/'))) + ":\"$PATH\" " +
+      command + " >/dev/null 2>&1";
+  const char* argv[] = {"/bin/sh", "-c", line.c_str(), nullptr};
+  pid_t child = -1;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr,
+                  const_cast<char* const*>(argv), environ) != 0) {
+    return -1;
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(SameDrawTest, SaysTheCommandThatDrawsTheSameAgain) {
   const struct {
     Seed seed;
-    std::string text;
+    std::string folder, command;  // DIR for the test's folder
   } cases[] = {
-      {Seed::Number(12345), "12345"},
-      {kLongSeed, "9e3779b97f4a7c15f39cc0605cedc834"},
+      {Seed::Number(12345), "plain",
+       "--seed 12345 --party DIR/plain/party.txt"},
+      {kLongSeed, "with space",
+       "--seed 9e3779b97f4a7c15f39cc0605cedc834 --party 'DIR/with "
+       "space/party.txt'"},
+      {Seed::Number(1), "it's $HOME `id` \"q\" \\ ; & | * ? ~ #",
+       "--seed 1 --party 'DIR/it'\\''s $HOME `id` \"q\" \\ ; & | * ? ~ "
+       "#/party.txt'"},
+      {Seed::Number(2), "new\nline and\ttab",
+       "--seed 2 --party 'DIR/new\nline and\ttab/party.txt'"},
+      {Seed::Number(3), "M\xC3\xBCller",
+       "--seed 3 --party 'DIR/M\xC3\xBCller/party.txt'"},
+      {Seed::Number(4), "B\xE9rt\x1B[31m\x7F\xFF",
+       "--seed 4 --party 'DIR/B'\"$(printf '\\351')\"'rt'\"$(printf "
+       "'\\033')\"'[31m'\"$(printf '\\177\\377')\"'/party.txt'"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = dir_ / c.folder;
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(SaveParty(folder + "/party.txt", party_, {}), "");
     std::string error;
-    const auto drawn =
-        DrawParty(party_, {{dir_ / "last.txt"}, true}, c.seed, &error);
+    const auto drawn = DrawParty(party_, {}, c.seed, &error);
     ASSERT_NE(drawn, nullptr) << error;
-    EXPECT_EQ(SameDrawCommand("/home/ann/party.txt", party_,
-                              {{dir_ / "last.txt"}, true}, *drawn),
-              "frostle-draw --seed " + c.text +
-                  " --households \"/home/ann/households-party.txt\" --avoid "
-                  "\"" +
-                  dir_ / "last.txt" + "\" --no-mutual \"/home/ann/party.txt\"");
+    const std::string command = SameDrawCommand(folder + "/party.txt", *drawn);
+    EXPECT_EQ(command,
+              "frostle-draw " + WithPaths(c.command, {{"DIR", dir_.path()}}));
+    ASSERT_EQ(RunInShell(command), 0) << command;
+    EXPECT_EQ(ReadFileBytes(folder + "/frostled-party.txt"),
+              PairsOf(*drawn, dir_));
   }
 }
 
