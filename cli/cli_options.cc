@@ -19,18 +19,16 @@ const std::string_view kCliVersion =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 const std::string_view kCliHelp =
-    "Usage: frostle-draw [OPTION]... NAMES_FILE\n"
-    "  or:  frostle-draw [OPTION]... --party=NAMES_FILE\n"
+    "Usage: frostle-draw [OPTION]... NAMES_FILE | --party=NAMES_FILE\n"
     "Pairs every name in NAMES_FILE (one per line) with another and writes "
     "the\n"
     "pairs to frostled-NAMES_FILE beside it: all or nothing, even if "
     "interrupted.\n"
     "\n"
-    "  -s, --seed=N      draw with seed N (0 to 4294967295) or a long seed of "
-    "32\n"
-    "                    hex digits; N draws as frostle-it does. Else the "
-    "seed\n"
-    "                    is a long one, 128 random bits from the system\n"
+    "  -s, --seed=N      draw with seed N, 0 to 4294967295, as frostle-it "
+    "does, or\n"
+    "                    32 hex digits; else with 128 random bits of the "
+    "system\n"
     "      --show-seed   print the seed on standard error; --seed with it "
     "makes\n"
     "                    the same draw again, byte for byte\n"
@@ -44,8 +42,9 @@ const std::string_view kCliHelp =
     "                    do (such as last year's results); may be repeated\n"
     "      --households=FILE  keep apart the names on a line of FILE (tabbed)\n"
     "      --no-mutual   let no two people give to each other\n"
-    "      --party=NAMES_FILE  draw with all the organiser saved beside it\n"
-    "                    too; --paper and --note given win over its own\n"
+    "      --party=NAMES_FILE  draw with all the organiser saved beside it "
+    "too;\n"
+    "                    --paper and --note given win over the party's own\n"
     "      --no-clobber  refuse to replace an existing results file or PDF\n"
     "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
     "                    that names gone or new need; slips for those only\n"
@@ -56,11 +55,14 @@ const std::string_view kCliHelp =
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
-    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong\n"
-    "arguments; 3 a file cannot be opened; 4 a file of the wrong kind, or too\n"
-    "few names; 5 no pairing found, or it could not be decided: loosen the\n"
-    "avoid lines of those named, or leave out --no-mutual; 6 the results or\n"
-    "slips cannot be saved; 130 interrupted.\n";
+    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong "
+    "arguments;\n"
+    "3 a file cannot be opened; 4 a file of the wrong kind, or too few names; "
+    "5 no\n"
+    "pairing found, or it could not be decided: loosen the avoid lines of "
+    "those\n"
+    "named, or leave out --no-mutual; 6 results or slips not saved; 130 "
+    "interrupted.\n";
 
 namespace {
 

@@ -14,10 +14,10 @@ TEST(HouseholdLabelsTest, LabelsEveryRowOfANameOnALine) {
   TempDir dir;
   WriteFileBytes(dir / "households.txt",
                  "Anna\t Bert\n\nAnna\t\tCora\t\nZed\tBert\n");
-  Party party{{"Anna", ""}, {"Bert", ""}, {"Anna", "Old"}, {"Cora", ""},
-              {"Dora", ""}};
-  ASSERT_TRUE(LabelByLines(dir / "households.txt",
-                           {"Smith", "Jones", "Smith"}, party));
+  Party party{
+      {"Anna", ""}, {"Bert", ""}, {"Anna", "Old"}, {"Cora", ""}, {"Dora", ""}};
+  ASSERT_TRUE(
+      LabelByLines(dir / "households.txt", {"Smith", "Jones", "Smith"}, party));
   EXPECT_EQ(party, (Party{{"Anna", "Smith, Jones"},
                           {"Bert", "Smith"},
                           {"Anna", "Old, Smith, Jones"},
