@@ -19,7 +19,7 @@ const std::string_view kCliVersion =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 const std::string_view kCliHelp =
-    "Usage: frostle-draw [OPTION]... NAMES_FILE | --party=NAMES_FILE\n"
+    "Usage: frostle-draw [OPTION]... NAMES_FILE\n"
     "Pairs every name in NAMES_FILE (one per line) with another and writes "
     "the\n"
     "pairs to frostled-NAMES_FILE beside it: all or nothing, even if "
@@ -42,9 +42,8 @@ const std::string_view kCliHelp =
     "                    do (such as last year's results); may be repeated\n"
     "      --households=FILE  keep apart the names on a line of FILE (tabbed)\n"
     "      --no-mutual   let no two people give to each other\n"
-    "      --party=NAMES_FILE  draw with all the organiser saved beside it "
-    "too;\n"
-    "                    --paper and --note given win over the party's own\n"
+    "      --party=NAMES_FILE  draw NAMES_FILE, given here, with all that the\n"
+    "                    organiser saved beside it; --paper, --note given win\n"
     "      --no-clobber  refuse to replace an existing results file or PDF\n"
     "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
     "                    that names gone or new need; slips for those only\n"
