@@ -14,6 +14,7 @@
 #include "draw/results_file.h"
 #include "draw/version.h"
 #include "names/quote.h"
+#include "organiser/draw_command.h"
 #include "organiser/draw_output.h"
 #if FROSTLE_HAVE_PRINT
 #include "slips/paper.h"

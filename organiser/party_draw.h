@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "draw/name_lists.h"
@@ -72,18 +71,6 @@ std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
 // "3 givers have a new receiver, 1 of them a newcomer.", then its warning
 // if any: " Warning: the rules leave ...".
 std::string NewSlips(const DrawnParty& drawn);
-
-// bytes as one word of a POSIX shell's command line, safe to paste: as
-// they are when only letters, digits and %+,-./:=@_, else in single
-// quotes, with control bytes (but tab and line feed) and bytes that are
-// not UTF-8 as "$(printf '\ooo')".
-std::string ShellQuoted(std::string_view bytes);
-
-// The frostle-draw command that draws the party saved at names_path (with
-// --party, so with all that SaveParty keeps beside it) as drawn was, its
-// paths quoted so that any POSIX shell takes their bytes as they are.
-std::string SameDrawCommand(const std::string& names_path,
-                            const DrawnParty& drawn);
 
 }  // namespace frostle
 
