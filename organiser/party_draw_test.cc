@@ -118,6 +118,10 @@ TEST(CheckPartyTest, SaysWhetherADrawIsPossibleAndWhyNot) {
        {{}, true, {}},
        "No pairing is possible: \"Anna\" and \"Bert\" could only give to "
        "each other (--no-mutual)"},
+      {"pairs kept apart",
+       {{"Anna", ""}, {"Bert", ""}, {"Cora", ""}},
+       {{}, false, {{"Anna", "Bert"}, {"Anna", " Cora "}, {"Zed", "Anna"}}},
+       "No pairing is possible: \"Anna\" may give to nobody"},
       {"an avoid file that is gone",
        {{"Anna", ""}, {"Bert", ""}},
        {{dir / "gone.txt"}, false, {}},
@@ -300,6 +304,31 @@ TEST_F(SameDrawTest, AnUpdateAfterADropOutOrWithNewcomers) {
                     NewSlips(*updated) + "\n");
     }
     EXPECT_GE(updates.size(), c.updates_at_least);
+  }
+}
+
+TEST_F(SameDrawTest, AnUpdateOfTheSavedPartyKeepsItsPairsApart) {
+  std::string error;
+  const auto first = DrawParty(party_, {}, Seed::Number(3), &error);
+  ASSERT_NE(first, nullptr) << error;
+  WriteFileBytes(dir_ / "earlier.txt", PairsOf(*first, dir_));
+  Party joined = party_;
+  joined.push_back({"Lea", ""});
+  PartySettings settings;
+  settings.kept_apart = {{"Anna", "Lea"}, {"Lea", "Kim"}, {"Bert", "Lea"}};
+  ASSERT_EQ(SaveParty(dir_ / "party.txt", joined, settings), "");
+  for (uint32_t n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(n);
+    const auto updated =
+        UpdateParty(joined, DrawOptionsFor(settings), dir_ / "earlier.txt",
+                    Seed::Number(n), &error);
+    ASSERT_NE(updated, nullptr) << error;
+    ASSERT_EQ(
+        RunFrostleDraw({"--seed", std::to_string(n), "--update",
+                        dir_ / "earlier.txt", "--output",
+                        dir_ / "cli-pairs.txt", "--party", dir_ / "party.txt"}),
+        0);
+    ASSERT_EQ(PairsOf(*updated, dir_), ReadFileBytes(dir_ / "cli-pairs.txt"));
   }
 }
 
