@@ -102,15 +102,18 @@ TEST(HouseholdsDrawTest, NamesTheHouseholdThatLeavesNoPairing) {
       {"seven of twelve lines",
        "Anna\nBert\nCora\nAnna\nDora\nBert\nEd\nAnna\nFay\nCora\nGus\nHal\n",
        "Dora\tEd\nAnna\tBert\tCora\n",
-       "the household \"Anna\", \"Bert\", \"Cora\" holds 7 of 12 names"},
+       "the household \"Anna\", \"Bert\", \"Cora\" holds 7 of 12 names: split "
+       "the household, or invite more people"},
       {"a couple alone", "Anna\nBert\n", "Anna\tBert\n",
-       "the household \"Anna\", \"Bert\" holds 2 of 2 names"},
+       "the household \"Anna\", \"Bert\" holds 2 of 2 names: split the "
+       "household, or invite more people"},
       {"half of the lines", "Anna\nBert\nCora\nDora\n", "Anna\tBert\n", ""},
       {"a member named twice", "Anna\nBert\nCora\nDora\n", "Anna\tBert\tAnna\n",
        ""},
       {"a large household shortened", twenty, twelve + "\n",
        "the household \"P1\", \"P2\", \"P3\", \"P4\", \"P5\", \"P6\", \"P7\", "
-       "\"P8\", \"P9\", \"P10\" and 2 more holds 12 of 20 names"},
+       "\"P8\", \"P9\", \"P10\" and 2 more holds 12 of 20 names: split the "
+       "household, or invite more people"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

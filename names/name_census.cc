@@ -107,21 +107,6 @@ void HashEachName(const SenderList& senders, Prefetch prefetch, Found found) {
   }
 }
 
-// True when name, the first of a file, looks like the header of a column
-// of names: its first column is one of the words headers use for it.
-bool LooksLikeHeader(std::string_view name) {
-  const std::string_view first =
-      TrimBlanks(name.substr(0, name.find_first_of("\t,;")));
-  for (const std::string_view word :
-       {"name", "names", "participant", "person"}) {
-    if (std::equal(first.begin(), first.end(), word.begin(), word.end(),
-                   [](char a, char b) { return (a | 0x20) == b; })) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Looks at each name in turn for signs that the file is no plain list of
 // names: a header, comments, the columns of a spreadsheet.
 class CarelessInput {
@@ -328,6 +313,19 @@ void FileGroup(const SenderList& senders, std::vector<uint64_t>& members,
 }
 
 }  // namespace
+
+bool LooksLikeHeader(std::string_view name) {
+  const std::string_view first =
+      TrimBlanks(name.substr(0, name.find_first_of("\t,;")));
+  for (const std::string_view word :
+       {"name", "names", "participant", "person"}) {
+    if (std::equal(first.begin(), first.end(), word.begin(), word.end(),
+                   [](char a, char b) { return (a | 0x20) == b; })) {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::vector<uint64_t> NameCensus::Offsets() const {
   std::vector<uint64_t> offsets = tabs;

@@ -61,6 +61,11 @@ struct NameCensus {
   std::vector<uint64_t> Offsets() const;
 };
 
+// True when name looks like the header of a column of names: its first
+// column ("\t", "," or ";" end one) is "Name", "Names", "Participant" or
+// "Person", in any case.
+bool LooksLikeHeader(std::string_view name);
+
 // Looks at every name of senders once, charging its tables to budget
 // (std::bad_alloc when they do not fit).
 NameCensus TakeNameCensus(const SenderList& senders, MemoryBudget& budget);

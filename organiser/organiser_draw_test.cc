@@ -28,7 +28,8 @@ std::vector<std::string> CommandIn(const std::string& label) {
   EXPECT_NE(start, std::string::npos) << label;
   std::vector<std::string> args{FROSTLE_DRAW_PATH};
   static const std::regex kArg(R"re('([^']*)'|(\S+))re");
-  const std::string command = label.substr(start + 13);
+  const std::string command =
+      label.substr(start + 13, label.find('\n') - start - 13);
   for (auto it = std::sregex_iterator(command.begin(), command.end(), kArg);
        it != std::sregex_iterator(); ++it) {
     args.push_back((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
@@ -44,8 +45,9 @@ int RunWithOutput(std::vector<std::string> command, const std::string& path) {
 
 class OrganiserDrawTest : public OrganiserTest {
  protected:
-  // Opens a party of six with a household of two and last year's pairs.
-  void StartWithAParty() {
+  // Opens a party of six with a household of two and last year's pairs;
+  // printing goes to print_to, or where the window proposes when empty.
+  void StartWithAParty(const std::string& print_to = "slips.pdf") {
     WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\nDora\nErik\nFinn\n");
     WriteFileBytes(dir_ / "households-party.txt", "Erik\tFinn\n");
     WriteFileBytes(dir_ / "last.txt",
@@ -53,7 +55,8 @@ class OrganiserDrawTest : public OrganiserTest {
                    "Dora\tErik\nErik\tAnna\n");
     title_ = "party.txt - Secret Santa Organiser";
     Start({dir_ / "party.txt"},
-          {"PAPERSIZE=a4", "FROSTLE_ORGANISER_PRINT_TO=" + dir_ / "slips.pdf"});
+          {"PAPERSIZE=a4", "FROSTLE_ORGANISER_PRINT_TO=" +
+                               (print_to.empty() ? "" : dir_ / print_to)});
     EXPECT_EQ(Status(), "A draw is possible: 6 names.");
   }
 
@@ -107,12 +110,21 @@ TEST_F(OrganiserDrawTest, DrawsWithTheOptionsAsFrostleDrawDoes) {
             std::string::npos);
 
   Press("Draw");
-  const std::string drawn = DrawnText();
-  EXPECT_TRUE(
-      drawn.starts_with("Drawn for 6 people. The same draw again: "
-                        "frostle-draw --seed "))
+  EXPECT_EQ(DrawnText(),
+            "Drawn for 6 people. The pairs are not saved yet: they are "
+            "needed to update the draw if someone drops out or joins.");
+  // The command that re-creates the pairs shows only on request.
+  const std::string drawn = SameDrawText();
+  EXPECT_TRUE(drawn.starts_with("The same draw again: frostle-draw --seed "))
       << drawn;
-  EXPECT_TRUE(drawn.ends_with(" --party " + dir_ / "party.txt")) << drawn;
+  EXPECT_EQ(drawn.find("(once the party is saved)"), std::string::npos);
+  EXPECT_TRUE(drawn.ends_with(
+      "\nWhoever has this command and the party's files can find out every "
+      "pair: keep it to yourself."))
+      << drawn;
+  EXPECT_NE(drawn.find(" --party " + dir_ / "party.txt" + "\n"),
+            std::string::npos)
+      << drawn;
   const auto pairs = SaveThePairs();
   // The command shown draws the same pairs again.
   ASSERT_EQ(RunWithOutput(CommandIn(drawn), dir_ / "again.txt"), 0);
@@ -159,8 +171,11 @@ TEST_F(OrganiserDrawTest, PrintsTheSlipsOfTheDraw) {
   const Accessible dialog = WaitForShowing(app(), ATSPI_ROLE_DIALOG, "Print");
   ASSERT_NE(dialog, nullptr);
   Press("Print", dialog.get());
-  EXPECT_EQ(StatusBecomes("Printed 6 slips."), "Printed 6 slips.");
+  const std::string printed =
+      "Printed 6 slips to \"" + dir_ / "slips.pdf" + "\".";
+  EXPECT_EQ(StatusBecomes(printed), printed);
   ASSERT_TRUE(PathExists(dir_ / "slips.pdf"));
+  EXPECT_EQ(ModeOf(dir_ / "slips.pdf"), 0600u);
   // The same pages saved as a PDF file of its own, private.
   Press("Save Slip Pages as a PDF...");
   ChooseInDialog("Save Slip Pages as a PDF", dir_ / "saved.pdf", "Save");
@@ -216,9 +231,11 @@ TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
   EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME, title_));
   Press("Update After a Change...");
   ChooseInDialog("Update an Earlier Draw", dir_ / "earlier.txt", "Open");
-  const std::string updated = DrawnText("Updated for");
-  EXPECT_TRUE(updated.ends_with(" --update " + dir_ / "earlier.txt" +
-                                " --party " + dir_ / "party.txt"))
+  EXPECT_TRUE(DrawnText("Updated for").starts_with("Updated for 5 people"));
+  const std::string updated = SameDrawText();
+  EXPECT_NE(updated.find(" --update " + dir_ / "earlier.txt" + " --party " +
+                         dir_ / "party.txt" + "\n"),
+            std::string::npos)
       << updated;
   // The file replaced keeps its mode.
   ASSERT_EQ(chmod((dir_ / "frostled-party.txt").c_str(), 0640), 0);
@@ -227,19 +244,188 @@ TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
   EXPECT_EQ(PairsIn(ReadFileBytes(dir_ / "again.txt")), after);
   // Cora's giver takes her receiver, unless that is themselves; the rest
   // stay as they were, as far as they can.
-  size_t changed = 0;
-  for (const auto& [giver, receiver] : after) {
-    changed += receiver != before.at(giver);
+  std::vector<std::string> changed;
+  for (const std::string giver : {"Anna", "Bert", "Dora", "Erik", "Finn"}) {
+    if (after.at(giver) != before.at(giver)) changed.push_back(giver);
   }
   EXPECT_EQ(after.size(), 5u);
-  EXPECT_GE(changed, 1u);
-  EXPECT_LE(changed, 3u);
-  const std::string said =
-      changed == 1 ? "1 giver has" : std::to_string(changed) + " givers have";
-  EXPECT_TRUE(updated.starts_with("Updated for 5 people: " + said +
-                                  " a new receiver. The same draw again: "
-                                  "frostle-draw --seed "))
-      << updated;
+  ASSERT_GE(changed.size(), 1u);
+  EXPECT_LE(changed.size(), 3u);
+  // Only the givers with a new receiver need a slip, and the window names
+  // them.
+  std::string said = changed.size() == 1
+                         ? "1 giver has"
+                         : std::to_string(changed.size()) + " givers have";
+  said += " a new receiver. New slips for ";
+  for (size_t i = 0; i < changed.size(); ++i) {
+    if (i > 0) said += i + 1 == changed.size() ? " and " : ", ";
+    said += "\"" + changed[i] + "\"";
+  }
+  EXPECT_EQ(DrawnText("Updated for"), "Updated for 5 people: " + said +
+                                          ". The pairs are saved in \"" +
+                                          dir_ / "frostled-party.txt" + "\".");
+  Press("Print Slips...");
+  const Accessible dialog = WaitForShowing(app(), ATSPI_ROLE_DIALOG, "Print");
+  ASSERT_NE(dialog, nullptr);
+  Press("Print", dialog.get());
+  const std::string printed = "Printed " + std::to_string(changed.size()) +
+                              " slips to \"" + dir_ / "slips.pdf" + "\".";
+  EXPECT_EQ(StatusBecomes(printed), printed);
+  const SlipLayout layout(PaperNamed("a4")->width, PaperNamed("a4")->height);
+  for (size_t k = 0; k < changed.size(); ++k) {
+    const Rect slip = layout.Slip(static_cast<int>(k));
+    EXPECT_NE(Squeezed(TextIn(dir_ / "slips.pdf", 0, SlipLayout::Front(slip)))
+                  .find(changed[k]),
+              std::string::npos)
+        << changed[k];
+  }
+  EXPECT_EQ(
+      Squeezed(TextIn(
+          dir_ / "slips.pdf", 0,
+          SlipLayout::Front(layout.Slip(static_cast<int>(changed.size()))))),
+      "");
+}
+
+// An output of the draw that is not its pairs: the button that makes it,
+// its dialog (none: printing), and how the status line then begins.
+struct Output {
+  const char* button;
+  const char* dialog;
+  const char* status;
+};
+
+void PrintTo(const Output& output, std::ostream* out) { *out << output.button; }
+
+class CloseQuestionTest : public OrganiserDrawTest,
+                          public testing::WithParamInterface<Output> {
+ protected:
+  // The question about work not saved, once it shows, and its text.
+  std::pair<Accessible, std::string> Question() {
+    std::vector<Accessible> alerts;
+    EXPECT_TRUE(WaitUntil([&] {
+      alerts = FindAllShowing(app(), ATSPI_ROLE_ALERT);
+      return !alerts.empty();
+    })) << "no question";
+    if (alerts.empty()) return {};
+    std::string text;
+    for (const auto& label : FindAllShowing(alerts[0].get(), ATSPI_ROLE_LABEL))
+      text += NameOf(label.get()) + "|";
+    EXPECT_EQ(NameOf(alerts[0].get()), "Secret Santa Organiser");
+    return {std::move(alerts[0]), text};
+  }
+};
+
+TEST_P(CloseQuestionTest, AsksToSaveThePairsThatAnOutputDoesNotKeep) {
+  const Output output = GetParam();
+  StartWithAParty("");
+  Press("Draw");
+  DrawnText();
+  if (!*output.dialog) {
+    // An earlier print that others could read.
+    WriteFileBytes(dir_ / "slips-party.pdf", "earlier");
+    ASSERT_EQ(chmod((dir_ / "slips-party.pdf").c_str(), 0644), 0);
+  }
+  Press(output.button);
+  if (*output.dialog) {
+    ChooseInDialog(output.dialog, "", "Save");
+  } else {
+    const Accessible dialog = WaitForShowing(app(), ATSPI_ROLE_DIALOG, "Print");
+    ASSERT_NE(dialog, nullptr);
+    Press("Print", dialog.get());
+    Press("Replace");
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Status().starts_with(output.status); }))
+      << Status();
+  if (!*output.dialog) {
+    // Printed to a file: beside the party, private, and said where.
+    EXPECT_EQ(Status(),
+              "Printed 6 slips to \"" + dir_ / "slips-party.pdf" + "\".");
+    EXPECT_EQ(ModeOf(dir_ / "slips-party.pdf"), 0600u);
+  }
+  // A close asks; a second close while it asks asks nothing more.
+  ASSERT_TRUE(RequestClose(title_));
+  auto [question, text] = Question();
+  ASSERT_NE(question, nullptr);
+  EXPECT_NE(text.find("The pairs of the draw are not saved: they are needed "
+                      "to update the draw if someone drops out or joins."),
+            std::string::npos)
+      << text;
+  ASSERT_TRUE(RequestClose(title_));
+  Press("Cancel", question.get());
+  EXPECT_TRUE(WaitUntil(
+      [&] { return FindAllShowing(app(), ATSPI_ROLE_ALERT).empty(); }));
+  EXPECT_TRUE(HasState(frame_.get(), ATSPI_STATE_SHOWING));
+  // Save is the answer that Enter gives.
+  FocusTheWindow();
+  PressKey(XK_q, {XK_Control_L});
+  question = Question().first;
+  ASSERT_NE(question, nullptr);
+  for (const char* button : {"Close without Saving", "Cancel", "Save"}) {
+    EXPECT_NE(Usable(ATSPI_ROLE_PUSH_BUTTON, button, question.get()), nullptr);
+  }
+  PressKey(XK_Return);
+  ChooseInDialog("Save the Pairs", "", "Save");
+  EXPECT_EQ(program_->WaitForExit(), 0);
+  EXPECT_EQ(PairsIn(ReadFileBytes(dir_ / "frostled-party.txt")).size(), 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CloseQuestionTest,
+    testing::Values(Output{"Print Slips...", "", "Printed"},
+                    Output{"Save Slip Pages as a PDF...",
+                           "Save Slip Pages as a PDF", "Saved 6 printed"},
+                    Output{"Save Slips to a Folder...",
+                           "Save Slips to a New Folder", "Saved 6 slips"}),
+    [](const testing::TestParamInfo<Output>& info) {
+      return std::string(info.param.status[0] == 'P'   ? "Print"
+                         : info.param.status[8] == 'p' ? "Pdf"
+                                                       : "Slips");
+    });
+
+TEST_F(OrganiserDrawTest, ADrawGoesOutOfDateWhenThePartyChanges) {
+  StartWithAParty();
+  Press("Draw");
+  DrawnText();
+  AtspiTable* table = atspi_accessible_get_table_iface(People().get());
+  ASSERT_TRUE(atspi_table_add_row_selection(table, 2, nullptr));
+  g_object_unref(table);
+  Press("Remove");
+  const std::string stale = DrawnText("Drawn for 6 people. Out of date");
+  EXPECT_EQ(stale,
+            "Drawn for 6 people. Out of date: the party or its options "
+            "changed since. Draw again, or save the party and update the "
+            "saved pairs. The pairs are not saved yet: they are needed to "
+            "update the draw if someone drops out or joins.");
+  // No slip of it can be made; its pairs can still be saved.
+  for (const char* button : {"Print Slips...", "Save Slips to a Folder...",
+                             "Save Slip Pages as a PDF..."}) {
+    const Accessible found =
+        WaitForShowing(frame_.get(), ATSPI_ROLE_PUSH_BUTTON, button);
+    ASSERT_NE(found, nullptr) << button;
+    EXPECT_FALSE(HasState(found.get(), ATSPI_STATE_SENSITIVE)) << button;
+  }
+  EXPECT_NE(Usable(ATSPI_ROLE_PUSH_BUTTON, "Save the Pairs..."), nullptr);
+  // Drawing again, after the question, makes a draw of the party as it is.
+  Press("Draw");
+  Press(
+      "Draw Again without Saving",
+      WaitForShowing(app(), ATSPI_ROLE_ALERT, "Secret Santa Organiser").get());
+  EXPECT_TRUE(DrawnText("Drawn for 5 people.").starts_with("Drawn for 5"));
+  // Its command draws the same again only from the files as changed.
+  EXPECT_NE(SameDrawText().find(" (once the party is saved)\n"),
+            std::string::npos);
+  EXPECT_NE(Usable(ATSPI_ROLE_PUSH_BUTTON, "Save Slips to a Folder..."),
+            nullptr);
+  // Closing without saving leaves every file as it was.
+  FocusTheWindow();
+  PressKey(XK_q, {XK_Control_L});
+  Press(
+      "Close without Saving",
+      WaitForShowing(app(), ATSPI_ROLE_ALERT, "Secret Santa Organiser").get());
+  EXPECT_EQ(program_->WaitForExit(), 0);
+  EXPECT_FALSE(PathExists(dir_ / "frostled-party.txt"));
+  EXPECT_EQ(ReadFileBytes(dir_ / "party.txt"),
+            "Anna\nBert\nCora\nDora\nErik\nFinn\n");
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST_F(OrganiserTest, OpensANamesFileWithTheHouseholdsBesideIt) {
                              "party.txt - Secret Santa Organiser"));
   EXPECT_EQ(Status(),
             "No pairing is possible: the household \"Bert\", \"Cora\", "
-            "\"Dora\" holds 3 of 4 names");
+            "\"Dora\" holds 3 of 4 names: split the household, or invite more "
+            "people");
 }
 
 TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
@@ -64,9 +65,9 @@ TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
   Press("Remove");
   EXPECT_EQ(PeopleBecome(rows), rows);
   // Bert, Cora and Dora in one household, Cora and Dora in another.
-  EditCell(1, 2, "Brown");
-  EditCell(2, 2, "Brown, Smith");
-  EditCell(3, 2, "Smith, Brown");
+  EditCell(1, kHouseholdColumn, "Brown");
+  EditCell(2, kHouseholdColumn, "Brown, Smith");
+  EditCell(3, kHouseholdColumn, "Smith, Brown");
   rows = {{"Anna", ""},
           {"Bert", "Brown"},
           {"Cora", "Brown, Smith"},
@@ -74,7 +75,7 @@ TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
   EXPECT_EQ(PeopleBecome(rows), rows);
   const std::string impossible =
       "No pairing is possible: the household \"Bert\", \"Cora\", \"Dora "
-      "Smith\" holds 3 of 4 names";
+      "Smith\" holds 3 of 4 names: split the household, or invite more people";
   EXPECT_EQ(StatusBecomes(impossible), impossible);
   EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME,
                              "*party.txt - Secret Santa Organiser"));
@@ -121,15 +122,15 @@ TEST_F(OrganiserTest, ShowsAProblemOnItsRowWithFrostleDrawsWords) {
   WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nAnna\nCora\n");
   title_ = "party.txt - Secret Santa Organiser";
   Start({dir_ / "party.txt"});
-  EXPECT_EQ(Status(), "A draw is possible: 4 names.");
+  EXPECT_EQ(Status(), "A draw is possible: 4 names, 1 warning.");
   // The rows named bear the warning, as their icon's tooltip and
   // description; once the first does, the check has shown all.
   const auto warning = [&](int row, int timeout_ms) {
     std::string text;
     WaitUntil(
         [&] {
-          gchar* description =
-              atspi_accessible_get_description(Cell(row, 0).get(), nullptr);
+          gchar* description = atspi_accessible_get_description(
+              Cell(row, kSignColumn).get(), nullptr);
           text = description ? description : "";
           g_free(description);
           return !text.empty();
@@ -261,7 +262,8 @@ TEST_F(OrganiserTest, WorksByKeyboardAlone) {
   PressKey(XK_Delete);
   const Rows left{{"Bert", ""}, {"Cora", ""}};
   EXPECT_EQ(PeopleBecome(left), left);
-  // Closing a changed party asks first: Escape keeps it, Enter closes.
+  // Closing a changed party asks first: Escape keeps it, Enter saves it
+  // and closes.
   PressKey(XK_q, {XK_Control_L});
   ASSERT_TRUE(FocusWindow("Secret Santa Organiser"));
   PressKey(XK_Escape);
@@ -272,14 +274,63 @@ TEST_F(OrganiserTest, WorksByKeyboardAlone) {
   ASSERT_TRUE(FocusWindow("Secret Santa Organiser"));
   PressKey(XK_Return);
   EXPECT_EQ(program_->WaitForExit(), 0);
+  EXPECT_EQ(ReadFileBytes(dir_ / "party.txt"), "Bert\nCora\n");
+}
+
+TEST_F(OrganiserTest, SavesAndOpensByNamesTypedIntoTheDialogs) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\n");
+  Start();
+  // A new party is saved where documents go (here the home folder), under
+  // a plain name typed.
+  FocusTheWindow();
+  ForgetFocused();
+  Press("Add");
+  WaitForTyping();
+  TypeText("Dora");
+  PressKey(XK_Return);
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME,
+                             "*New party - Secret Santa Organiser"));
+  FocusTheWindow();
+  PressKey(XK_s, {XK_Control_L});
+  ASSERT_TRUE(FocusWindow("Save the Party"));
+  PressKey(XK_a, {XK_Control_L});
+  TypeText("family.txt");
+  PressKey(XK_Return);
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME,
+                             "family.txt - Secret Santa Organiser"));
+  EXPECT_EQ(ReadFileBytes(home_ / "family.txt"), "Dora\n");
+  // A path typed into the dialog to open, then Enter, opens it.
+  FocusTheWindow();
+  PressKey(XK_o, {XK_Control_L});
+  ASSERT_TRUE(FocusWindow("Open a Names File"));
+  TypeText(dir_ / "party.txt");
+  PressKey(XK_Return);
+  const Rows rows{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}};
+  EXPECT_EQ(PeopleBecome(rows), rows);
 }
 
 TEST_F(OrganiserTest, ClipsNothingAtA15PointFont) {
-  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\n");
+  // A household too large for the party: a long reason to show whole.
+  WriteFileBytes(dir_ / "party.txt",
+                 "Anna\nOnkel Klaus-Dieter\nTante Hildegard-Marie\n"
+                 "Cousine Annemarie\n");
+  WriteFileBytes(dir_ / "households-party.txt",
+                 "Onkel Klaus-Dieter\tTante Hildegard-Marie\tCousine "
+                 "Annemarie\n");
   WriteFileBytes(dir_ / "gtkrc", "gtk-font-name = \"DejaVu Sans 15\"\n");
   title_ = "party.txt - Secret Santa Organiser";
   Start({dir_ / "party.txt"}, {"GTK2_RC_FILES=" + dir_ / "gtkrc"});
-  EXPECT_EQ(Status(), "A draw is possible: 3 names.");
+  const std::string reason =
+      "No pairing is possible: the household \"Onkel Klaus-Dieter\", "
+      "\"Tante Hildegard-Marie\", \"Cousine Annemarie\" holds 3 of 4 names: "
+      "split the household, or invite more people";
+  EXPECT_EQ(Status(), reason);
+  // Besides the status bar, which may cut it, a label shows it whole.
+  int showing = 0;
+  for (const auto& label : FindAllShowing(frame_.get(), ATSPI_ROLE_LABEL)) {
+    showing += NameOf(label.get()) == reason;
+  }
+  EXPECT_EQ(showing, 2);
   const AtspiRect frame = ExtentsOf(frame_.get());
   const auto inside = [](const AtspiRect& inner, const AtspiRect& outer) {
     return inner.x >= outer.x && inner.y >= outer.y &&

@@ -1,26 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "organiser/organiser_window.h"
 
-#include <gdk/gdkkeysyms.h>
-
-#include <algorithm>
 #include <map>
-#include <optional>
-#include <span>
 
-#include "draw/io_error.h"
-#include "draw/name_lists.h"
-#include "draw/random_source.h"
-#include "draw/results_file.h"
 #include "draw/version.h"
 #include "names/quote.h"
-#include "organiser/draw_command.h"
-#include "organiser/draw_output.h"
-#if FROSTLE_HAVE_PRINT
-#include "slips/paper.h"
-#include "slips/slip_pages.h"
-#include "ui/print_operation.h"
-#endif
 #include "ui/application.h"
 #include "ui/display_text.h"
 #include "ui/message_box.h"
@@ -30,19 +14,10 @@ namespace frostle {
 namespace {
 
 constexpr char kTitle[] = "Secret Santa Organiser";
-enum PeopleColumn { kName, kHousehold, kIcon, kTooltip, kPeopleColumns };
-constexpr int kNameViewColumn = 1;
-
 // The name a path ends in.
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// text, unless it is what bytes show as: then bytes, which may not be
-// UTF-8 and which the user did not change.
-std::string Edited(const std::string& text, const std::string& bytes) {
-  return text == DisplayText(bytes) ? bytes : text;
 }
 
 }  // namespace
@@ -54,24 +29,26 @@ void RegisterOrganiserWindow() {
 
 OrganiserWindow::OrganiserWindow()
     : Form("OrganiserWindow", "OrganiserWindow"),
-      people_(Find<GtkTreeView>("LstPeople"), kPeopleColumns),
+      editor_({Find<GtkTreeView>("LstPeople"), Find<GtkTreeView>("LstWarnings"),
+               Find<GtkWidget>("WarningsBox")},
+              [this] { PartyChanged(); }),
+      panel_(
+          *this,
+          {Find<GtkLabel>("LblDrawn"),
+           Find<GtkLabel>("LblSameDraw"),
+           Find<GtkEntry>("EdtNote"),
+           {Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("MnuSaveSlips")},
+           {Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint"),
+            Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
+           {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")}}),
       avoid_(Find<GtkTreeView>("LstAvoid"), 1),
       avoid_check_(Find<GtkToggleButton>("ChkAvoid")),
       no_mutual_check_(Find<GtkToggleButton>("ChkNoMutual")),
-      drawn_label_(Find<GtkLabel>("LblDrawn")),
-      note_(Find<GtkEntry>("EdtNote")),
       status_(Find<GtkStatusbar>("StatusBar1")),
-      after_draw_{
-          Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("BtnSavePairs"),
-          Find<GtkWidget>("MnuSaveSlips"), Find<GtkWidget>("MnuSavePairs")},
-      printing_{Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint"),
-                Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
+      verdict_(Find<GtkLabel>("LblVerdict")),
       drawing_{Find<GtkWidget>("BtnDraw"), Find<GtkWidget>("MnuDraw"),
                Find<GtkWidget>("BtnUpdate"), Find<GtkWidget>("MnuUpdate")},
       save_dialog_(SaveDialog::Kind::kFile, "Save the Party"),
-      pairs_dialog_(SaveDialog::Kind::kFile, "Save the Pairs"),
-      slips_dialog_(SaveDialog::Kind::kFolder, "Save Slips to a New Folder"),
-      pdf_dialog_(SaveDialog::Kind::kFile, "Save Slip Pages as a PDF"),
       checker_([this](const PartyCheck& check) {
         Dispatch([&] { ShowCheck(check); });
       }) {
@@ -79,19 +56,11 @@ OrganiserWindow::OrganiserWindow()
   open_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
   avoid_dialog_.SetTitle("Add an Earlier Results File");
   avoid_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
-  earlier_dialog_.SetTitle("Update an Earlier Draw");
-  earlier_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
-  if (!FROSTLE_HAVE_PRINT) {
-    // Built without printing: nothing offers it.
-    for (GtkWidget* control : printing_) gtk_widget_hide(control);
-  } else {
-    after_draw_.insert(after_draw_.end(), printing_.begin(), printing_.end());
-  }
-  SetUpLists();
+  avoid_.AddTextColumn("File", 0);
   BindHandlers();
   UpdateTitle();
   Recheck();
-  gtk_widget_grab_focus(GTK_WIDGET(people_.widget()));
+  editor_.Focus();
 }
 
 void OrganiserWindow::BindHandlers() {
@@ -99,8 +68,6 @@ void OrganiserWindow::BindHandlers() {
   std::map<std::string, Handler> handlers;
   for (const auto& [name, member] :
        std::initializer_list<std::pair<const char*, Member>>{
-           {"AddClick", &OrganiserWindow::AddClick},
-           {"RemoveClick", &OrganiserWindow::RemoveClick},
            {"OpenClick", &OrganiserWindow::OpenClick},
            {"SaveClick", &OrganiserWindow::SaveClick},
            {"SaveAsClick", &OrganiserWindow::SaveAsClick},
@@ -108,45 +75,27 @@ void OrganiserWindow::BindHandlers() {
            {"OptionToggled", &OrganiserWindow::OptionToggled},
            {"AddAvoidClick", &OrganiserWindow::AddAvoidClick},
            {"RemoveAvoidClick", &OrganiserWindow::RemoveAvoidClick},
-           {"DrawClick", &OrganiserWindow::DrawClick},
-           {"UpdateClick", &OrganiserWindow::UpdateClick},
-           {"PrintClick", &OrganiserWindow::PrintClick},
-           {"SaveSlipsClick", &OrganiserWindow::SaveSlipsClick},
-           {"SavePairsClick", &OrganiserWindow::SavePairsClick},
-           {"SavePdfClick", &OrganiserWindow::SavePdfClick},
            {"AboutClick", &OrganiserWindow::AboutClick}}) {
     handlers[name] = [this, member = member](GtkWidget* sender) {
       (this->*member)(sender);
     };
   }
+  using PanelMember = void (DrawPanel::*)(GtkWidget*);
+  for (const auto& [name, member] :
+       std::initializer_list<std::pair<const char*, PanelMember>>{
+           {"DrawClick", &DrawPanel::DrawClick},
+           {"UpdateClick", &DrawPanel::UpdateClick},
+           {"PrintClick", &DrawPanel::PrintClick},
+           {"SaveSlipsClick", &DrawPanel::SaveSlipsClick},
+           {"SavePairsClick", &DrawPanel::SavePairsClick},
+           {"SavePdfClick", &DrawPanel::SavePdfClick}}) {
+    handlers[name] = [this, member = member](GtkWidget* sender) {
+      (panel_.*member)(sender);
+    };
+  }
+  handlers["AddClick"] = [this](GtkWidget*) { editor_.Add(); };
+  handlers["RemoveClick"] = [this](GtkWidget*) { editor_.Remove(); };
   BindEvents(handlers);
-}
-
-void OrganiserWindow::SetUpLists() {
-  people_.AddIconColumn("", kIcon, kTooltip);
-  people_.AddTextColumn(
-      "Name", kName,
-      [this](size_t row, const std::string& t) { NameEdited(row, t); });
-  people_.AddTextColumn("Household", kHousehold,
-                        [this](size_t row, const std::string& text) {
-                          HouseholdEdited(row, text);
-                        });
-  gtk_tree_selection_set_mode(gtk_tree_view_get_selection(people_.widget()),
-                              GTK_SELECTION_MULTIPLE);
-  g_signal_connect(people_.widget(), "key-press-event", G_CALLBACK(OnPeopleKey),
-                   this);
-  avoid_.AddTextColumn("File", 0);
-}
-
-std::vector<std::string> OrganiserWindow::RowOf(const Person& person) {
-  return {DisplayText(person.name), DisplayText(person.household)};
-}
-
-void OrganiserWindow::ShowParty() {
-  std::vector<std::vector<std::string>> rows;
-  rows.reserve(party_.size());
-  for (const Person& person : party_) rows.push_back(RowOf(person));
-  people_.Assign(rows);
 }
 
 void OrganiserWindow::PartyChanged() {
@@ -155,7 +104,15 @@ void OrganiserWindow::PartyChanged() {
   Recheck();
 }
 
-DrawOptions OrganiserWindow::Options() const {
+std::string OrganiserWindow::HostFolder() const {
+  if (!path_.empty()) return Folder();
+  // A new party goes where documents go, as in any editor.
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  const std::string folder = documents ? documents : g_get_home_dir();
+  return folder.ends_with('/') ? folder : folder + '/';
+}
+
+DrawOptions OrganiserWindow::HostOptions() const {
   DrawOptions options;
   if (gtk_toggle_button_get_active(avoid_check_)) {
     options.avoid_files = avoid_files_;
@@ -170,36 +127,27 @@ PartySettings OrganiserWindow::Settings() const {
   settings.no_mutual = gtk_toggle_button_get_active(no_mutual_check_);
   settings.avoid_earlier_results = gtk_toggle_button_get_active(avoid_check_);
   settings.earlier_results = avoid_files_;
-  settings.note = note_.Text();
+  settings.note = panel_.Note();
   return settings;
 }
 
 void OrganiserWindow::Recheck() {
+  panel_.PartyChanged();
   // A draw decides again what the check decides, on this thread: it waits
   // for the check to find a draw possible.
   for (GtkWidget* control : drawing_) gtk_widget_set_sensitive(control, FALSE);
   status_.SetSimpleText("Checking the party...");
-  checker_.Check(party_, Options(), NamesPath());
+  checker_.Check(editor_.party(), HostOptions(),
+                 path_.empty() ? "party.txt" : path_);
 }
 
 void OrganiserWindow::ShowCheck(const PartyCheck& check) {
-  std::map<size_t, std::string> tooltips;
-  for (const RowProblem& problem : check.problems) {
-    for (size_t row : problem.rows) {
-      std::string& tooltip = tooltips[row];
-      tooltip += (tooltip.empty() ? "" : "\n") + problem.text;
-    }
-  }
-  for (size_t row = 0; row < people_.Size(); ++row) {
-    const auto found = tooltips.find(row);
-    const bool problem = found != tooltips.end();
-    const std::string tooltip = problem ? DisplayText(found->second) : "";
-    // Only rows whose warning changes: a change ends editing the row.
-    if (people_.Get(row, kTooltip) == tooltip) continue;
-    people_.Set(row, kIcon, problem ? GTK_STOCK_DIALOG_WARNING : "");
-    people_.Set(row, kTooltip, tooltip);
-  }
+  editor_.ShowProblems(check.problems);
   status_.SetSimpleText(check.verdict);
+  // Why no draw is possible, whole, whatever the font: the status bar may
+  // cut it.
+  gtk_label_set_text(verdict_, DisplayText(check.verdict).c_str());
+  gtk_widget_set_visible(GTK_WIDGET(verdict_), !check.possible);
   for (GtkWidget* control : drawing_) {
     gtk_widget_set_sensitive(control, check.possible);
   }
@@ -217,23 +165,46 @@ std::string OrganiserWindow::Folder() const {
   return slash == std::string::npos ? "" : path_.substr(0, slash + 1);
 }
 
+std::vector<std::string> OrganiserWindow::HostKeptFiles() const {
+  std::vector<std::string> kept = avoid_files_;
+  if (!path_.empty()) kept.push_back(path_);
+  return kept;
+}
+
+void OrganiserWindow::Say(const std::string& text) {
+  status_.SetSimpleText(text);
+}
+
 void OrganiserWindow::Warn(const std::string& text, const char* caption) {
   RunMessageBox(Window(), text, caption, BoxIcon::Warning, BoxButtons::Ok);
 }
 
-bool OrganiserWindow::MayDiscard(const char* action) {
+bool OrganiserWindow::MayDiscard(const char* discard) {
   std::string what;
   if (changed_) what = "The party has changes that are not saved.";
-  if (!drawn_saved_) {
-    what += std::string(what.empty() ? "" : " ") +
-            "The draw is not saved: neither its pairs nor its slips.";
+  if (panel_.Unsaved()) {
+    what += std::string(what.empty() ? "" : "\n") +
+            "The pairs of the draw are not saved: they are needed to update "
+            "the draw if someone drops out or joins.";
   }
   if (what.empty()) return true;
-  return RunMessageBox(Window(), what + "\n\n" + action + " all the same?",
-                       kTitle, BoxIcon::Warning, BoxButtons::OkCancel);
+  const SaveAnswer answer =
+      AskToSave(Window(), what + "\n\nSave them first?", kTitle, discard);
+  switch (answer) {
+    case SaveAnswer::kDiscard:
+      return true;
+    case SaveAnswer::kCancel:
+      return false;
+    case SaveAnswer::kSave:
+      break;
+  }
+  if (changed_ && !Save()) return false;
+  return !panel_.Unsaved() || panel_.SavePairs();
 }
 
-bool OrganiserWindow::CloseQuery() { return MayDiscard("Close"); }
+bool OrganiserWindow::CloseQuery() {
+  return MayDiscard("Close _without Saving");
+}
 
 void OrganiserWindow::OpenFile(const std::string& path) {
   OpenedParty opened = OpenParty(path);
@@ -241,7 +212,7 @@ void OrganiserWindow::OpenFile(const std::string& path) {
     Warn(opened.error, "Cannot Open the Party");
     return;
   }
-  party_ = std::move(opened.party);
+  editor_.SetParty(std::move(opened.party));
   settings_ = std::move(opened.settings);
   avoid_files_ = settings_.earlier_results;
   std::vector<std::vector<std::string>> avoid_rows;
@@ -251,10 +222,9 @@ void OrganiserWindow::OpenFile(const std::string& path) {
   avoid_.Assign(avoid_rows);
   gtk_toggle_button_set_active(avoid_check_, settings_.avoid_earlier_results);
   gtk_toggle_button_set_active(no_mutual_check_, settings_.no_mutual);
-  note_.SetText(settings_.note);
+  panel_.SetNote(settings_.note);
   path_ = path;
   changed_ = false;
-  ShowParty();
   UpdateTitle();
   Recheck();
   if (!opened.warnings.empty()) {
@@ -265,100 +235,14 @@ void OrganiserWindow::OpenFile(const std::string& path) {
   }
 }
 
-void OrganiserWindow::AddClick(GtkWidget*) {
-  party_.push_back({});
-  people_.Append(RowOf(party_.back()));
-  PartyChanged();
-  people_.StartEditing(party_.size() - 1, kNameViewColumn);
-}
-
-void OrganiserWindow::RemoveClick(GtkWidget*) {
-  const std::vector<size_t> rows = people_.SelectedOrCursor();
-  if (rows.empty()) return;
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    party_.erase(party_.begin() + *row);
-    people_.Remove(*row);
-  }
-  if (!party_.empty())
-    people_.Select(std::min(rows.front(), party_.size() - 1));
-  PartyChanged();
-}
-
-void OrganiserWindow::InsertNames(size_t row,
-                                  const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    party_.insert(party_.begin() + row++, Person{name, ""});
-  }
-  ShowParty();
-  PartyChanged();
-}
-
-void OrganiserWindow::NameEdited(size_t row, const std::string& text) {
-  if (row >= party_.size()) return;
-  std::vector<std::string> names = NamesInText(text);
-  if (names.size() > 1) {
-    // Several lines pasted into one name: one person each.
-    party_[row].name = names.front();
-    InsertNames(row + 1, {names.begin() + 1, names.end()});
-    return;
-  }
-  const std::string name =
-      names.empty() ? "" : Edited(names.front(), party_[row].name);
-  if (name == party_[row].name) return;
-  party_[row].name = name;
-  people_.Set(row, kName, DisplayText(name));
-  PartyChanged();
-}
-
-void OrganiserWindow::HouseholdEdited(size_t row, const std::string& text) {
-  if (row >= party_.size()) return;
-  const std::string household =
-      Edited(std::string(TrimBlanks(text)), party_[row].household);
-  if (household == party_[row].household) return;
-  party_[row].household = household;
-  people_.Set(row, kHousehold, DisplayText(household));
-  PartyChanged();
-}
-
-gboolean OrganiserWindow::OnPeopleKey(GtkWidget*, GdkEventKey* key,
-                                      gpointer self) {
-  bool handled = false;
-  Dispatch(
-      [&] { handled = static_cast<OrganiserWindow*>(self)->PeopleKey(*key); });
-  return handled;
-}
-
-bool OrganiserWindow::PeopleKey(const GdkEventKey& key) {
-  const bool control = key.state & GDK_CONTROL_MASK;
-  if (key.keyval == GDK_Delete && !control) {
-    RemoveClick(nullptr);
-    return true;
-  }
-  if (control && (key.keyval == GDK_v || key.keyval == GDK_V)) {
-    PasteNames();
-    return true;
-  }
-  return false;
-}
-
-void OrganiserWindow::PasteNames() {
-  GtkClipboard* clipboard =
-      gtk_widget_get_clipboard(GTK_WIDGET(Window()), GDK_SELECTION_CLIPBOARD);
-  const GCharPtr text(gtk_clipboard_wait_for_text(clipboard));
-  if (!text) return;
-  const std::vector<size_t> selected = people_.Selected();
-  InsertNames(selected.empty() ? party_.size() : selected.back() + 1,
-              NamesInText(text.get()));
-}
-
 void OrganiserWindow::OpenClick(GtkWidget*) {
-  if (!MayDiscard("Open another party")) return;
-  open_dialog_.SetFolder(Folder());
+  if (!MayDiscard("_Open without Saving")) return;
+  open_dialog_.SetFolder(HostFolder());
   if (open_dialog_.Execute(Window())) OpenFile(open_dialog_.FileName());
 }
 
 bool OrganiserWindow::SaveTo(const std::string& path) {
-  const std::string error = SaveParty(path, party_, Settings());
+  const std::string error = SaveParty(path, editor_.party(), Settings());
   if (!error.empty()) {
     Warn(error, "Cannot Save the Party");
     return false;
@@ -370,19 +254,18 @@ bool OrganiserWindow::SaveTo(const std::string& path) {
   return true;
 }
 
-void OrganiserWindow::SaveClick(GtkWidget* sender) {
-  if (path_.empty()) {
-    SaveAsClick(sender);
-  } else {
-    SaveTo(path_);
-  }
+void OrganiserWindow::SaveClick(GtkWidget*) { Save(); }
+
+bool OrganiserWindow::Save() {
+  return path_.empty() ? SaveAs() : SaveTo(path_);
 }
 
-void OrganiserWindow::SaveAsClick(GtkWidget*) {
-  if (save_dialog_.Execute(Window(), Folder(),
-                           path_.empty() ? "party.txt" : BaseName(path_))) {
-    SaveTo(save_dialog_.FileName());
-  }
+void OrganiserWindow::SaveAsClick(GtkWidget*) { SaveAs(); }
+
+bool OrganiserWindow::SaveAs() {
+  return save_dialog_.Execute(Window(), HostFolder(),
+                              path_.empty() ? "party.txt" : BaseName(path_)) &&
+         SaveTo(save_dialog_.FileName());
 }
 
 void OrganiserWindow::QuitClick(GtkWidget*) {
@@ -392,7 +275,7 @@ void OrganiserWindow::QuitClick(GtkWidget*) {
 void OrganiserWindow::OptionToggled(GtkWidget*) { Recheck(); }
 
 void OrganiserWindow::AddAvoidClick(GtkWidget*) {
-  avoid_dialog_.SetFolder(Folder());
+  avoid_dialog_.SetFolder(HostFolder());
   if (!avoid_dialog_.Execute(Window())) return;
   const std::string path = avoid_dialog_.FileName();
   const std::string error = CheckAvoidFile(path);
@@ -416,138 +299,6 @@ void OrganiserWindow::RemoveAvoidClick(GtkWidget*) {
   avoid_files_.erase(avoid_files_.begin() + rows.front());
   avoid_.Remove(rows.front());
   Recheck();
-}
-
-std::string OrganiserWindow::NamesPath() const {
-  return path_.empty() ? "party.txt" : path_;
-}
-
-void OrganiserWindow::SetDrawn(std::unique_ptr<DrawnParty> drawn) {
-  drawn_ = std::move(drawn);
-  drawn_saved_ = false;
-  for (GtkWidget* control : after_draw_) {
-    gtk_widget_set_sensitive(control, TRUE);
-  }
-  std::string done =
-      "Drawn for " + std::to_string(drawn_->senders.size()) + " people.";
-  if (!drawn_->updated_from.empty()) {
-    done = "Updated for " + std::to_string(drawn_->senders.size()) +
-           " people: " + NewSlips(*drawn_);
-  }
-  std::string text =
-      done + " The same draw again: " + SameDrawCommand(NamesPath(), *drawn_);
-  if (path_.empty() || changed_) text += " (once the party is saved)";
-  gtk_label_set_text(drawn_label_, DisplayText(text).c_str());
-  status_.SetSimpleText(done);
-}
-
-void OrganiserWindow::DrawClick(GtkWidget*) {
-  if (!drawn_saved_ && !MayDiscard("Draw again")) return;
-  std::string error;
-  std::unique_ptr<DrawnParty> drawn =
-      DrawParty(party_, Options(), SystemSeed(), &error);
-  if (!drawn) {
-    Warn(error, "No Draw");
-    return;
-  }
-  SetDrawn(std::move(drawn));
-}
-
-void OrganiserWindow::UpdateClick(GtkWidget*) {
-  if (!drawn_saved_ && !MayDiscard("Update an earlier draw")) return;
-  earlier_dialog_.SetFolder(Folder());
-  if (!earlier_dialog_.Execute(Window())) return;
-  std::string error;
-  std::unique_ptr<DrawnParty> drawn = UpdateParty(
-      party_, Options(), earlier_dialog_.FileName(), SystemSeed(), &error);
-  if (!drawn) {
-    Warn(error, "No Update");
-    return;
-  }
-  SetDrawn(std::move(drawn));
-}
-
-void OrganiserWindow::PrintClick(GtkWidget*) {
-#if FROSTLE_HAVE_PRINT
-  if (!drawn_) return;
-  std::vector<SlipNames> slips;
-  slips.reserve(drawn_->senders.size());
-  int32_t i = 0;
-  for (NameRef sender : drawn_->senders) {
-    slips.push_back({drawn_->senders.Name(sender),
-                     drawn_->senders.Name(drawn_->receivers[i++])});
-  }
-  const std::string note = note_.Text();
-  std::optional<SlipLayout> layout;
-  std::optional<SlipPrinter> printer;
-  PrintOperation print(
-      [&](double width, double height) {
-        layout.emplace(width, height);
-        printer.emplace(*layout, note);
-        return static_cast<int>(layout->PageCount(slips.size()));
-      },
-      [&](cairo_t* cr, int page) {
-        printer->DrawPage(
-            cr, layout->SlipsOnPage(std::span<const SlipNames>(slips), page));
-      });
-  const Paper paper = SystemPaper();
-  print.SetPaper(paper.name, paper.width, paper.height);
-  // Tests print to a file of their choosing through the dialog.
-  if (const char* file = g_getenv("FROSTLE_ORGANISER_PRINT_TO")) {
-    print.SetPrintToFile(file);
-  }
-  if (!print.Run(Window())) return;
-  drawn_saved_ = true;
-  status_.SetSimpleText("Printed " + std::to_string(slips.size()) + " slips.");
-#endif
-}
-
-void OrganiserWindow::SavePairsClick(GtkWidget*) {
-  if (!drawn_) return;
-  const std::string name = std::string(ResultsPrefix) +
-                           (path_.empty() ? "party.txt" : BaseName(path_));
-  if (!pairs_dialog_.Execute(Window(), Folder(), name)) return;
-  std::vector<std::string> kept = avoid_files_;
-  if (!path_.empty()) kept.push_back(path_);
-  const std::string path = pairs_dialog_.FileName();
-  const std::string error = SavePairs(path, *drawn_, kept);
-  if (!error.empty()) {
-    Warn(error, "Cannot Save the Pairs");
-    return;
-  }
-  drawn_saved_ = true;
-  status_.SetSimpleText("Saved the pairs to " + Quoted(path) + ".");
-}
-
-void OrganiserWindow::SavePdfClick(GtkWidget*) {
-#if FROSTLE_HAVE_PRINT
-  if (!drawn_ || !pdf_dialog_.Execute(Window(), Folder(), "slips.pdf")) return;
-  std::vector<std::string> kept = avoid_files_;
-  if (!path_.empty()) kept.push_back(path_);
-  const std::string path = pdf_dialog_.FileName();
-  const std::string error =
-      SaveSlipsPdf(path, *drawn_, SystemPaper(), note_.Text(), kept);
-  if (!error.empty()) {
-    Warn(error, "Cannot Save the Slips");
-    return;
-  }
-  drawn_saved_ = true;
-  status_.SetSimpleText("Saved " + std::to_string(drawn_->senders.size()) +
-                        " printed slips to " + Quoted(path) + ".");
-#endif
-}
-
-void OrganiserWindow::SaveSlipsClick(GtkWidget*) {
-  if (!drawn_ || !slips_dialog_.Execute(Window(), Folder(), "slips")) return;
-  const std::string path = slips_dialog_.FileName();
-  const std::string error = SaveSlips(path, *drawn_, note_.Text());
-  if (!error.empty()) {
-    Warn(error, "Cannot Save the Slips");
-    return;
-  }
-  drawn_saved_ = true;
-  status_.SetSimpleText("Saved " + std::to_string(SlipCount(*drawn_)) +
-                        " slips to " + Quoted(path) + ".");
 }
 
 void OrganiserWindow::AboutClick(GtkWidget*) {

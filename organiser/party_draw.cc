@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "organiser/party_draw.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
 #include "draw/io_error.h"
 #include "draw/names_file.h"
 #include "draw/random_source.h"
+#include "names/name_census.h"
 #include "names/name_checks.h"
 #include "names/quote.h"
 #include "pairing/draw_pairing.h"
@@ -15,21 +17,62 @@
 namespace frostle {
 namespace {
 
-// The warnings of the party's names, on the rows they name.
+// frostle-draw tells of a header on its first line only; one pasted lower
+// down is no name either. Adds a warning in the same words for each such
+// name, line line + 1, after frostle-draw's warning of the first.
+void WarnOfLowerHeaders(const std::vector<std::string>& names,
+                        const std::vector<size_t>& row_of_line,
+                        std::vector<RowProblem>& problems) {
+  // frostle-draw's header is the first name that is no comment.
+  const auto first =
+      std::find_if(names.begin(), names.end(),
+                   [](const auto& name) { return name[0] != '#'; });
+  if (first == names.end()) return;
+  auto at = problems.begin() + (LooksLikeHeader(*first) ? 1 : 0);
+  for (auto name = first + 1; name != names.end(); ++name) {
+    if (!LooksLikeHeader(*name)) continue;
+    const size_t line = name - names.begin();
+    at = problems.insert(
+        at, {{row_of_line[line]},
+             Quoted(*name) + " (line " + std::to_string(line + 1) +
+                 ") looks like a column's header, not a name; it is drawn "
+                 "as a name"});
+    ++at;
+  }
+}
+
+// The warnings of the party's names, on the rows they name, as frostle-draw
+// gives them for the names file that SaveParty writes: its lines are the
+// rows with a name.
 std::vector<RowProblem> Problems(const Party& party, const std::string& path) {
   std::vector<std::string> names;
-  names.reserve(party.size());
-  for (const Person& person : party) names.push_back(person.name);
+  std::vector<size_t> row_of_line;  // the row of line k + 1
+  for (size_t row = 0; row < party.size(); ++row) {
+    if (party[row].name.empty()) continue;
+    names.push_back(party[row].name);
+    row_of_line.push_back(row);
+  }
   std::vector<RowProblem> problems;
   for (NameWarning& warning : WarningsOfRows(names, path)) {
     if (warning.lines.empty()) continue;
     RowProblem& problem = problems.emplace_back();
     problem.text = std::move(warning.text);
     for (const int64_t line : warning.lines) {
-      problem.rows.push_back(static_cast<size_t>(line - 1));
+      problem.rows.push_back(row_of_line[line - 1]);
     }
   }
+  WarnOfLowerHeaders(names, row_of_line, problems);
   return problems;
+}
+
+// "A draw is possible: 12 names." or, with warnings, "..., 2 warnings."
+std::string PossibleDraw(size_t names, size_t warnings) {
+  std::string text = "A draw is possible: " + std::to_string(names) + " names";
+  if (warnings > 0) {
+    text += ", " + std::to_string(warnings) +
+            (warnings == 1 ? " warning" : " warnings");
+  }
+  return text + '.';
 }
 
 std::string TooFew(const SenderList& senders) {
@@ -125,9 +168,7 @@ PartyCheck CheckParty(const Party& party, const DrawOptions& options,
     const std::string why = Possible(party, options, rules, senders, true);
     check.possible = why.empty();
     check.verdict =
-        why.empty() ? "A draw is possible: " + std::to_string(senders.size()) +
-                          " names."
-                    : why;
+        why.empty() ? PossibleDraw(senders.size(), check.problems.size()) : why;
   } catch (const IoError& error) {
     check.verdict = Describe(error);
   } catch (const std::bad_alloc&) {

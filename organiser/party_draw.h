@@ -14,7 +14,8 @@
 
 namespace frostle {
 
-// A warning about some rows of the party, in frostle-draw's words.
+// A warning about some rows of the party, in frostle-draw's words, whose
+// line numbers count the rows with a name only, as the names file does.
 struct RowProblem {
   std::vector<size_t> rows;
   std::string text;
@@ -26,12 +27,14 @@ struct PartyCheck {
   // more names like these") is left out.
   std::vector<RowProblem> problems;
   bool possible = false;
-  // "A draw is possible: 12 names." or why not, naming the people.
+  // "A draw is possible: 12 names." ("..., 2 warnings." with problems) or
+  // why not, naming the people.
   std::string verdict;
 };
 
 // Looks at the party's names (rows with an empty name are left out), as if
-// read from the names file at path, and decides as frostle-draw --check
+// read from the names file at path, warning besides of a header below its
+// first line, and decides as frostle-draw --check
 // does whether a draw is possible with its households and options,
 // reading the avoid files. Draws no random number.
 PartyCheck CheckParty(const Party& party, const DrawOptions& options,

@@ -47,41 +47,53 @@ int RunFrostleDraw(const std::vector<std::string>& args,
 }
 
 TEST(CheckPartyTest, PutsFrostleDrawsWarningsOnTheRowsTheyName) {
+  const std::string header =
+      " looks like a column's header, not a name; it is drawn as a name";
   const struct {
     const char* what;
     std::vector<std::string> names;
-    std::vector<size_t> rows;
-    std::string text;
+    // The rows and the text of each warning.
+    std::vector<std::pair<std::vector<size_t>, std::string>> problems;
   } cases[] = {
-      {"a name on two rows",
+      {"a name on two rows, an empty one between them, no line",
        {"Anna", "Bert", "", "Anna", "Cora"},
-       {0, 3},
-       "\"Anna\" is on lines 1 and 4: gives and receives once for each "
-       "line, never to \"Anna\""},
+       {{{0, 3},
+         "\"Anna\" is on lines 1 and 3: gives and receives once for each "
+         "line, never to \"Anna\""}}},
       {"a header",
        {"Name", "Anna", "Bert"},
-       {0},
-       "\"Name\" (line 1) looks like a column's header, not a name; it is "
-       "drawn as a name"},
+       {{{0}, "\"Name\" (line 1)" + header}}},
+      {"headers below the first line, after an empty row",
+       {"Anna", "", "names", "Bert", "Person, Home"},
+       {{{2}, "\"names\" (line 2)" + header},
+        {{4}, "\"Person, Home\" (line 4)" + header}}},
+      {"a header on the first line and below it",
+       {"# guests", "Name", "Anna", "Names", "Bert"},
+       {{{1}, "\"Name\" (line 2)" + header},
+        {{3}, "\"Names\" (line 4)" + header},
+        {{0},
+         "line 1 begins with \"#\", yet is drawn as a name, not skipped"}}},
       {"names that look alike",
        {"Anna", "Bert", "ANNA"},
-       {0, 2},
-       "\"Anna\" (line 1) and \"ANNA\" (line 3) look alike; they are drawn "
-       "as two people"},
+       {{{0, 2},
+         "\"Anna\" (line 1) and \"ANNA\" (line 3) look alike; they are "
+         "drawn as two people"}}},
       {"a tab",
        {"Anna", "Bert\tBrown", "Cora"},
-       {1},
-       "\"Bert\\tBrown\" (line 2) holds a tab, so its lines of the results "
-       "file have more than two columns"},
+       {{{1},
+         "\"Bert\\tBrown\" (line 2) holds a tab, so its lines of the "
+         "results file have more than two columns"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Party party;
     for (const std::string& name : c.names) party.push_back({name, ""});
     const PartyCheck check = CheckParty(party, {}, "party.txt");
-    ASSERT_EQ(check.problems.size(), 1u);
-    EXPECT_EQ(check.problems[0].rows, c.rows);
-    EXPECT_EQ(check.problems[0].text, c.text);
+    std::vector<std::pair<std::vector<size_t>, std::string>> problems;
+    for (const RowProblem& problem : check.problems) {
+      problems.emplace_back(problem.rows, problem.text);
+    }
+    EXPECT_EQ(problems, c.problems);
   }
 }
 
@@ -104,11 +116,19 @@ TEST(CheckPartyTest, SaysWhetherADrawIsPossibleAndWhyNot) {
        {{"Anna", ""}, {"Bert", ""}, {"Cora", ""}},
        {},
        "A draw is possible: 3 names."},
+      {"a name below the first that looks like a header",
+       {{"Anna", ""}, {"Bert", ""}, {"Names", ""}},
+       {},
+       "A draw is possible: 3 names, 1 warning."},
+      {"a header and names that look alike",
+       {{"Name", ""}, {"Anna", ""}, {"ANNA", ""}, {"Bert", ""}},
+       {},
+       "A draw is possible: 4 names, 2 warnings."},
       {"a household of most",
        {{"Anna", "x"}, {"Bert", "x"}, {"Cora", ""}},
        {},
        "No pairing is possible: the household \"Anna\", \"Bert\" holds 2 of "
-       "3 names"},
+       "3 names: split the household, or invite more people"},
       {"last year's pairs",
        {{"Anna", ""}, {"Bert", ""}, {"Cora", ""}},
        {{dir / "last.txt"}, false, {}},
@@ -330,6 +350,27 @@ TEST_F(SameDrawTest, AnUpdateOfTheSavedPartyKeepsItsPairsApart) {
         0);
     ASSERT_EQ(PairsOf(*updated, dir_), ReadFileBytes(dir_ / "cli-pairs.txt"));
   }
+}
+
+// A party with nothing kept apart, neither households nor options: an
+// update as frostle-draw --update makes it.
+TEST_F(SameDrawTest, AnUpdateOfAPartyWithoutRules) {
+  const Party plain{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}, {"Dora", ""}};
+  std::string error;
+  const auto first = DrawParty(plain, {}, Seed::Number(3), &error);
+  ASSERT_NE(first, nullptr) << error;
+  WriteFileBytes(dir_ / "earlier.txt", PairsOf(*first, dir_));
+  const Party dropped{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}};
+  ASSERT_EQ(SaveParty(dir_ / "party.txt", dropped, {}), "");
+  const auto updated =
+      UpdateParty(dropped, {}, dir_ / "earlier.txt", Seed::Number(3), &error);
+  ASSERT_NE(updated, nullptr) << error;
+  ASSERT_EQ(
+      RunFrostleDraw({"--seed", "3", "--update", dir_ / "earlier.txt",
+                      "--output", dir_ / "cli-pairs.txt", dir_ / "party.txt"}),
+      0);
+  EXPECT_EQ(PairsOf(*updated, dir_), ReadFileBytes(dir_ / "cli-pairs.txt"));
+  EXPECT_GE(updated->changed.size(), 1u);
 }
 
 // Nobody from before may give to Finn: the fewest changes (none) leave

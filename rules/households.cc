@@ -123,7 +123,8 @@ std::string Households::TooLarge() const {
       text += " and " + std::to_string(count - kShown) + " more";
     }
     return text + " holds " + std::to_string(inside) + " of " +
-           std::to_string(lines) + " names";
+           std::to_string(lines) +
+           " names: split the household, or invite more people";
   }
   return "";
 }

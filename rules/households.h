@@ -61,7 +61,8 @@ class Households {
 
   // Why no pairing keeps the households apart: the first household whose
   // members stand on more than half of the lines, as in "the household
-  // \"Anna\", \"Bert\", \"Cora\" holds 7 of 12 names"; "" when none does.
+  // \"Anna\", \"Bert\", \"Cora\" holds 7 of 12 names: split the
+  // household, or invite more people"; "" when none does.
   std::string TooLarge() const;
 
  private:

@@ -425,6 +425,47 @@ void PressKey(unsigned keysym, std::vector<unsigned> modifiers) {
   XSync(display, False);
 }
 
+namespace {
+
+// The child of root (a top-level window, or the frame around one) titled
+// title, or None.
+Window WindowTitled(Display* display, Window root, const std::string& title) {
+  Window parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) {
+    return None;
+  }
+  Window found = None;
+  for (unsigned i = 0; i < count && found == None; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+bool RequestClose(const std::string& title) {
+  Display* display = KeyboardDisplay();
+  const Window window =
+      WindowTitled(display, DefaultRootWindow(display), title);
+  if (window == None) return false;
+  XEvent event = {};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, 0, &event);
+  XSync(display, False);
+  return true;
+}
+
 void TypeText(const std::string& text) {
   for (const char c : text) {
     const char name[2] = {c, 0};

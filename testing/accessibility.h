@@ -135,6 +135,10 @@ void PressKey(unsigned keysym, std::vector<unsigned> modifiers = {});
 // Types text, printable ASCII, key by key.
 void TypeText(const std::string& text);
 
+// Asks the top-level window titled title to close, as a window manager
+// does for its close button: false when there is no such window.
+bool RequestClose(const std::string& title);
+
 // Moves the desktop's pointer to x, y.
 void MovePointer(int x, int y);
 

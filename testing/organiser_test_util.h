@@ -97,8 +97,10 @@ class OrganiserTest : public ::testing::Test {
     return WaitForShowing(app(), ATSPI_ROLE_TABLE, "People");
   }
 
-  // The cell of the people list at row, column (0 the warning's icon, 1
-  // name, 2 household).
+  // The columns of the people list.
+  enum PeopleColumn { kLineColumn, kSignColumn, kNameColumn, kHouseholdColumn };
+
+  // The cell of the people list at row, column.
   Accessible Cell(int row, int column) {
     const Accessible table = People();
     AtspiTable* cells = atspi_accessible_get_table_iface(table.get());
@@ -115,7 +117,8 @@ class OrganiserTest : public ::testing::Test {
     g_object_unref(cells);
     Rows rows;
     for (int row = 0; row < count; ++row) {
-      rows.emplace_back(NameOf(Cell(row, 1).get()), NameOf(Cell(row, 2).get()));
+      rows.emplace_back(NameOf(Cell(row, kNameColumn).get()),
+                        NameOf(Cell(row, kHouseholdColumn).get()));
     }
     return rows;
   }
@@ -205,14 +208,31 @@ class OrganiserTest : public ::testing::Test {
   }
 
   // The text of the label that tells of the draw, once it begins with
-  // start; not the status bar's, which begins alike but names no command.
+  // start; not the status bar's, which begins alike but says no more.
   std::string DrawnText(const std::string& start = "Drawn for") {
+    return LabelText(start, " The pairs ");
+  }
+
+  // The text in the draw's details, once there is a draw: the command that
+  // draws the same again, and a word on what it reveals.
+  std::string SameDrawText() {
+    const Accessible details =
+        Usable(ATSPI_ROLE_TOGGLE_BUTTON, "More details", frame_.get());
+    if (details && !HasState(details.get(), ATSPI_STATE_EXPANDED) &&
+        !HasState(details.get(), ATSPI_STATE_CHECKED)) {
+      EXPECT_TRUE(DoAction(details.get(), "activate"));
+    }
+    return LabelText("The same draw again: ", "");
+  }
+
+  // The text of the first showing label that begins with start and holds
+  // part, once there is one; "" otherwise.
+  std::string LabelText(const std::string& start, const std::string& part) {
     std::string text;
     WaitUntil([&] {
       for (const auto& label : FindAllShowing(frame_.get(), ATSPI_ROLE_LABEL)) {
         const std::string name = NameOf(label.get());
-        if (name.starts_with(start) &&
-            name.find(" The same draw again: ") != std::string::npos) {
+        if (name.starts_with(start) && name.find(part) != std::string::npos) {
           text = name;
           return true;
         }

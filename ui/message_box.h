@@ -18,6 +18,16 @@ enum class BoxButtons { Ok, OkCancel };
 bool RunMessageBox(GtkWindow* parent, std::string_view text,
                    std::string_view caption, BoxIcon icon, BoxButtons buttons);
 
+// The answers to a question about work that is not saved.
+enum class SaveAnswer { kSave, kDiscard, kCancel };
+
+// Asks over parent, as a modal warning box with caption as its title, the
+// question text about work not saved, with the buttons discard (such as
+// "Close without Saving"), Cancel and Save, Save being the default. Escape,
+// the close button and a request to terminate answer kCancel.
+SaveAnswer AskToSave(GtkWindow* parent, std::string_view text,
+                     std::string_view caption, std::string_view discard);
+
 }  // namespace frostle
 
 #endif  // FROSTLE_UI_MESSAGE_BOX_H_

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/print_operation.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -21,6 +24,26 @@ GObjectPtr<GtkPageSetup> SetupFor(const std::string& name, double width,
   return setup;
 }
 
+// The name of GTK's printer that prints to a file.
+constexpr char kFilePrinter[] = "Print to File";
+
+// The local file that operation printed to, or "".
+std::string FilePrintedTo(GtkPrintOperation* operation) {
+  GtkPrintSettings* settings =
+      gtk_print_operation_get_print_settings(operation);
+  if (settings == nullptr) return "";
+  const char* printer = gtk_print_settings_get_printer(settings);
+  const char* uri =
+      gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+  if (printer == nullptr || uri == nullptr ||
+      (std::strcmp(printer, kFilePrinter) != 0 &&
+       std::strcmp(printer, g_dgettext("gtk20", kFilePrinter)) != 0)) {
+    return "";
+  }
+  const GCharPtr path(g_filename_from_uri(uri, nullptr, nullptr));
+  return path ? path.get() : "";
+}
+
 }  // namespace
 
 PrintOperation::PrintOperation(Begin begin, DrawPage draw_page)
@@ -35,6 +58,10 @@ void PrintOperation::SetPaper(const std::string& name, double width,
 
 void PrintOperation::SetPrintToFile(const std::string& path) {
   print_to_file_ = path;
+}
+
+void PrintOperation::ProposeFile(const std::string& path) {
+  proposed_file_ = path;
 }
 
 template <typename Step>
@@ -76,11 +103,14 @@ bool PrintOperation::Run(GtkWindow* parent) {
         operation.get(),
         SetupFor(paper_name_, paper_width_, paper_height_).get());
   }
-  if (!print_to_file_.empty()) {
+  const std::string& file =
+      print_to_file_.empty() ? proposed_file_ : print_to_file_;
+  if (!file.empty()) {
     GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
-    const GCharPtr uri(
-        g_filename_to_uri(print_to_file_.c_str(), nullptr, nullptr));
-    gtk_print_settings_set_printer(settings.get(), "Print to File");
+    const GCharPtr uri(g_filename_to_uri(file.c_str(), nullptr, nullptr));
+    if (!print_to_file_.empty()) {
+      gtk_print_settings_set_printer(settings.get(), kFilePrinter);
+    }
     gtk_print_settings_set(settings.get(),
                            GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI,
@@ -91,17 +121,25 @@ bool PrintOperation::Run(GtkWindow* parent) {
                    this);
   g_signal_connect(operation.get(), "draw-page", G_CALLBACK(OnDrawPage), this);
   error_ = nullptr;
+  printed_file_.clear();
   GError* failure = nullptr;
+  // A file printed to is made private from the start.
+  const mode_t mask = umask(077);
   const GtkPrintOperationResult result = gtk_print_operation_run(
       operation.get(), GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, parent,
       &failure);
+  umask(mask);
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
   if (result == GTK_PRINT_OPERATION_RESULT_ERROR) {
     const std::string message = failure ? failure->message : "unknown error";
     g_clear_error(&failure);
     throw std::runtime_error("Cannot print: " + message);
   }
-  return result == GTK_PRINT_OPERATION_RESULT_APPLY;
+  if (result != GTK_PRINT_OPERATION_RESULT_APPLY) return false;
+  printed_file_ = FilePrintedTo(operation.get());
+  // Replacing a file may keep its mode: private all the same.
+  if (!printed_file_.empty()) chmod(printed_file_.c_str(), 0600);
+  return true;
 }
 
 }  // namespace frostle

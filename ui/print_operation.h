@@ -31,6 +31,14 @@ class PrintOperation {
   // Has the dialog propose printing to the PDF file at path.
   void SetPrintToFile(const std::string& path);
 
+  // Has the dialog propose the PDF file at path for when the user chooses
+  // to print to a file, whatever printer it proposes.
+  void ProposeFile(const std::string& path);
+
+  // After Run: the file printed to, or "" when printed on a printer. The
+  // file is private to the user, as the pages may hold secrets.
+  const std::string& PrintedFile() const { return printed_file_; }
+
   // Shows the print dialog over parent and prints as the user chooses.
   // True when printed, false when the user cancelled. Throws
   // std::runtime_error with GTK's words when printing fails, and rethrows
@@ -51,6 +59,8 @@ class PrintOperation {
   std::string paper_name_;
   double paper_width_ = 0, paper_height_ = 0;
   std::string print_to_file_;
+  std::string proposed_file_;
+  std::string printed_file_;
   std::exception_ptr error_;
 };
 

@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: MIT
+#include "organiser/draw_panel.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+
+#include "draw/results_file.h"
+#include "names/quote.h"
+#include "organiser/draw_command.h"
+#include "organiser/draw_output.h"
+#if FROSTLE_HAVE_PRINT
+#include "slips/paper.h"
+#include "ui/print_operation.h"
+#endif
+#include "ui/display_text.h"
+
+namespace frostle {
+namespace {
+
+// The name a path ends in.
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The givers at positions (in order) of drawn's senders.
+std::vector<std::string> GiversAt(const DrawnParty& drawn,
+                                  const std::vector<int32_t>& positions) {
+  std::vector<std::string> givers;
+  givers.reserve(positions.size());
+  int32_t position = 0;
+  auto wanted = positions.begin();
+  for (NameRef sender : drawn.senders) {
+    if (wanted == positions.end()) break;
+    if (position++ == *wanted) {
+      givers.emplace_back(drawn.senders.Name(sender));
+      ++wanted;
+    }
+  }
+  return givers;
+}
+
+// The givers who need a new slip, quoted: the first few of many.
+std::string NewGivers(const DrawnParty& drawn) {
+  constexpr size_t kMostNamed = 8;
+  const size_t count = drawn.changed.size();
+  const size_t named = std::min(count, kMostNamed);
+  const std::vector<std::string> givers =
+      GiversAt(drawn, {drawn.changed.begin(), drawn.changed.begin() + named});
+  std::string text;
+  for (size_t i = 0; i < named; ++i) {
+    if (i > 0) text += i + 1 == count ? " and " : ", ";
+    text += Quoted(givers[i]);
+  }
+  if (named < count) {
+    text += " and " + std::to_string(count - named) + " more";
+  }
+  return text;
+}
+
+}  // namespace
+
+DrawPanel::DrawPanel(DrawHost& host, DrawControls controls)
+    : host_(host),
+      controls_(std::move(controls)),
+      note_(controls_.note),
+      pairs_dialog_(SaveDialog::Kind::kFile, "Save the Pairs"),
+      slips_dialog_(SaveDialog::Kind::kFolder, "Save Slips to a New Folder"),
+      pdf_dialog_(SaveDialog::Kind::kFile, "Save Slip Pages as a PDF") {
+  earlier_dialog_.SetTitle("Update an Earlier Draw");
+  earlier_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
+  if (!FROSTLE_HAVE_PRINT) {
+    // Built without printing: nothing offers it.
+    for (GtkWidget* control : controls_.printing) gtk_widget_hide(control);
+  } else {
+    controls_.after_draw.insert(controls_.after_draw.end(),
+                                controls_.printing.begin(),
+                                controls_.printing.end());
+  }
+}
+
+std::string DrawPanel::NamesPath() const {
+  return host_.HostPath().empty() ? host_.HostFolder() + "party.txt"
+                                  : host_.HostPath();
+}
+
+void DrawPanel::ShowDrawn() {
+  const std::string people = std::to_string(drawn_->senders.size());
+  std::string text = "Drawn for " + people + " people.";
+  if (!drawn_->updated_from.empty()) {
+    text = "Updated for " + people + " people: " + NewSlips(*drawn_);
+    if (!drawn_->changed.empty()) {
+      text += " New slips for " + NewGivers(*drawn_) + ".";
+    }
+  }
+  if (stale_) {
+    text +=
+        " Out of date: the party or its options changed since. Draw again, "
+        "or save the party and update the saved pairs.";
+  }
+  text += pairs_saved_ ? " The pairs are saved in " + Quoted(pairs_path_) + "."
+                       : std::string(
+                             " The pairs are not saved yet: they are needed "
+                             "to update the draw if someone drops out or "
+                             "joins.");
+  gtk_label_set_text(controls_.drawn, DisplayText(text).c_str());
+  for (GtkWidget* control : controls_.after_draw) {
+    gtk_widget_set_sensitive(control, !stale_);
+  }
+  for (GtkWidget* control : controls_.pairs) {
+    gtk_widget_set_sensitive(control, TRUE);
+  }
+}
+
+void DrawPanel::PartyChanged() {
+  if (!drawn_) return;
+  const bool stale = host_.HostParty() != drawn_party_ ||
+                     host_.HostOptions() != drawn_options_;
+  if (stale == stale_) return;
+  stale_ = stale;
+  ShowDrawn();
+}
+
+void DrawPanel::SetDrawn(std::unique_ptr<DrawnParty> drawn) {
+  drawn_ = std::move(drawn);
+  drawn_party_ = host_.HostParty();
+  drawn_options_ = host_.HostOptions();
+  pairs_saved_ = false;
+  stale_ = false;
+  ShowDrawn();
+  std::string again =
+      "The same draw again: " + SameDrawCommand(NamesPath(), *drawn_);
+  if (host_.HostPath().empty() || host_.HostChanged()) {
+    again += " (once the party is saved)";
+  }
+  again +=
+      "\nWhoever has this command and the party's files can find out every "
+      "pair: keep it to yourself.";
+  gtk_label_set_text(controls_.same_draw, DisplayText(again).c_str());
+  host_.Say(drawn_->updated_from.empty() ? "Drawn." : "Updated.");
+}
+
+void DrawPanel::DrawClick(GtkWidget*) {
+  if (Unsaved() && !host_.MayDiscard("_Draw Again without Saving")) return;
+  std::string error;
+  std::unique_ptr<DrawnParty> drawn =
+      DrawParty(host_.HostParty(), host_.HostOptions(), SystemSeed(), &error);
+  if (!drawn) {
+    host_.Warn(error, "No Draw");
+    return;
+  }
+  SetDrawn(std::move(drawn));
+}
+
+void DrawPanel::UpdateClick(GtkWidget*) {
+  if (Unsaved() && !host_.MayDiscard("_Update without Saving")) return;
+  earlier_dialog_.SetFolder(host_.HostFolder());
+  if (!earlier_dialog_.Execute(host_.HostWindow())) return;
+  std::string error;
+  std::unique_ptr<DrawnParty> drawn =
+      UpdateParty(host_.HostParty(), host_.HostOptions(),
+                  earlier_dialog_.FileName(), SystemSeed(), &error);
+  if (!drawn) {
+    host_.Warn(error, "No Update");
+    return;
+  }
+  SetDrawn(std::move(drawn));
+}
+
+#if FROSTLE_HAVE_PRINT
+std::vector<SlipNames> DrawPanel::Slips() const {
+  const bool update = !drawn_->updated_from.empty();
+  std::vector<SlipNames> slips;
+  slips.reserve(update ? drawn_->changed.size() : drawn_->senders.size());
+  auto changed = drawn_->changed.begin();
+  int32_t i = 0;
+  for (NameRef sender : drawn_->senders) {
+    const int32_t position = i++;
+    if (update) {
+      if (changed == drawn_->changed.end()) break;
+      if (*changed != position) continue;
+      ++changed;
+    }
+    slips.push_back({drawn_->senders.Name(sender),
+                     drawn_->senders.Name(drawn_->receivers[position])});
+  }
+  return slips;
+}
+#endif
+
+void DrawPanel::PrintClick(GtkWidget*) {
+#if FROSTLE_HAVE_PRINT
+  if (!drawn_ || stale_) return;
+  const std::vector<SlipNames> slips = Slips();
+  const std::string note = note_.Text();
+  std::optional<SlipLayout> layout;
+  std::optional<SlipPrinter> printer;
+  PrintOperation print(
+      [&](double width, double height) {
+        layout.emplace(width, height);
+        printer.emplace(*layout, note);
+        return static_cast<int>(layout->PageCount(slips.size()));
+      },
+      [&](cairo_t* cr, int page) {
+        printer->DrawPage(
+            cr, layout->SlipsOnPage(std::span<const SlipNames>(slips), page));
+      });
+  const Paper paper = SystemPaper();
+  print.SetPaper(paper.name, paper.width, paper.height);
+  // Printed to a file, the slips go beside the party's other files.
+  std::string file = "slips-" + BaseName(NamesPath());
+  file = host_.HostFolder() + file.substr(0, file.rfind('.')) + ".pdf";
+  // Tests print to a file through the dialog: the one they name, or the
+  // one proposed.
+  if (const char* chosen = g_getenv("FROSTLE_ORGANISER_PRINT_TO")) {
+    if (*chosen) file = chosen;
+    print.SetPrintToFile(file);
+  } else {
+    print.ProposeFile(file);
+  }
+  if (!print.Run(host_.HostWindow())) return;
+  const std::string printed = print.PrintedFile();
+  host_.Say("Printed " + std::to_string(slips.size()) + " slips" +
+            (printed.empty() ? "." : " to " + Quoted(printed) + "."));
+#endif
+}
+
+void DrawPanel::SavePairsClick(GtkWidget*) { SavePairs(); }
+
+bool DrawPanel::SavePairs() {
+  if (!drawn_) return false;
+  const std::string name = std::string(ResultsPrefix) + BaseName(NamesPath());
+  if (!pairs_dialog_.Execute(host_.HostWindow(), host_.HostFolder(), name)) {
+    return false;
+  }
+  const std::string path = pairs_dialog_.FileName();
+  const std::string error =
+      frostle::SavePairs(path, *drawn_, host_.HostKeptFiles());
+  if (!error.empty()) {
+    host_.Warn(error, "Cannot Save the Pairs");
+    return false;
+  }
+  pairs_saved_ = true;
+  pairs_path_ = path;
+  ShowDrawn();
+  host_.Say("Saved the pairs to " + Quoted(path) + ".");
+  return true;
+}
+
+void DrawPanel::SavePdfClick(GtkWidget*) {
+#if FROSTLE_HAVE_PRINT
+  if (!drawn_ || stale_ ||
+      !pdf_dialog_.Execute(host_.HostWindow(), host_.HostFolder(),
+                           "slips.pdf")) {
+    return;
+  }
+  const std::string path = pdf_dialog_.FileName();
+  const std::string error = SaveSlipsPdf(path, *drawn_, SystemPaper(),
+                                         note_.Text(), host_.HostKeptFiles());
+  if (!error.empty()) {
+    host_.Warn(error, "Cannot Save the Slips");
+    return;
+  }
+  host_.Say("Saved " + std::to_string(SlipCount(*drawn_)) +
+            " printed slips to " + Quoted(path) + ".");
+#endif
+}
+
+void DrawPanel::SaveSlipsClick(GtkWidget*) {
+  if (!drawn_ || stale_ ||
+      !slips_dialog_.Execute(host_.HostWindow(), host_.HostFolder(), "slips")) {
+    return;
+  }
+  const std::string path = slips_dialog_.FileName();
+  const std::string error = SaveSlips(path, *drawn_, note_.Text());
+  if (!error.empty()) {
+    host_.Warn(error, "Cannot Save the Slips");
+    return;
+  }
+  host_.Say("Saved " + std::to_string(SlipCount(*drawn_)) + " slips to " +
+            Quoted(path) + ".");
+}
+
+}  // namespace frostle

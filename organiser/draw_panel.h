@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#ifndef FROSTLE_ORGANISER_DRAW_PANEL_H_
+#define FROSTLE_ORGANISER_DRAW_PANEL_H_
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "organiser/party.h"
+#include "organiser/party_draw.h"
+#include "organiser/party_rules.h"
+#if FROSTLE_HAVE_PRINT
+#include "slips/slip_pages.h"
+#endif
+#include "ui/controls.h"
+#include "ui/open_dialog.h"
+#include "ui/save_dialog.h"
+
+namespace frostle {
+
+// What the draw panel asks of the window it sits in.
+class DrawHost {
+ public:
+  virtual ~DrawHost() = default;
+  // The window that the panel's dialogs belong to.
+  virtual GtkWindow* HostWindow() const = 0;
+  // The party as edited.
+  virtual const Party& HostParty() const = 0;
+  // The draw's options as the window shows them.
+  virtual DrawOptions HostOptions() const = 0;
+  // The names file, or "" for a party never saved.
+  virtual const std::string& HostPath() const = 0;
+  // The files that an output of the draw must never replace.
+  virtual std::vector<std::string> HostKeptFiles() const = 0;
+  // True when the party has changes that are not saved.
+  virtual bool HostChanged() const = 0;
+  // Shows text in the window's status bar.
+  virtual void Say(const std::string& text) = 0;
+  // Shows a warning box with text and caption.
+  virtual void Warn(const std::string& text, const char* caption) = 0;
+  // True when what is not saved may go to take an action: saved at the
+  // user's word, or let go. discard labels the button that lets it go,
+  // such as "_Draw Again without Saving".
+  virtual bool MayDiscard(const char* discard) = 0;
+  // The folder that the party's files are in, or that a new party's go to.
+  virtual std::string HostFolder() const = 0;
+};
+
+// The controls a draw panel works with, found in the window.
+struct DrawControls {
+  GtkLabel* drawn;
+  GtkLabel* same_draw;  // in the Details expander
+  GtkEntry* note;
+  std::vector<GtkWidget*> after_draw;  // usable once drawn
+  std::vector<GtkWidget*> printing;    // of printing
+  std::vector<GtkWidget*> pairs;       // that save the pairs
+};
+
+// The draw and what is made of it: drawing, updating an earlier draw,
+// printing slips and saving the pairs, the slips and the slip pages. The
+// pairs are never shown. A draw goes out of date when the party or the
+// options change: its slips can no longer be made, but its pairs can still
+// be saved, as an update needs them.
+class DrawPanel {
+ public:
+  DrawPanel(DrawHost& host, DrawControls controls);
+  DrawPanel(const DrawPanel&) = delete;
+  DrawPanel& operator=(const DrawPanel&) = delete;
+
+  // True when there is a draw whose pairs are not saved in a results file.
+  bool Unsaved() const { return drawn_ && !pairs_saved_; }
+
+  // Saves the draw's pairs where the user chooses: true when saved.
+  bool SavePairs();
+
+  // Tells the panel that the party or the options may have changed.
+  void PartyChanged();
+
+  // The note for the slips, and a new one.
+  std::string Note() const { return note_.Text(); }
+  void SetNote(std::string note) { note_.SetText(std::move(note)); }
+
+  void DrawClick(GtkWidget*);
+  void UpdateClick(GtkWidget*);
+  void PrintClick(GtkWidget*);
+  void SaveSlipsClick(GtkWidget*);
+  void SavePairsClick(GtkWidget*);
+  void SavePdfClick(GtkWidget*);
+
+ private:
+  void SetDrawn(std::unique_ptr<DrawnParty> drawn);
+  // Shows what the draw is and where its pairs are, and offers what can be
+  // made of it.
+  void ShowDrawn();
+  std::string NamesPath() const;
+#if FROSTLE_HAVE_PRINT
+  // The printed slips that the draw gives out: of an update, only the new
+  // ones.
+  std::vector<SlipNames> Slips() const;
+#endif
+
+  DrawHost& host_;
+  DrawControls controls_;
+  Edit note_;
+  std::unique_ptr<DrawnParty> drawn_;
+  bool pairs_saved_ = false;
+  std::string pairs_path_;  // where the pairs were saved
+  bool stale_ = false;      // the party or options changed since
+  Party drawn_party_;
+  DrawOptions drawn_options_;
+
+  OpenDialog earlier_dialog_;
+  SaveDialog pairs_dialog_;
+  SaveDialog slips_dialog_;
+  SaveDialog pdf_dialog_;
+};
+
+}  // namespace frostle
+
+#endif  // FROSTLE_ORGANISER_DRAW_PANEL_H_
