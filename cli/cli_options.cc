@@ -7,6 +7,9 @@
 
 #include "draw/version.h"
 #include "names/quote.h"
+#if FROSTLE_HAVE_PRINT
+#include "slips/paper.h"
+#endif
 
 namespace frostle {
 
@@ -36,7 +39,8 @@ const std::string_view kCliHelp =
     "output\n"
     "      --slips=DIR   also write slips, GIVER.txt, into DIR, new or empty\n"
     "      --print=FILE  also write FILE, a PDF of fold-over slips to print\n"
-    "      --paper=SIZE  print on a4 or letter; else on the system's paper\n"
+    "      --paper=SIZE  print on SIZE (a4, letter...); else on the system's "
+    "paper\n"
     "      --note=TEXT   add a line (budget, date, place) to every slip\n"
     "      --avoid=FILE  never pair givers and receivers as the lines of FILE\n"
     "                    do (such as last year's results); may be repeated\n"
@@ -191,10 +195,12 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         break;
       case kPaper:
         options.paper = optarg;
-        if (options.paper != "a4" && options.paper != "letter") {
+#if FROSTLE_HAVE_PRINT
+        if (!PaperNamed(optarg)) {
           return {std::nullopt, std::string("invalid paper '") + optarg +
-                                    "': give a4 or letter"};
+                                    "': give " + std::string(kPaperNames)};
         }
+#endif
         break;
       case kNote:
         options.note = optarg;

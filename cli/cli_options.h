@@ -29,7 +29,7 @@ struct CliOptions {
   bool no_clobber = false;
   std::optional<std::string> update_path;
   std::optional<std::string> print_path;
-  std::optional<std::string> paper;  // "a4" or "letter"
+  std::optional<std::string> paper;  // a name that PaperNamed knows
   std::string note;                  // one line, or empty for none
   // Only read and check; draw nothing and write nothing.
   bool check = false;

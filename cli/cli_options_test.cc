@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#if FROSTLE_HAVE_PRINT
+#include "slips/paper.h"
+#endif
+
 namespace frostle {
 namespace {
 
@@ -117,8 +121,6 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"-s", "", "a"}, "the value of '-s' is empty"},
       {{"--update=", "a"}, "the value of '--update' is empty"},
       {{"a", "--update"}, "option '--update' requires an argument"},
-      {{"--print=s.pdf", "--paper=a3", "a"},
-       "invalid paper 'a3': give a4 or letter"},
       {{"--paper=a4", "a"}, "option '--paper' needs '--print'"},
       {{"--note=20 EUR", "a"}, "option '--note' needs '--slips' or '--print'"},
       {{"--slips=s", "--note=20\nEUR", "a"},
@@ -176,6 +178,20 @@ TEST(ParseArgsTest, PartyNamesTheNamesFile) {
   }
   EXPECT_FALSE(ParseArgs({"n.txt"}).options->party);
 }
+
+#if FROSTLE_HAVE_PRINT
+// A paper in any case; not one that none is known by.
+TEST(ParseArgsTest, TakesThePapersThatPrintingKnows) {
+  for (const char* paper : {"a4", "Letter", "LETTER"}) {
+    const ParsedArgs parsed =
+        ParseArgs({"--print=s.pdf", "--paper", paper, "a"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->paper, paper);
+  }
+  EXPECT_EQ(ParseArgs({"--print=s.pdf", "--paper=a4x", "a"}).error,
+            "invalid paper 'a4x': give " + std::string(kPaperNames));
+}
+#endif
 
 TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
   EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 32);

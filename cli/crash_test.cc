@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,13 +51,15 @@ std::vector<std::string> Args(const TempDir& dir) {
   return {"-s1", "--slips", dir / "slips", dir / "party.txt"};
 }
 
-// A stop of a run: before the nth call of op.
+// A stop of a run: before the nth call of op, made after `renamed` of the
+// run's renames.
 struct Stop {
   Op op;
   int nth;
+  int renamed;
 };
 
-// Every write, sync, link and rename of a run in scene.
+// Every write, sync, link and rename of a run in scene, in the order made.
 std::vector<Stop> StopsOf(const Scene& scene) {
   TempDir dir;
   SetTheScene(dir, scene);
@@ -65,11 +68,16 @@ std::vector<Stop> StopsOf(const Scene& scene) {
     ScopedEnv scoped(env);
     EXPECT_EQ(RunCli(Args(dir)).status, 0);
   }
+  const std::set<Op> stopped = {Op::kWrite, Op::kFsync, Op::kLinkat,
+                                Op::kRenameat2};
+  std::map<Op, int> seen;
+  int renamed = 0;
   std::vector<Stop> stops;
-  for (Op op :
-       {Op::kWrite, Op::kFsync, Op::kSyncfs, Op::kLinkat, Op::kRenameat2}) {
-    const int calls = static_cast<int>(env.CallsOf(op).size());
-    for (int nth = 1; nth <= calls; ++nth) stops.push_back({op, nth});
+  for (const FaultEnv::Record& call : env.calls()) {
+    if (stopped.contains(call.op)) {
+      stops.push_back({call.op, ++seen[call.op], renamed});
+    }
+    renamed += call.op == Op::kRenameat2;
   }
   return stops;
 }
@@ -114,7 +122,8 @@ TEST_P(CrashTest, LeavesTheFilesAsTheyWereOrAsTheRunMadeThem) {
   ASSERT_EQ(RunCli(Args(clean)).status, 0);
   const Files after = Tree(clean.path());
   // Between the two renames that put the slips and then the results in
-  // place, a SIGKILL leaves the new slips beside last year's results.
+  // place (the results' folder synced, or their mode), a SIGKILL leaves
+  // the new slips beside last year's results.
   Files slips_only = after;
   slips_only["frostled-party.txt"] = before.at("frostled-party.txt");
   const std::vector<Stop> stops = StopsOf(scene);
@@ -126,7 +135,7 @@ TEST_P(CrashTest, LeavesTheFilesAsTheyWereOrAsTheRunMadeThem) {
     SetTheScene(dir, scene);
     const int status = RunStopped(dir, stop, scene.signal);
     const auto [files, temporaries] = Visible(dir.path());
-    const bool between_renames = stop.op == Op::kRenameat2 && stop.nth == 2;
+    const bool between_renames = stop.renamed == 1;
     if (scene.signal == SIGKILL) {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
       EXPECT_TRUE(files == before || files == after ||

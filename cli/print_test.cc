@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -210,6 +211,70 @@ TEST_F(PrintTest, DrawsCutLinesThatNothingComesNear) {
   }
 }
 
+// The pages that pdfinfo counts in pdf.
+int PageCount(const std::string& pdf) {
+  const std::string info = RunProgram({"pdfinfo", pdf}).out;
+  const size_t at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// After two leave and four join, the slips printed are those of the
+// givers with a new receiver only, the same as the text slips, in the
+// order of the names file, filling the pages.
+TEST(PrintUpdateTest, PrintsTheSlipsOfTheGiversWithANewReceiverOnly) {
+  TempDir dir;
+  std::string names;
+  for (int k = 1; k <= 12; ++k) names += "P" + std::to_string(k) + "\n";
+  WriteFileBytes(dir / "party.txt", names);
+  ASSERT_EQ(RunCli({"-s1", dir / "party.txt"}).status, 0);
+  std::map<std::string, std::string> had;
+  for (const auto& [giver, receiver] :
+       Pairs(ReadFileBytes(dir / "frostled-party.txt"))) {
+    had[giver] = receiver;
+  }
+  names.replace(names.find("P5\n"), 3, "Nan\nNed\n");
+  names.replace(names.find("P9\n"), 3, "Nia\nNoa\n");
+  WriteFileBytes(dir / "party.txt", names);
+  const CliRun run = RunCli(
+      {"-s2", "--update", dir / "frostled-party.txt", "--slips", dir / "slips",
+       "--print", dir / "slips.pdf", "--paper=a4", dir / "party.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::pair<std::string, std::string>> changed;
+  std::map<std::string, std::string> slips;
+  for (const auto& pair : Pairs(ReadFileBytes(dir / "frostled-party.txt"))) {
+    if (had[pair.first] == pair.second) continue;
+    changed.push_back(pair);
+    slips[pair.first + ".txt"] = "<file>";
+  }
+  const SlipLayout layout(PaperNamed("a4")->width, PaperNamed("a4")->height);
+  // More than a page, fewer than everyone.
+  ASSERT_GT(changed.size(), static_cast<size_t>(layout.SlipsPerPage()));
+  ASSERT_LT(changed.size(), 13u);
+  const std::map<std::string, std::string> folder = Tree(dir / "slips");
+  std::map<std::string, std::string> named;
+  for (const auto& [name, text] : folder) named[name] = "<file>";
+  EXPECT_EQ(named, slips);
+  const std::string count = std::to_string(changed.size());
+  EXPECT_NE(run.out.find("Wrote " + count + " slips to"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("Wrote " + count + " printed slips to"),
+            std::string::npos)
+      << run.out;
+  const std::string pdf = dir / "slips.pdf";
+  const int64_t pages = layout.PageCount(static_cast<int64_t>(changed.size()));
+  ASSERT_EQ(PageCount(pdf), pages);
+  for (int64_t k = 0; k < pages * layout.SlipsPerPage(); ++k) {
+    const Rect slip = layout.Slip(static_cast<int>(k % layout.SlipsPerPage()));
+    const int64_t page = k / layout.SlipsPerPage();
+    const bool used = k < static_cast<int64_t>(changed.size());
+    SCOPED_TRACE("slip " + std::to_string(k));
+    EXPECT_EQ(Squeezed(TextIn(pdf, page, SlipLayout::Front(slip))),
+              used ? changed[k].first + "Openinprivate" : "");
+    EXPECT_EQ(Squeezed(TextIn(pdf, page, SlipLayout::Message(slip))),
+              used ? "YouaretheSecretSantaof" + changed[k].second : "");
+  }
+}
+
 // The page size that pdfinfo tells of pdf.
 std::string PageSize(const std::string& pdf) {
   const std::string info = RunProgram({"pdfinfo", pdf}).out;
@@ -247,6 +312,14 @@ TEST(PrintPaperTest, TakesThePaperAskedForElseTheSystemsSetting) {
        "419.528 x 595.276 pts"},
       {"--paper over PAPERSIZE", {"--paper=a4"}, {"PAPERSIZE=letter"}, a4},
       {"--paper letter", {"--paper", "letter"}, {"PAPERSIZE=a4"}, letter},
+      // As PAPERSIZE and paperconf take them: any case, any paper known.
+      {"--paper in capitals", {"--paper=A4"}, {"PAPERSIZE=letter"}, a4},
+      {"--paper capitalised", {"--paper", "Letter"}, {"PAPERSIZE=a4"}, letter},
+      {"--paper of another paper",
+       {"--paper=A5"},
+       {"PAPERSIZE=letter"},
+       "419.528 x 595.276 pts"},
+      {"--paper legal", {"--paper=Legal"}, {"PAPERSIZE=a4"}, "612 x 1008 pts"},
       {"the setting file",
        {},
        {"PAPERSIZE", "PAPERCONF=" + (dir / "papersize")},

@@ -331,7 +331,7 @@ std::vector<std::string> Shown(const FaultEnv& env, const TempDir& dir,
   return calls;
 }
 
-TEST(PublishTest, NamesNothingUntilAllIsWrittenAndSyncsTheSlipsOnce) {
+TEST(PublishTest, NamesNothingUntilAllIsWrittenAndSynced) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
   WriteFileBytes(dir / "frostled-party.txt", "last year's");
@@ -341,8 +341,8 @@ TEST(PublishTest, NamesNothingUntilAllIsWrittenAndSyncsTheSlipsOnce) {
     ASSERT_EQ(RunCli({"--slips", dir / "slips", dir / "party.txt"}).status, 0);
   }
   EXPECT_EQ(Shown(env, dir,
-                  {Op::kWrite, Op::kFsync, Op::kSyncfs, Op::kRenameat2,
-                   Op::kLinkat, Op::kUnlinkat}),
+                  {Op::kWrite, Op::kFsync, Op::kRenameat2, Op::kLinkat,
+                   Op::kUnlinkat}),
             (std::vector<std::string>{
                 "write DIR/.",  // the unnamed results file
                 "fsync DIR/.",
@@ -351,8 +351,11 @@ TEST(PublishTest, NamesNothingUntilAllIsWrittenAndSyncsTheSlipsOnce) {
                 "linkat DIR/./ DIR/TEMP2",  // and so the writing is done
                 "linkat DIR/TEMP1/./ DIR/TEMP1/Anna.txt",
                 "linkat DIR/TEMP1/./ DIR/TEMP1/Bert.txt",
-                "syncfs DIR/TEMP1",
+                "fsync DIR/TEMP1/.",  // each slip
+                "fsync DIR/TEMP1/.",
+                "fsync DIR/TEMP1",  // their names
                 "renameat2 DIR/TEMP1 DIR/slips",
+                "fsync DIR/.",  // the results, with last year's mode
                 "renameat2 DIR/TEMP2 DIR/frostled-party.txt",  // swapped,
                 "unlinkat DIR/TEMP2",                          // and gone
                 "fsync DIR",

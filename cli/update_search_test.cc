@@ -194,7 +194,8 @@ TEST(UpdateSearchTest, ChangesAsFewAsTheBestOfEveryArrangement) {
     const int newcomers =
         static_cast<int>(std::count(had.begin(), had.end(), std::nullopt));
     EXPECT_EQ(updated.run.out,
-              Said(dir / "new.txt", Changes(c, now) + newcomers, newcomers));
+              Said(dir / "new.txt", Changes(c, now) + newcomers, newcomers,
+                   NewlyGiving(c, now)));
   }
   // Some parties cannot be paired at all.
   EXPECT_GT(refused, 10);

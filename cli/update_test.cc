@@ -57,7 +57,8 @@ TEST(UpdateTest, TheGiverOfSomeoneGoneTakesTheirReceiver) {
       if (changes == 1) ++changes;
     }
     EXPECT_EQ(Changes(c, Receivers(updated.pairs)), changes);
-    EXPECT_EQ(updated.run.out, Said(dir / "new.txt", changes, 0));
+    EXPECT_EQ(updated.run.out, Said(dir / "new.txt", changes, 0,
+                                    NewlyGiving(c, Receivers(updated.pairs))));
   }
 }
 
@@ -79,7 +80,8 @@ TEST(UpdateTest, ANewcomerGoesBetweenAGiverChosenBySeedAndTheirReceiver) {
     const Updated updated = RunUpdate(c, seed, dir);
     ASSERT_EQ(updated.run.status, 0) << updated.run.err;
     const int count = static_cast<int>(newcomers.size());
-    EXPECT_EQ(updated.run.out, Said(dir / "new.txt", 2 * count, count));
+    EXPECT_EQ(updated.run.out, Said(dir / "new.txt", 2 * count, count,
+                                    NewlyGiving(c, Receivers(updated.pairs))));
     std::map<std::string, std::string> now;
     for (const auto& [giver, receiver] : updated.pairs) now[giver] = receiver;
     std::set<std::string> given;
@@ -111,7 +113,8 @@ TEST(UpdateTest, ATenthOfALargePartyReplaced) {
   const Updated updated = RunUpdate(c, 1, dir);
   ASSERT_EQ(updated.run.status, 0) << updated.run.err;
   EXPECT_TRUE(Keeps(c, Receivers(updated.pairs)));
-  EXPECT_EQ(updated.run.out, Said(dir / "new.txt", 2000, 1000));
+  EXPECT_EQ(updated.run.out, Said(dir / "new.txt", 2000, 1000,
+                                  NewlyGiving(c, Receivers(updated.pairs))));
 }
 
 // A draw of 200 couples who gave to each other, updated with --no-mutual
@@ -166,7 +169,8 @@ TEST(UpdateTest, WritesSlipsOnlyForTheGiversWithANewReceiver) {
   EXPECT_EQ(updated.run.out,
             "Wrote the pairs to \"" + (dir / "new.txt") +
                 "\"\nWrote 2 slips to \"" + (dir / "slips") +
-                "\"\n2 givers have a new receiver, 1 of them a newcomer.\n");
+                "\"\n2 givers have a new receiver, 1 of them a newcomer: "
+                "\"Anna\", \"Finn\".\n");
 }
 
 // The usual update replaces the results it updates, all or nothing.
@@ -200,8 +204,11 @@ TEST(UpdateTest, UpdatesItsResultsInPlace) {
   EXPECT_EQ(ReadFileBytes(results), earlier);
   const CliRun run = RunCli(update);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, Said(results, 1, 0));
   const Case c{ResultPairs(earlier), today};
+  EXPECT_EQ(
+      run.out,
+      Said(results, 1, 0,
+           NewlyGiving(c, Receivers(ResultPairs(ReadFileBytes(results))))));
   EXPECT_EQ(Changes(c, Receivers(ResultPairs(ReadFileBytes(results)))), 1);
 }
 

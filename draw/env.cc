@@ -11,9 +11,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace frostle {
 namespace {
@@ -55,7 +60,25 @@ int Env::Fcntl(int fd, int command, int arg) {
 
 int Env::Fsync(int fd) { return ::fsync(fd); }
 
-int Env::Syncfs(int fd) { return ::syncfs(fd); }
+void Env::FsyncEach(std::span<const int> fds, std::span<int> errors) {
+  // A sync waits for the disk, not the processor: many may wait at once.
+  constexpr size_t kThreads = 16;
+  std::atomic<size_t> next{0};
+  const auto sync = [&] {
+    for (size_t k; (k = next++) < fds.size();) {
+      errors[k] = ::fsync(fds[k]) == 0 ? 0 : errno;
+    }
+  };
+  std::vector<std::jthread> threads;
+  while (threads.size() + 1 < std::min(kThreads, fds.size())) {
+    try {
+      threads.emplace_back(sync);
+    } catch (const std::system_error&) {
+      break;  // no more threads: the ones there are do the rest
+    }
+  }
+  sync();
+}
 
 int Env::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <span>
 
 namespace frostle {
 
@@ -55,8 +56,9 @@ class Env {
   // fsync(2).
   virtual int Fsync(int fd);
 
-  // syncfs(2): every file of the file system that fd is on.
-  virtual int Syncfs(int fd);
+  // fsync(2) of each of fds, several at once so that the disk's flushes
+  // serve several files: errors[k] becomes 0 or the errno of fds[k].
+  virtual void FsyncEach(std::span<const int> fds, std::span<int> errors);
 
   // fchmod(2).
   virtual int Fchmod(int fd, mode_t mode);

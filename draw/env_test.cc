@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "draw/env.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include "testing/test_util.h"
 
 namespace frostle {
 namespace {
@@ -47,6 +53,37 @@ INSTANTIATE_TEST_SUITE_P(Limits, MemoryLimitTest,
                                                      RLIMIT_AS},
                                            LimitCase{"data", RLIMIT_DATA}),
                          [](const auto& info) { return info.param.name; });
+
+// More files than are synced at once, some that cannot be synced: each
+// file's own result, whichever thread synced it.
+TEST(FsyncEachTest, TellsTheResultOfEachFile) {
+  TempDir dir;
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  std::vector<int> fds, expected;
+  for (int k = 0; k < 50; ++k) {
+    if (k % 10 == 3) {
+      fds.push_back(pipe_fds[0]);  // a pipe is not synced
+      expected.push_back(EINVAL);
+    } else if (k % 10 == 7) {
+      fds.push_back(-1);
+      expected.push_back(EBADF);
+    } else {
+      const std::string path = dir / std::to_string(k);
+      WriteFileBytes(path, "a slip");
+      fds.push_back(::open(path.c_str(), O_RDWR));
+      expected.push_back(0);
+    }
+  }
+  std::vector<int> errors(fds.size(), -1);
+  Env().FsyncEach(fds, errors);
+  EXPECT_EQ(errors, expected);
+  for (size_t k = 0; k < fds.size(); ++k) {
+    if (expected[k] == 0) ::close(fds[k]);
+  }
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+}
 
 }  // namespace
 }  // namespace frostle

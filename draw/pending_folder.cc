@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +13,9 @@
 
 namespace frostle {
 namespace {
+
+// How many files are synced at once, between two reports of progress.
+constexpr size_t kBatch = 256;
 
 constexpr char kHoldsFiles[] =
     "Holds files already; the slips need a new or empty folder";
@@ -38,7 +42,7 @@ std::string Refusal(int error) {
 PendingFolder::~PendingFolder() {
   if (committed_ || temporary_.empty()) return;
   if (!Unpublish()) return;
-  unnamed_.clear();
+  written_.clear();
   RemoveFolder(parent_->fd(), temporary_);
 }
 
@@ -89,20 +93,11 @@ std::string PendingFolder::Create() {
 
 void PendingFolder::Add(const std::string& name, std::string_view text) {
   const std::string path = path_ + "/" + name;
-  const int dir = folder_->fd();
-  std::optional<PosixFile> file;
-  if (!named_only_) {
-    file = PosixFile::Openat(dir, ".", O_WRONLY | O_TMPFILE, 0600);
-    if (!file && (errno == EMFILE || errno == ENFILE) && !unnamed_.empty()) {
-      // No more files may be open: those written go in the folder now.
-      NameAll({});
-      file = PosixFile::Openat(dir, ".", O_WRONLY | O_TMPFILE, 0600);
-    }
-    named_only_ = !file && (errno == EOPNOTSUPP || errno == EISDIR);
-  }
-  if (named_only_) {
-    file = PosixFile::Openat(dir, name,
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+  std::optional<PosixFile> file = NewFile(name);
+  if (!file && (errno == EMFILE || errno == ENFILE) && !written_.empty()) {
+    // No more files may be open: those written go to the disk now.
+    SyncAll({});
+    file = NewFile(name);
   }
   if (!file) throw IoError("create", path, errno);
   MakePrivate(*file, path);
@@ -111,11 +106,19 @@ void PendingFolder::Add(const std::string& name, std::string_view text) {
     if (put <= 0) throw IoError("write", path, put < 0 ? errno : ENOSPC);
     text.remove_prefix(static_cast<size_t>(put));
   }
+  written_.push_back({std::move(*file), name, named_only_});
+}
+
+std::optional<PosixFile> PendingFolder::NewFile(const std::string& name) {
+  const int dir = folder_->fd();
   if (!named_only_) {
-    unnamed_.push_back({std::move(*file), name});
-  } else if (const int error = file->Close()) {
-    throw IoError("close", path, error);
+    std::optional<PosixFile> file =
+        PosixFile::Openat(dir, ".", O_WRONLY | O_TMPFILE, 0600);
+    if (file || (errno != EOPNOTSUPP && errno != EISDIR)) return file;
+    named_only_ = true;
   }
+  return PosixFile::Openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                           0600);
 }
 
 void PendingFolder::MakePrivate(PosixFile& file, const std::string& path) {
@@ -130,30 +133,44 @@ void PendingFolder::MakePrivate(PosixFile& file, const std::string& path) {
   }
 }
 
-void PendingFolder::NameAll(const OnProgress& progress) {
-  const int dir = folder_->fd();
-  const int64_t total = static_cast<int64_t>(unnamed_.size());
-  int64_t done = 0;
-  for (Unnamed& unnamed : unnamed_) {
-    const std::string path = path_ + "/" + unnamed.name;
-    if (LinkUnnamed(unnamed.file.fd(), dir, unnamed.name) != 0) {
-      throw IoError("write", path, errno);
+void PendingFolder::SyncAll(const OnProgress& progress) {
+  const size_t total = written_.size();
+  for (size_t from = 0; from < total; from += kBatch) {
+    const size_t size = std::min(kBatch, total - from);
+    SyncBatch(std::span(written_).subspan(from, size));
+    if (progress) {
+      progress(static_cast<int64_t>(from + size), static_cast<int64_t>(total));
     }
-    if (const int error = unnamed.file.Close()) {
+  }
+  written_.clear();
+}
+
+void PendingFolder::SyncBatch(std::span<Written> batch) {
+  const int dir = folder_->fd();
+  std::vector<int> fds, errors(batch.size());
+  for (Written& written : batch) {
+    if (!written.named &&
+        LinkUnnamed(written.file.fd(), dir, written.name) != 0) {
+      throw IoError("write", path_ + "/" + written.name, errno);
+    }
+    fds.push_back(written.file.fd());
+  }
+  // Each file on its own, so that a failure names the file; a sync of the
+  // whole file system would wait for every other file on it too.
+  Env::Current().FsyncEach(fds, errors);
+  for (size_t k = 0; k < batch.size(); ++k) {
+    const std::string path = path_ + "/" + batch[k].name;
+    if (errors[k] != 0) throw IoError("write", path, errors[k]);
+    if (const int error = batch[k].file.Close()) {
       throw IoError("close", path, error);
     }
-    if (progress) progress(++done, total);
   }
-  unnamed_.clear();
 }
 
 void PendingFolder::Stage(const OnProgress& progress) {
-  NameAll(progress);
-  // One sync for every file, rather than one each: the disk then writes
-  // them all in one go.
-  if (Env::Current().Syncfs(folder_->fd()) != 0) {
-    throw IoError("write", path_, errno);
-  }
+  SyncAll(progress);
+  // The names of the synced files.
+  if (!folder_->Sync()) throw IoError("write", path_, errno);
 }
 
 std::string PendingFolder::Publish() {

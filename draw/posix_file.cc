@@ -104,6 +104,8 @@ bool PosixFile::Stat(struct stat* info) const {
   return env_->Fstat(fd_, info) == 0;
 }
 
+bool PosixFile::Sync() { return env_->Fsync(fd_) == 0; }
+
 bool PosixFile::Truncate() { return env_->Ftruncate(fd_, 0) == 0; }
 
 }  // namespace frostle

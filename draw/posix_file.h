@@ -59,6 +59,10 @@ class PosixFile {
   // fstat(2); false when the system refuses, with errno set.
   bool Stat(struct stat* info) const;
 
+  // fsync(2): the file's data and its mode, owner and size go to the disk;
+  // false when the system refuses, with errno set.
+  bool Sync();
+
   // Cuts the file to length zero; false when the system refuses, with
   // errno set.
   bool Truncate();

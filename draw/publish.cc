@@ -14,16 +14,45 @@
 
 namespace frostle {
 
+namespace {
+
+// Whether a and b go into the same folder.
+bool SameFolder(const PendingOutput& a, const PendingOutput& b) {
+  Env& env = Env::Current();
+  struct stat one, other;
+  return env.Fstat(a.folder_fd(), &one) == 0 &&
+         env.Fstat(b.folder_fd(), &other) == 0 && one.st_dev == other.st_dev &&
+         one.st_ino == other.st_ino;
+}
+
+// Once the first placed of outputs are in place: syncs the folder of the
+// last of them unless the next goes into the same one, so that no output
+// reaches the disk before the ones put in place earlier. "" or why not.
+std::string SyncBeforeTheNext(std::span<PendingOutput* const> outputs,
+                              size_t placed) {
+  PendingOutput& last = *outputs[placed - 1];
+  if (placed == outputs.size() || SameFolder(last, *outputs[placed])) {
+    return "";
+  }
+  const int error = last.SyncFolder();
+  return error == 0
+             ? ""
+             : std::string(kFolderNotSynced) + ": " + std::strerror(error);
+}
+
+}  // namespace
+
 Publishing PublishTogether(std::span<PendingOutput* const> outputs) {
   Publishing result;
   const SignalsHeld held;
   size_t placed = 0;
-  for (; placed < outputs.size(); ++placed) {
-    std::string reason = outputs[placed]->Publish();
+  while (placed < outputs.size() && !result.refused) {
+    PendingOutput* output = outputs[placed];
+    std::string reason = output->Publish();
+    if (reason.empty()) reason = SyncBeforeTheNext(outputs, ++placed);
     if (!reason.empty()) {
-      result.refused = outputs[placed];
+      result.refused = output;
       result.reason = std::move(reason);
-      break;
     }
   }
   if (result.refused) {
@@ -50,10 +79,15 @@ std::string FolderLocks::Lock(int dir_fd) {
   // A second lock, through another open of the same folder, would keep
   // out the first.
   if (std::find(held_.begin(), held_.end(), id) != held_.end()) return "";
-  if (env.Flock(dir_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    return std::string(kBusy);
+  if (env.Flock(dir_fd, LOCK_EX | LOCK_NB) != 0) {
+    // Not locked, as over NFS without locks: what others left there may
+    // be a live run's, on another machine or in another PID namespace, and
+    // stays.
+    return errno == EWOULDBLOCK ? std::string(kBusy) : "";
   }
   held_.push_back(id);
+  // Any run that made temporaries here held the lock, and holds it no
+  // more.
   RemoveLeftovers(dir_fd);
   return "";
 }
@@ -126,9 +160,7 @@ std::string PendingFile::Create() {
 }
 
 void PendingFile::Keep(PosixFile& file) {
-  if (Env::Current().Fsync(file.fd()) != 0) {
-    throw IoError("write", path_, errno);
-  }
+  if (!file.Sync()) throw IoError("write", path_, errno);
   written_ = std::move(file);
 }
 
@@ -143,20 +175,27 @@ void PendingFile::Stage(const OnProgress&) {
 }
 
 std::string PendingFile::Publish() {
-  Env& env = Env::Current();
-  const int fd = written_->fd();
   if (earlier_) {
-    // Only root may give a file away; anyone else keeps their own.
-    if (env.Fchown(fd, earlier_->st_uid, earlier_->st_gid) != 0 &&
-        errno != EPERM) {
-      return std::strerror(errno);
-    }
-    // After the owner: a change of owner clears the set-user-ID bit.
-    if (env.Fchmod(fd, earlier_->st_mode & 07777) != 0) {
-      return std::strerror(errno);
-    }
+    const std::string reason = TakeOnTheEarlier();
+    if (!reason.empty()) return reason;
   }
   return no_clobber_ ? PlaceFree() : Swap();
+}
+
+std::string PendingFile::TakeOnTheEarlier() {
+  Env& env = Env::Current();
+  const int fd = written_->fd();
+  // Only root may give a file away; anyone else keeps their own.
+  if (env.Fchown(fd, earlier_->st_uid, earlier_->st_gid) != 0 &&
+      errno != EPERM) {
+    return std::strerror(errno);
+  }
+  // After the owner: a change of owner clears the set-user-ID bit.
+  if (env.Fchmod(fd, earlier_->st_mode & 07777) != 0) {
+    return std::strerror(errno);
+  }
+  // Before the rename: what a crash leaves at the path has them too.
+  return written_->Sync() ? "" : std::strerror(errno);
 }
 
 std::string PendingFile::PlaceFree() {

@@ -79,8 +79,16 @@ struct Publishing {
   std::vector<std::pair<const PendingOutput*, int>> unsynced;
 };
 
+// Why an output is taken back: its folder could not be synced before the
+// next output went into another folder.
+inline constexpr std::string_view kFolderNotSynced =
+    "Its folder could not be synced to the disk";
+
 // Puts staged outputs in place, in order, with SIGINT, SIGTERM and SIGHUP
-// held meanwhile. When one cannot be, takes back those before it: then
+// held meanwhile; before an output goes into another folder than the one
+// before it, syncs that one's folder, so that a crash never leaves a later
+// output on the disk and an earlier one not. When one cannot be put in
+// place or its folder synced, takes back those before it and itself: then
 // none is in place. Once all are, makes them final and syncs their folders.
 Publishing PublishTogether(std::span<PendingOutput* const> outputs);
 
@@ -96,7 +104,8 @@ class FolderLocks {
   // Locks the folder open as dir_fd for as long as that descriptor is
   // open, unless it is locked already, and then removes what killed runs
   // left there. "" or kBusy. A folder that cannot be read or locked (one
-  // open only to work in, one over NFS) is used unlocked.
+  // open only to work in, one over NFS without locks) is used unlocked,
+  // and what other runs left there stays.
   std::string Lock(int dir_fd);
 
  private:
@@ -136,8 +145,9 @@ class PendingFile : public PendingOutput {
   int folder_fd() const override { return folder_->fd(); }
   void Stage(const OnProgress& progress) override;
   // Gives the file the earlier file's permission bits and, where the
-  // process may, owner; then renames it to the path, swapping it with the
-  // earlier file (never over a file under no_clobber).
+  // process may, owner, and syncs them to the disk; then renames it to the
+  // path, swapping it with the earlier file (never over a file under
+  // no_clobber).
   std::string Publish() override;
   bool Unpublish() override;
   void Commit() override;
@@ -156,6 +166,10 @@ class PendingFile : public PendingOutput {
   // After the close: keeps the synced file open to name it later. Throws
   // IoError.
   void Keep(PosixFile& file);
+
+  // Gives the file the earlier file's owner, where the process may, and
+  // permission bits, then syncs it. "" or why not.
+  std::string TakeOnTheEarlier();
 
   // Renames the temporary name to the path, swapping it with what is
   // there; then, if that is not a regular file, back. "" or why not.
@@ -199,14 +213,17 @@ class PendingFolder : public PendingOutput {
   std::string Create();
 
   // Writes a new file to be called name, rw-------, holding text. It stays
-  // unnamed until staged, unless more files are open than the system
-  // allows: then those written so far are named in the temporary folder.
-  // Throws IoError naming the file's path under the path.
+  // open, and unnamed where the file system allows, until staged, unless
+  // more files are open than the system allows: then those written so far
+  // are named in the temporary folder and synced. Throws IoError naming the
+  // file's path under the path.
   void Add(const std::string& name, std::string_view text);
 
   const std::string& path() const override { return path_; }
   int folder_fd() const override { return parent_->fd(); }
-  // Names every file in the temporary folder, then syncs its file system.
+  // Names every file in the temporary folder and syncs it to the disk,
+  // then syncs that folder. Throws IoError naming the file or folder that
+  // could not be synced.
   void Stage(const OnProgress& progress) override;
   // Renames the temporary folder to the path, swapping it with an earlier
   // empty folder, which is then removed; refuses a folder that holds files
@@ -217,17 +234,27 @@ class PendingFolder : public PendingOutput {
   int SyncFolder() override;
 
  private:
-  // A file written and not named yet.
-  struct Unnamed {
+  // A file written and not synced yet.
+  struct Written {
     PosixFile file;
     std::string name;
+    bool named;  // else unnamed
   };
+
+  // Makes the new file to be called name, unnamed where the file system
+  // allows; nullopt with errno set when the system refuses.
+  std::optional<PosixFile> NewFile(const std::string& name);
 
   // Makes the new file at path, open as file, rw-------. Throws IoError.
   void MakePrivate(PosixFile& file, const std::string& path);
 
-  // Names each unnamed file in the temporary folder and closes it.
-  void NameAll(const OnProgress& progress);
+  // Names each unnamed file written in the temporary folder, syncs each to
+  // the disk and closes it, a batch at a time. Throws IoError.
+  void SyncAll(const OnProgress& progress);
+
+  // SyncAll() for batch. Throws IoError naming the file's path under the
+  // path.
+  void SyncBatch(std::span<Written> batch);
 
   // Renames the temporary folder to the path, swapping it with an earlier
   // folder and removing that. "" or why not.
@@ -245,7 +272,7 @@ class PendingFolder : public PendingOutput {
   std::string temporary_;
   TemporaryName registered_;
   std::optional<PosixFile> folder_;
-  std::vector<Unnamed> unnamed_;
+  std::vector<Written> written_;
   bool named_only_ = false;  // the file system makes no unnamed files
   bool umask_kept_ = false;  // new files come out rw------- as they are
   bool published_ = false;

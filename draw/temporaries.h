@@ -63,7 +63,10 @@ class SignalsHeld {
 
 // Removes from the folder open for reading as dir_fd, which it reads to
 // the end, whatever runs of this program that are no longer alive left
-// there under temporary names. What cannot be removed stays.
+// there under temporary names. Only for a folder that this process has
+// locked (FolderLocks), as every run that writes there does: a process id
+// alone may name another process, in another PID namespace or on another
+// machine. What cannot be removed stays.
 void RemoveLeftovers(int dir_fd);
 
 // Calls visit with the name of each entry of the folder open as fd but "."

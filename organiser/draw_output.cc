@@ -98,8 +98,14 @@ std::string SaveSlipsPdf(const std::string& path, const DrawnParty& drawn,
     if (reason.empty()) reason = NotOneOf(pdf, kept);
     if (reason.empty()) reason = pdf.Create();
     if (!reason.empty()) return Cannot(path, reason);
-    WriteSlipsPdf(pdf.file(), path, paper, drawn.senders, drawn.receivers, note,
-                  [](int64_t, int64_t) {});
+    const auto progress = [](int64_t, int64_t) {};
+    if (drawn.updated_from.empty()) {
+      WriteSlipsPdf(pdf.file(), path, paper, drawn.senders, drawn.receivers,
+                    note, progress);
+    } else {
+      WriteSlipsPdf(pdf.file(), path, paper, drawn.senders, drawn.receivers,
+                    drawn.changed, note, progress);
+    }
     PendingOutput* const outputs[] = {&pdf};
     return PublishAll(outputs);
   } catch (const IoError& error) {

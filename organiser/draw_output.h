@@ -30,7 +30,8 @@ std::string SavePairs(const std::string& path, const DrawnParty& drawn,
 std::string SaveSlips(const std::string& path, const DrawnParty& drawn,
                       std::string_view note);
 
-// Writes the printed slips of every giver of drawn, with note, as a PDF
+// Writes the printed slips of every giver of drawn (of an update, of each
+// giver whose receiver changed), with note, as a PDF
 // of pages of paper, the pages that Print Slips... prints, to the file at
 // path: all or nothing, private when new; never over one of kept. "" or why
 // not, naming the file. Built with printing only (FROSTLE_HAVE_PRINT).

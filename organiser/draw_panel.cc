@@ -24,41 +24,6 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The givers at positions (in order) of drawn's senders.
-std::vector<std::string> GiversAt(const DrawnParty& drawn,
-                                  const std::vector<int32_t>& positions) {
-  std::vector<std::string> givers;
-  givers.reserve(positions.size());
-  int32_t position = 0;
-  auto wanted = positions.begin();
-  for (NameRef sender : drawn.senders) {
-    if (wanted == positions.end()) break;
-    if (position++ == *wanted) {
-      givers.emplace_back(drawn.senders.Name(sender));
-      ++wanted;
-    }
-  }
-  return givers;
-}
-
-// The givers who need a new slip, quoted: the first few of many.
-std::string NewGivers(const DrawnParty& drawn) {
-  constexpr size_t kMostNamed = 8;
-  const size_t count = drawn.changed.size();
-  const size_t named = std::min(count, kMostNamed);
-  const std::vector<std::string> givers =
-      GiversAt(drawn, {drawn.changed.begin(), drawn.changed.begin() + named});
-  std::string text;
-  for (size_t i = 0; i < named; ++i) {
-    if (i > 0) text += i + 1 == count ? " and " : ", ";
-    text += Quoted(givers[i]);
-  }
-  if (named < count) {
-    text += " and " + std::to_string(count - named) + " more";
-  }
-  return text;
-}
-
 }  // namespace
 
 DrawPanel::DrawPanel(DrawHost& host, DrawControls controls)
@@ -90,9 +55,6 @@ void DrawPanel::ShowDrawn() {
   std::string text = "Drawn for " + people + " people.";
   if (!drawn_->updated_from.empty()) {
     text = "Updated for " + people + " people: " + NewSlips(*drawn_);
-    if (!drawn_->changed.empty()) {
-      text += " New slips for " + NewGivers(*drawn_) + ".";
-    }
   }
   if (stale_) {
     text +=

@@ -29,6 +29,7 @@ int RunOrganiser(int argc, char** argv) {
   application.SetErrorHandler(ReportOrganiserError);
   application.SetTitle("Secret Santa Organiser");
   application.SetVersionText(std::string(kOrganiserVersionText));
+  application.SetArguments("[NAMES_FILE]");
   RegisterResource("MAINICON", "ICO", "/org/frostle/Organiser/frostle-it.ico");
   RegisterOrganiserWindow();
   application.Initialize(&argc, &argv);

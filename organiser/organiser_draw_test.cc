@@ -256,10 +256,9 @@ TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
   std::string said = changed.size() == 1
                          ? "1 giver has"
                          : std::to_string(changed.size()) + " givers have";
-  said += " a new receiver. New slips for ";
+  said += " a new receiver";
   for (size_t i = 0; i < changed.size(); ++i) {
-    if (i > 0) said += i + 1 == changed.size() ? " and " : ", ";
-    said += "\"" + changed[i] + "\"";
+    said += (i == 0 ? ": \"" : ", \"") + changed[i] + "\"";
   }
   EXPECT_EQ(DrawnText("Updated for"), "Updated for 5 people: " + said +
                                           ". The pairs are saved in \"" +
@@ -284,6 +283,16 @@ TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
           dir_ / "slips.pdf", 0,
           SlipLayout::Front(layout.Slip(static_cast<int>(changed.size()))))),
       "");
+  // The same slips saved as a PDF of their own.
+  Press("Save Slip Pages as a PDF...");
+  ChooseInDialog("Save Slip Pages as a PDF", dir_ / "new.pdf", "Save");
+  const std::string saved = "Saved " + std::to_string(changed.size()) +
+                            " printed slips to \"" + dir_ / "new.pdf" + "\".";
+  EXPECT_EQ(StatusBecomes(saved), saved);
+  EXPECT_EQ(TextIn(dir_ / "new.pdf", 0,
+                   {0, 0, layout.page_width(), layout.page_height()}),
+            TextIn(dir_ / "slips.pdf", 0,
+                   {0, 0, layout.page_width(), layout.page_height()}));
 }
 
 // An output of the draw that is not its pairs: the button that makes it,

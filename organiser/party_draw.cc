@@ -205,7 +205,8 @@ std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
 }
 
 std::string NewSlips(const DrawnParty& drawn) {
-  std::string text = NewReceivers(drawn.changed.size(), drawn.newcomers);
+  std::string text =
+      NewReceivers(drawn.senders, drawn.changed, drawn.newcomers);
   if (!drawn.warning.empty()) text += " Warning: " + drawn.warning + '.';
   return text;
 }

@@ -70,9 +70,10 @@ std::unique_ptr<DrawnParty> UpdateParty(const Party& party,
                                         const std::string& earlier,
                                         const Seed& seed, std::string* error);
 
-// How many givers of an update need a new slip, in frostle-draw's words:
-// "3 givers have a new receiver, 1 of them a newcomer.", then its warning
-// if any: " Warning: the rules leave ...".
+// How many givers of an update need a new slip, and who, in
+// frostle-draw's words: "2 givers have a new receiver, 1 of them a
+// newcomer: \"Bert\", \"Lea\".", then its warning if any: " Warning: the
+// rules leave ...".
 std::string NewSlips(const DrawnParty& drawn);
 
 }  // namespace frostle

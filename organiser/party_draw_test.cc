@@ -390,7 +390,8 @@ TEST_F(SameDrawTest, AnUpdateWhoseNewcomerGetsFromANewcomerSaysSo) {
                   dir_ / "earlier.txt", Seed::Number(1), &error);
   ASSERT_NE(updated, nullptr) << error;
   EXPECT_EQ(NewSlips(*updated),
-            "2 givers have a new receiver, 2 of them newcomers. Warning: the "
+            "2 givers have a new receiver, 2 of them newcomers: \"Finn\", "
+            "\"Gus\". Warning: the "
             "rules leave no update in which someone from before gives to "
             "every newcomer: \"Finn\" and \"Gus\" get from newcomers.");
 }

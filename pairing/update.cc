@@ -320,4 +320,22 @@ std::string NewReceivers(size_t changed, int32_t newcomers) {
   return text + '.';
 }
 
+std::string NewReceivers(const SenderList& senders,
+                         std::span<const int32_t> changed, int32_t newcomers) {
+  std::string text = NewReceivers(changed.size(), newcomers);
+  if (changed.empty()) return text;
+  text.back() = ':';
+  size_t named = 0;
+  int32_t at = 0;
+  for (NameRef sender : senders) {
+    if (named == changed.size() || named == kGiversNamed) break;
+    if (changed[named] != at++) continue;
+    text += (named++ == 0 ? " " : ", ") + Quoted(senders.Name(sender));
+  }
+  if (changed.size() > named) {
+    text += " and " + std::to_string(changed.size() - named) + " more";
+  }
+  return text + '.';
+}
+
 }  // namespace frostle

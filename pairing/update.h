@@ -3,6 +3,7 @@
 #define FROSTLE_PAIRING_UPDATE_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,15 @@ void PutReceivers(const std::vector<int32_t>& receiver_of,
 // How many givers an update gave a new receiver, changed of them, such as
 // "3 givers have a new receiver, 1 of them a newcomer."
 std::string NewReceivers(size_t changed, int32_t newcomers);
+
+// How many givers with a new receiver NewReceivers names at most.
+inline constexpr size_t kGiversNamed = 10;
+
+// As NewReceivers above, for the givers at changed (sender positions of
+// senders, in order), naming each of the first kGiversNamed of them and
+// then how many more: "2 givers have a new receiver: \"Anna\", \"Bert\"."
+std::string NewReceivers(const SenderList& senders,
+                         std::span<const int32_t> changed, int32_t newcomers);
 
 }  // namespace frostle
 

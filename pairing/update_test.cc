@@ -90,5 +90,41 @@ TEST(UpdateDrawTest, SaysWhyNoPairingKeepsTheRules) {
             "(--no-mutual)");
 }
 
+// Who needs a new slip: the givers at the positions changed, each line
+// its own giver, quoted as every name is, the first ten of them.
+TEST(NewReceiversTest, NamesTheGiversWithANewReceiver) {
+  Names party = {"Anna", "Bert", "Cora", "Anna", "Tab\there", "Say \"hi\""};
+  for (int k = 1; k <= 12; ++k) party.push_back("P" + std::to_string(k));
+  SenderList senders;
+  for (const std::string& name : party) senders.Append(name);
+  const struct {
+    std::vector<int32_t> changed;
+    int32_t newcomers;
+    std::string said;
+  } cases[] = {
+      {{}, 0, "0 givers have a new receiver."},
+      {{1}, 0, "1 giver has a new receiver: \"Bert\"."},
+      {{0, 3},
+       1,
+       "2 givers have a new receiver, 1 of them a newcomer: \"Anna\", "
+       "\"Anna\"."},
+      {{2, 4, 5},
+       2,
+       "3 givers have a new receiver, 2 of them newcomers: \"Cora\", "
+       "\"Tab\\there\", \"Say \\\"hi\\\"\"."},
+      {{6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       0,
+       "10 givers have a new receiver: \"P1\", \"P2\", \"P3\", \"P4\", "
+       "\"P5\", \"P6\", \"P7\", \"P8\", \"P9\", \"P10\"."},
+      {{0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17},
+       0,
+       "12 givers have a new receiver: \"Anna\", \"P1\", \"P2\", \"P3\", "
+       "\"P4\", \"P5\", \"P6\", \"P7\", \"P8\", \"P9\" and 2 more."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NewReceivers(senders, c.changed, c.newcomers), c.said);
+  }
+}
+
 }  // namespace
 }  // namespace frostle

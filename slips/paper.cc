@@ -21,20 +21,36 @@ constexpr double kPointsPerMm = 72 / 25.4;
 const Paper kA4{"a4", 210 * kPointsPerMm, 297 * kPointsPerMm};
 const Paper kLetter{"letter", 612, 792};
 
+#if FROSTLE_HAVE_LIBPAPER
+// True once libpaper is ready to answer.
+bool LibpaperReady() {
+  static const bool ready = paperinit() == 0;
+  return ready;
+}
+#endif
+
+// The paper that libpaper knows by name, in any case.
+std::optional<Paper> LibpaperNamed([[maybe_unused]] const std::string& name) {
+#if FROSTLE_HAVE_LIBPAPER
+  if (!LibpaperReady()) return std::nullopt;
+  const struct paper* known = paperinfo(name.c_str());
+  if (known == nullptr) return std::nullopt;
+  return Paper{papername(known), paperpswidth(known), paperpsheight(known)};
+#else
+  return std::nullopt;
+#endif
+}
+
 // The paper that libpaper's setting names, if it names one that libpaper
 // knows.
 std::optional<Paper> LibpaperPaper() {
 #if FROSTLE_HAVE_LIBPAPER
-  static const bool ready = paperinit() == 0;
-  if (!ready) return std::nullopt;
+  if (!LibpaperReady()) return std::nullopt;
   // Null when neither PAPERSIZE nor a setting file is there.
   const std::unique_ptr<char, decltype(&std::free)> name(systempapername(),
                                                          &std::free);
   if (!name || *name == '\0') return std::nullopt;
-  if (std::optional<Paper> paper = PaperNamed(name.get())) return paper;
-  const struct paper* known = paperinfo(name.get());
-  if (known == nullptr) return std::nullopt;
-  return Paper{papername(known), paperpswidth(known), paperpsheight(known)};
+  return PaperNamed(name.get());
 #else
   return std::nullopt;
 #endif
@@ -67,13 +83,22 @@ Paper LocalePaper() {
 
 }  // namespace
 
+const std::string_view kPaperNames =
+#if FROSTLE_HAVE_LIBPAPER
+    "a4, letter or another paper that paperconf -a lists";
+#else
+    "a4 or letter";
+#endif
+
 std::optional<Paper> PaperNamed(std::string_view name) {
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return std::tolower(c); });
   if (lower == kA4.name) return kA4;
   if (lower == kLetter.name) return kLetter;
-  return std::nullopt;
+  // A name with a NUL in it would be cut short.
+  if (lower.find('\0') != std::string::npos) return std::nullopt;
+  return LibpaperNamed(lower);
 }
 
 Paper SystemPaper() {

@@ -15,9 +15,14 @@ struct Paper {
   double height;
 };
 
-// A4 (210 x 297 mm) or US letter (8.5 x 11 inches) by its name, "a4" or
-// "letter" in any case; nullopt for any other name.
+// The paper of a name in any case, as PAPERSIZE and paperconf take it:
+// A4 (210 x 297 mm) as "a4", US letter (8.5 x 11 inches) as "letter", and
+// every other paper that libpaper knows ("a5", "legal"...), under
+// libpaper's name for it; nullopt for a name that none is known by.
 std::optional<Paper> PaperNamed(std::string_view name);
+
+// Which names PaperNamed takes, for a message: "a4, letter or ...".
+extern const std::string_view kPaperNames;
 
 // The paper that this system's setting names: libpaper's (the environment's
 // PAPERSIZE, else the file that PAPERCONF or /etc/papersize names) when it

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,21 +88,11 @@ std::string CreationDate() {
   return date;
 }
 
-}  // namespace
-
-void WriteSlipsPdf(ResultsFile& file, const std::string& path,
-                   const Paper& paper, const SenderList& senders,
-                   const ReceiverList& receivers, std::string_view note,
-                   const std::function<void(int64_t, int64_t)>& progress) {
-  // Cairo compresses each page with a zlib stream of its own, whose
-  // quarter megabyte freed at the top of the heap would be handed back to
-  // the system and asked for again page after page.
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  const SlipLayout layout(paper.width, paper.height);
-  SlipPrinter printer(layout, note);
-  // Outlives the surface, which writes what is left when destroyed.
-  Stream stream{file, nullptr};
-  const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
+// A PDF surface of pages of paper writing to stream, with the metadata of
+// the slips.
+std::unique_ptr<cairo_surface_t, SurfaceDestroy> SlipsSurface(
+    Stream& stream, const Paper& paper) {
+  std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
       cairo_pdf_surface_create_for_stream(&Put, &stream, paper.width,
                                           paper.height));
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
@@ -111,26 +103,69 @@ void WriteSlipsPdf(ResultsFile& file, const std::string& path,
   // one leaves the date out.
   cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE,
                                  CreationDate().c_str());
+  return surface;
+}
+
+// Writes the slips of every position, or of positions only, as
+// WriteSlipsPdf says.
+void WriteSome(ResultsFile& file, const std::string& path, const Paper& paper,
+               const SenderList& senders, const ReceiverList& receivers,
+               std::optional<std::span<const int32_t>> positions,
+               std::string_view note,
+               const std::function<void(int64_t, int64_t)>& progress) {
+  // Cairo compresses each page with a zlib stream of its own, whose
+  // quarter megabyte freed at the top of the heap would be handed back to
+  // the system and asked for again page after page.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  const SlipLayout layout(paper.width, paper.height);
+  SlipPrinter printer(layout, note);
+  // Outlives the surface, which writes what is left when destroyed.
+  Stream stream{file, nullptr};
+  const auto surface = SlipsSurface(stream, paper);
   std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
-  const int64_t pages = layout.PageCount(senders.size());
+  const int64_t total = positions ? static_cast<int64_t>(positions->size())
+                                  : static_cast<int64_t>(senders.size());
+  const int64_t pages = layout.PageCount(total);
   std::vector<SlipNames> page;
+  int64_t done = 0;
   int32_t i = 0;
   for (NameRef sender : senders) {
-    page.push_back({senders.Name(sender), senders.Name(receivers[i++])});
-    if (static_cast<int>(page.size()) < layout.SlipsPerPage() &&
-        i < senders.size()) {
+    if (done == total) break;
+    const int32_t at = i++;
+    if (positions && (*positions)[done] != at) continue;
+    page.push_back({senders.Name(sender), senders.Name(receivers[at])});
+    ++done;
+    if (static_cast<int>(page.size()) < layout.SlipsPerPage() && done < total) {
       continue;
     }
     printer.DrawPage(cr.get(), page);
     cairo_show_page(cr.get());
     Check(stream, surface.get(), path);
-    progress(layout.PageCount(i), pages);
+    progress(layout.PageCount(done), pages);
     page.clear();
   }
   cr.reset();
   cairo_surface_finish(surface.get());
   Check(stream, surface.get(), path);
   file.Close();
+}
+
+}  // namespace
+
+void WriteSlipsPdf(ResultsFile& file, const std::string& path,
+                   const Paper& paper, const SenderList& senders,
+                   const ReceiverList& receivers, std::string_view note,
+                   const std::function<void(int64_t, int64_t)>& progress) {
+  WriteSome(file, path, paper, senders, receivers, std::nullopt, note,
+            progress);
+}
+
+void WriteSlipsPdf(ResultsFile& file, const std::string& path,
+                   const Paper& paper, const SenderList& senders,
+                   const ReceiverList& receivers,
+                   std::span<const int32_t> positions, std::string_view note,
+                   const std::function<void(int64_t, int64_t)>& progress) {
+  WriteSome(file, path, paper, senders, receivers, positions, note, progress);
 }
 
 }  // namespace frostle

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,15 @@ inline constexpr char kSlipsPdfCreator[] = "frostle-draw";
 void WriteSlipsPdf(ResultsFile& file, const std::string& path,
                    const Paper& paper, const SenderList& senders,
                    const ReceiverList& receivers, std::string_view note,
+                   const std::function<void(int64_t, int64_t)>& progress);
+
+// As WriteSlipsPdf above, for the givers at positions only, which ascend:
+// their slips fill the pages in order; with no position, the PDF has one
+// blank page.
+void WriteSlipsPdf(ResultsFile& file, const std::string& path,
+                   const Paper& paper, const SenderList& senders,
+                   const ReceiverList& receivers,
+                   std::span<const int32_t> positions, std::string_view note,
                    const std::function<void(int64_t, int64_t)>& progress);
 
 }  // namespace frostle

@@ -177,6 +177,12 @@ int FaultEnv::Fsync(int fd) {
   return Call(Op::kFsync, fd, [&] { return Env::Fsync(fd); });
 }
 
+void FaultEnv::FsyncEach(std::span<const int> fds, std::span<int> errors) {
+  for (size_t k = 0; k < fds.size(); ++k) {
+    errors[k] = Fsync(fds[k]) == 0 ? 0 : errno;
+  }
+}
+
 int FaultEnv::Fchmod(int fd, mode_t mode) {
   return Call(Op::kFchmod, fd, [&] { return Env::Fchmod(fd, mode); });
 }
@@ -236,10 +242,6 @@ ssize_t FaultEnv::GetRandom(void* buffer, size_t size, unsigned flags) {
   });
 }
 
-int FaultEnv::Syncfs(int fd) {
-  return Call(Op::kSyncfs, fd, [&] { return Env::Syncfs(fd); });
-}
-
 int FaultEnv::Flock(int fd, int operation) {
   return Call(Op::kFlock, fd, [&] { return Env::Flock(fd, operation); });
 }
@@ -279,12 +281,11 @@ int FaultEnv::ClockGettime(clockid_t clock, struct timespec* time) {
 
 std::ostream& operator<<(std::ostream& out, FaultEnv::Op op) {
   static const char* const kNames[] = {
-      "open",         "openat",     "read",      "write",     "close",
-      "fstat",        "ftruncate",  "fcntl",     "fsync",     "fchmod",
-      "fchown",       "fstatat",    "mkdirat",   "unlinkat",  "renameat2",
-      "linkat",       "getdents64", "poll",      "getrandom", "syncfs",
-      "flock",        "kill",       "getrlimit", "setrlimit", "sigprocmask",
-      "clock_gettime"};
+      "open",   "openat",     "read",      "write",       "close",
+      "fstat",  "ftruncate",  "fcntl",     "fsync",       "fchmod",
+      "fchown", "fstatat",    "mkdirat",   "unlinkat",    "renameat2",
+      "linkat", "getdents64", "poll",      "getrandom",   "flock",
+      "kill",   "getrlimit",  "setrlimit", "sigprocmask", "clock_gettime"};
   return out << kNames[static_cast<int>(op)];
 }
 

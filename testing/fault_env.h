@@ -43,7 +43,6 @@ class FaultEnv : public Env {
     kReadDirectory,
     kPoll,
     kGetRandom,
-    kSyncfs,
     kFlock,
     kKill,
     kGetrlimit,
@@ -143,6 +142,9 @@ class FaultEnv : public Env {
   int Ftruncate(int fd, off_t length) override;
   int Fcntl(int fd, int command, int arg) override;
   int Fsync(int fd) override;
+  // One Fsync() after another, in order: each recorded, and answered by
+  // the faults, as a call of its own.
+  void FsyncEach(std::span<const int> fds, std::span<int> errors) override;
   int Fchmod(int fd, mode_t mode) override;
   int Fchown(int fd, uid_t owner, gid_t group) override;
   int Fstatat(int dir_fd, const char* path, struct stat* info,
@@ -156,7 +158,6 @@ class FaultEnv : public Env {
   ssize_t ReadDirectory(int fd, void* buffer, size_t size) override;
   int Poll(struct pollfd* fds, nfds_t count, int timeout) override;
   ssize_t GetRandom(void* buffer, size_t size, unsigned flags) override;
-  int Syncfs(int fd) override;
   int Flock(int fd, int operation) override;
   int Kill(pid_t pid, int signal) override;
   int Getrlimit(int resource, struct rlimit* limit) override;

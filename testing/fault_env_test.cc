@@ -110,7 +110,6 @@ const OpCase kOpCases[] = {
        return s.env.Poll(&ready, 1, 0);
      }},
     {Op::kGetRandom, [](Scene& s) { return s.env.GetRandom(buffer, 4, 0); }},
-    {Op::kSyncfs, [](Scene& s) { return s.env.Syncfs(s.OpenA()); }},
     {Op::kFlock, [](Scene& s) { return s.env.Flock(s.OpenA(), LOCK_SH); }},
     {Op::kKill, [](Scene& s) { return s.env.Kill(::getpid(), 0); }},
     {Op::kGetrlimit,
@@ -173,6 +172,26 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, FaultEnvOpTest,
                            name << info.param.op;
                            return name.str();
                          });
+
+// Several files synced at once are synced one after another, each as a
+// call of its own that a fault may name.
+TEST(FaultEnvTest, SyncsEachOfSeveralFilesAsACallOfItsOwn) {
+  Scene scene;
+  WriteFileBytes(scene.dir / "b.txt", "b");
+  const int a = scene.OpenA();
+  const int b = scene.env.Openat(scene.dir_fd, "b.txt", O_RDWR, 0);
+  scene.env.Inject(FaultEnv::Fail(Op::kFsync, "b.txt", EIO));
+  const int fds[] = {b, a, b};
+  int errors[] = {-1, -1, -1};
+  scene.env.FsyncEach(fds, errors);
+  EXPECT_EQ(std::vector<int>(errors, errors + 3),
+            (std::vector<int>{EIO, 0, 0}));
+  std::vector<std::string> synced;
+  for (const FaultEnv::Record& call : scene.env.CallsOf(Op::kFsync)) {
+    synced.push_back(call.path.substr(call.path.rfind('/') + 1));
+  }
+  EXPECT_EQ(synced, (std::vector<std::string>{"b.txt", "a.txt", "b.txt"}));
+}
 
 TEST(FaultEnvTest, CountsTheCallsOfEachFileApart) {
   TempDir dir;

@@ -242,15 +242,34 @@ inline Updated RunUpdate(const Case& c, uint32_t seed, const TempDir& dir,
   return updated;
 }
 
+// The givers of the lines of c whose receiver in receivers, by line, is
+// not the one they had, newcomers' lines among them, in order.
+inline Names NewlyGiving(const Case& c, const Names& receivers) {
+  const auto had = HadOf(c);
+  Names givers;
+  for (size_t i = 0; i < had.size(); ++i) {
+    if (had[i] != receivers[i]) givers.push_back(c.names[i]);
+  }
+  return givers;
+}
+
 // What frostle-draw says of an update that changed changes lines, with
-// newcomers among them.
-inline std::string Said(const std::string& path, int changes, int newcomers) {
+// newcomers among them, naming givers, the first ten of them, and how many
+// more.
+inline std::string Said(const std::string& path, int changes, int newcomers,
+                        const Names& givers) {
   std::string text =
       "Wrote the pairs to \"" + path + "\"\n" + std::to_string(changes) +
       (changes == 1 ? " giver has" : " givers have") + " a new receiver";
   if (newcomers > 0) {
     text += ", " + std::to_string(newcomers) + " of them " +
             (newcomers == 1 ? "a newcomer" : "newcomers");
+  }
+  for (size_t k = 0; k < std::min<size_t>(givers.size(), 10); ++k) {
+    text += (k == 0 ? ": \"" : ", \"") + givers[k] + '"';
+  }
+  if (givers.size() > 10) {
+    text += " and " + std::to_string(givers.size() - 10) + " more";
   }
   return text + ".\n";
 }

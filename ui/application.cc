@@ -32,9 +32,11 @@ gboolean PrintVersion(const gchar*, const gchar*, gpointer, GError**) {
 
 // Takes GTK's options and --help and --version off the command line, as
 // gtk_init would, but without opening the display: --help and --version
-// must work where there is none.
-void ParseCommandLine(int* argc, char*** argv, const std::string& version) {
-  GOptionContext* context = g_option_context_new(nullptr);
+// must work where there is none. --help names arguments after the options.
+void ParseCommandLine(int* argc, char*** argv, const std::string& version,
+                      const std::string& arguments) {
+  GOptionContext* context =
+      g_option_context_new(arguments.empty() ? nullptr : arguments.c_str());
   g_option_context_set_ignore_unknown_options(context, TRUE);
   // GTK's group as the main one, so that --help lists its options.
   GOptionGroup* gtk_options = gtk_get_option_group(FALSE);
@@ -65,7 +67,7 @@ Application& Application::Instance() {
 
 void Application::Initialize(int* argc, char*** argv) {
   if (argc != nullptr && argv != nullptr) {
-    ParseCommandLine(argc, argv, version_text_);
+    ParseCommandLine(argc, argv, version_text_, arguments_);
   }
   gtk_init(argc, argv);
   initialized_ = true;

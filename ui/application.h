@@ -31,6 +31,10 @@ class Application {
   // What --version prints; without it the command line has no --version.
   void SetVersionText(std::string text) { version_text_ = std::move(text); }
 
+  // What the command line takes besides options, as --help shows it after
+  // "[OPTION…]", such as "[NAMES_FILE]"; none without it.
+  void SetArguments(std::string text) { arguments_ = std::move(text); }
+
   // Starts GTK with the command line, which keeps what GTK does not take,
   // and makes the icon registered as MAINICON/ICO the default window icon.
   // --help (which lists GTK's options) and --version print on standard
@@ -80,6 +84,7 @@ class Application {
 
   std::string title_;
   std::string version_text_;
+  std::string arguments_;
   bool initialized_ = false;
   bool terminated_ = false;
   std::vector<std::unique_ptr<Form>> forms_;
