@@ -28,11 +28,10 @@ const std::string_view kCliHelp =
     "pairs to frostled-NAMES_FILE beside it: all or nothing, even if "
     "interrupted.\n"
     "\n"
-    "  -s, --seed=N      draw with seed N (0 to 4294967295) or a long seed of "
-    "32\n"
-    "                    hex digits; N draws as frostle-it does. Else the "
-    "seed\n"
-    "                    is a long one, 128 random bits from the system\n"
+    "  -s, --seed=N      draw with seed N, 0 to 4294967295, as frostle-it "
+    "does, or\n"
+    "                    32 hex digits; else with 128 random bits of the "
+    "system\n"
     "      --show-seed   print the seed on standard error; --seed with it "
     "makes\n"
     "                    the same draw again, byte for byte\n"
@@ -47,6 +46,8 @@ const std::string_view kCliHelp =
     "                    do (such as last year's results); may be repeated\n"
     "      --households=FILE  keep apart the names on a line of FILE (tabbed)\n"
     "      --no-mutual   let no two people give to each other\n"
+    "      --party=NAMES_FILE  draw NAMES_FILE, given here, with all that the\n"
+    "                    organiser saved beside it; --paper, --note given win\n"
     "      --no-clobber  refuse to replace an existing results file or PDF\n"
     "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
     "                    that names gone or new need; slips for those only\n"
@@ -57,11 +58,14 @@ const std::string_view kCliHelp =
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
-    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong\n"
-    "arguments; 3 a file cannot be opened; 4 a file of the wrong kind, or too\n"
-    "few names; 5 no pairing found, or it could not be decided: loosen the\n"
-    "avoid lines of those named, or leave out --no-mutual; 6 the results or\n"
-    "slips cannot be saved; 130 interrupted.\n";
+    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong "
+    "arguments;\n"
+    "3 a file cannot be opened; 4 a file of the wrong kind, or too few names; "
+    "5 no\n"
+    "pairing found, or it could not be decided: loosen the avoid lines of "
+    "those\n"
+    "named, or leave out --no-mutual; 6 results or slips not saved; 130 "
+    "interrupted.\n";
 
 namespace {
 
@@ -78,6 +82,7 @@ enum LongOnly {
   kPrint,
   kPaper,
   kNote,
+  kParty,
 };
 
 constexpr option kOptions[] = {
@@ -96,6 +101,7 @@ constexpr option kOptions[] = {
     {"print", required_argument, nullptr, kPrint},
     {"paper", required_argument, nullptr, kPaper},
     {"note", required_argument, nullptr, kNote},
+    {"party", required_argument, nullptr, kParty},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -204,6 +210,10 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
                                     "characters"};
         }
         break;
+      case kParty:
+        options.party = true;
+        options.names_path = optarg;
+        break;
       // The first of --help and --version is answered, as the standard
       // tools do, whatever follows.
       case 'h':
@@ -216,10 +226,12 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         return {std::nullopt, OptionError(found, argv.data())};
     }
   }
-  if (optind == argc) return {std::nullopt, "missing NAMES_FILE"};
-  if (optind + 1 < argc) {
+  // --party names the names file itself.
+  const int operands = options.party ? 0 : 1;
+  if (optind + operands > argc) return {std::nullopt, "missing NAMES_FILE"};
+  if (optind + operands < argc) {
     return {std::nullopt,
-            std::string("extra operand '") + argv[optind + 1] + "'"};
+            std::string("extra operand '") + argv[optind + operands] + "'"};
   }
   if (options.paper && !options.print_path) {
     return {std::nullopt, "option '--paper' needs '--print'"};
@@ -227,7 +239,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
   if (!options.note.empty() && !options.print_path && !options.slips_folder) {
     return {std::nullopt, "option '--note' needs '--slips' or '--print'"};
   }
-  options.names_path = argv[optind];
+  if (!options.party) options.names_path = argv[optind];
   return {options, ""};
 }
 

@@ -16,6 +16,9 @@ struct CliOptions {
   enum class Action { kDraw, kHelp, kVersion };
   Action action = Action::kDraw;
   std::string names_path;
+  // With --party: the names file's party, drawn with what the organiser
+  // keeps beside it (ApplyParty).
+  bool party = false;
   std::optional<std::string> output_path;
   std::optional<Seed> seed;
   bool show_seed = false;
@@ -40,7 +43,7 @@ struct ParsedArgs {
 };
 
 // Parses args in the manner of getopt_long: options and the one NAMES_FILE
-// in any order, "--" ending the options.
+// (or --party NAMES_FILE) in any order, "--" ending the options.
 ParsedArgs ParseArgs(const std::vector<std::string>& args);
 
 // The text of --help.

@@ -155,6 +155,30 @@ TEST(ParseArgsTest, FindsHelpAndVersionAnywhere) {
             CliOptions::Action::kHelp);
 }
 
+TEST(ParseArgsTest, PartyNamesTheNamesFile) {
+  const struct {
+    Args args;
+    std::string names_path, error;
+  } cases[] = {
+      {{"--party", "p.txt"}, "p.txt", ""},
+      {{"--no-mutual", "--party=p.txt", "--avoid", "a"}, "p.txt", ""},
+      {{"--party", "p.txt", "n.txt"}, "", "extra operand 'n.txt'"},
+      {{"n.txt", "--party", "p.txt"}, "", "extra operand 'n.txt'"},
+      {{"--party"}, "", "option '--party' requires an argument"},
+      {{"--party="}, "", "the value of '--party' is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const ParsedArgs parsed = ParseArgs(c.args);
+    EXPECT_EQ(parsed.error, c.error);
+    if (!c.error.empty()) continue;
+    ASSERT_TRUE(parsed.options);
+    EXPECT_TRUE(parsed.options->party);
+    EXPECT_EQ(parsed.options->names_path, c.names_path);
+  }
+  EXPECT_FALSE(ParseArgs({"n.txt"}).options->party);
+}
+
 #if FROSTLE_HAVE_PRINT
 // A paper in any case; not one that none is known by.
 TEST(ParseArgsTest, TakesThePapersThatPrintingKnows) {
@@ -174,7 +198,8 @@ TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
   for (const char* option :
        {"--seed", "-s,", "--show-seed", "--slips", "--print", "--paper",
         "--note", "--avoid", "--households", "--no-mutual", "--no-clobber",
-        "--update", "--check", "--help", "-h,", "--version", "Example:"}) {
+        "--update", "--check", "--party", "--help", "-h,", "--version",
+        "Example:"}) {
     EXPECT_NE(kCliHelp.find(option), std::string_view::npos) << option;
   }
   for (size_t line = 0, end; line < kCliHelp.size(); line = end + 1) {

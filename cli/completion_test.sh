@@ -67,8 +67,8 @@ tab() {
 }
 
 all_options=(-s --seed --show-seed --slips --print --paper --note --avoid
-             --households --no-mutual --no-clobber --update --check -o --output
-             -h --help --version)
+             --households --no-mutual --party --no-clobber --update --check -o
+             --output -h --help --version)
 tab 'frostle-draw -' "${all_options[@]}"
 tab 'frostle-draw --s' --seed --show-seed --slips
 tab 'frostle-draw --no-' --no-mutual --no-clobber
@@ -109,7 +109,9 @@ touch slips/2025.pdf slips/2025.txt
 tab 'frostle-draw --print sl' slips sleds
 tab 'frostle-draw --print=' slips sleds
 tab 'frostle-draw --print slips/' slips/2025.pdf
-tab 'frostle-draw --p' --print --paper
+tab 'frostle-draw --p' --print --paper --party
+tab 'frostle-draw --party pa' party.txt
+tab 'frostle-draw --party=g' 'gift list.txt'
 tab 'frostle-draw --paper ' a4 letter
 tab 'frostle-draw --paper=l' letter
 tab 'frostle-draw --note '

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/cli_options.h"
+#include "cli/party_options.h"
 #include "cli/read_party.h"
 #include "cli/run_messages.h"
 #include "cli/run_outputs.h"
@@ -154,7 +155,15 @@ int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
       break;
   }
   try {
-    return DrawCommand(*parsed.options, out, err, err_is_terminal).Run();
+    CliOptions options = *parsed.options;
+    if (options.party) {
+      const PartyRefusal refused = ApplyParty(options);
+      if (!refused.error.empty()) {
+        err << "frostle-draw: " << refused.error << '\n';
+        return refused.status;
+      }
+    }
+    return DrawCommand(options, out, err, err_is_terminal).Run();
   } catch (const IoError& error) {
     err << "frostle-draw: Cannot " << error.verb() << ' '
         << Quoted(error.path()) << ": " << std::strerror(error.error_number())

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # bash completion for frostle-draw: its options; file names for the names
-# file, --avoid, --households, --update and --output; folders only for
-# --slips; folders and PDF files for --print; the papers for --paper;
+# file, --party, --avoid, --households, --update and --output; folders only
+# for --slips; folders and PDF files for --print; the papers for --paper;
 # nothing for a seed (a number or 32 hex digits) or a note.
 # Both "--option value" and "--option=value" are completed.
 
@@ -34,7 +34,7 @@ _frostle_draw() {
       _filedir -d
       return
       ;;
-    --avoid | --households | --update | -o | --output)
+    --party | --avoid | --households | --update | -o | --output)
       _filedir
       return
       ;;
@@ -44,8 +44,8 @@ _frostle_draw() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-s --seed --show-seed --slips
-      --print --paper --note --avoid --households --no-mutual --no-clobber
-      --update --check -o --output -h --help --version' \
+      --print --paper --note --avoid --households --no-mutual --party
+      --no-clobber --update --check -o --output -h --help --version' \
       -- "$cur")
     return
   fi

@@ -7,6 +7,7 @@
 
 #include "draw/results_file.h"
 #include "names/quote.h"
+#include "organiser/draw_command.h"
 #include "organiser/draw_output.h"
 #if FROSTLE_HAVE_PRINT
 #include "slips/paper.h"
@@ -91,8 +92,7 @@ void DrawPanel::SetDrawn(std::shared_ptr<const DrawnParty> drawn) {
   stale_ = false;
   ShowDrawn();
   std::string again =
-      "The same draw again: " +
-      SameDrawCommand(NamesPath(), drawn_party_, drawn_options_, *drawn_);
+      "The same draw again: " + SameDrawCommand(NamesPath(), *drawn_);
   if (host_.HostPath().empty() || host_.HostChanged()) {
     again += " (once the party is saved)";
   }

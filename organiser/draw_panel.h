@@ -88,6 +88,10 @@ class DrawPanel {
   // Tells the panel that the party or the options may have changed.
   void PartyChanged();
 
+  // The note for the slips, and a new one.
+  std::string Note() const { return note_.Text(); }
+  void SetNote(std::string note) { note_.SetText(std::move(note)); }
+
   void DrawClick(GtkWidget*);
   void UpdateClick(GtkWidget*);
   void PrintClick(GtkWidget*);

@@ -23,12 +23,12 @@ mode_t ModeOf(const std::string& path) {
 }
 
 // The arguments of the frostle-draw command that a draw's label gives,
-// which quotes its paths.
+// which quotes its paths as a shell would take them.
 std::vector<std::string> CommandIn(const std::string& label) {
   const size_t start = label.find("frostle-draw ");
   EXPECT_NE(start, std::string::npos) << label;
   std::vector<std::string> args{FROSTLE_DRAW_PATH};
-  static const std::regex kArg(R"re("([^"]*)"|(\S+))re");
+  static const std::regex kArg(R"re('([^']*)'|(\S+))re");
   const std::string command =
       label.substr(start + 13, label.find('\n') - start - 13);
   for (auto it = std::sregex_iterator(command.begin(), command.end(), kArg);
@@ -40,7 +40,7 @@ std::vector<std::string> CommandIn(const std::string& label) {
 
 // Runs command, with its results written to path instead.
 int RunWithOutput(std::vector<std::string> command, const std::string& path) {
-  command.insert(command.end() - 1, {"--output", path});
+  command.insert(command.begin() + 1, {"--output", path});
   return RunProgram(command).status;
 }
 
@@ -97,6 +97,18 @@ TEST_F(OrganiserDrawTest, DrawsWithTheOptionsAsFrostleDrawDoes) {
             "A draw is possible: 6 names.");
   ASSERT_TRUE(SetText(Usable(ATSPI_ROLE_TEXT, "Note for the slips").get(),
                       "Up to 20 euros, on the 24th"));
+  // Saved with the party, the options are what frostle-draw --party
+  // draws with.
+  FocusTheWindow();
+  PressKey(XK_s, {XK_Control_L});
+  const std::string saved =
+      "Saved the party to \"" + dir_ / "party.txt" + "\".";
+  EXPECT_EQ(StatusBecomes(saved), saved);
+  EXPECT_NE(ReadFileBytes(dir_ / "settings-party.txt")
+                .find("[Party]\nNoMutualPairs=true\nNote=Up to 20 euros, on "
+                      "the 24th\nPaper=\nAvoidEarlierResults=true\n"
+                      "EarlierResults=last.txt;\n"),
+            std::string::npos);
 
   Press("Draw");
   EXPECT_EQ(DrawnText(),
@@ -111,9 +123,7 @@ TEST_F(OrganiserDrawTest, DrawsWithTheOptionsAsFrostleDrawDoes) {
       "\nWhoever has this command and the party's files can find out every "
       "pair: keep it to yourself."))
       << drawn;
-  EXPECT_NE(drawn.find(" --households \"" + dir_ / "households-party.txt" +
-                       "\" --avoid \"" + dir_ / "last.txt" +
-                       "\" --no-mutual \"" + dir_ / "party.txt" + "\""),
+  EXPECT_NE(drawn.find(" --party " + dir_ / "party.txt" + "\n"),
             std::string::npos)
       << drawn;
   const auto pairs = SaveThePairs();
@@ -224,9 +234,8 @@ TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
   ChooseInDialog("Update an Earlier Draw", dir_ / "earlier.txt", "Open");
   EXPECT_TRUE(DrawnText("Updated for").starts_with("Updated for 5 people"));
   const std::string updated = SameDrawText();
-  EXPECT_NE(updated.find(" --households \"" + dir_ / "households-party.txt" +
-                         "\" --update \"" + dir_ / "earlier.txt" + "\" \"" +
-                         dir_ / "party.txt" + "\""),
+  EXPECT_NE(updated.find(" --update " + dir_ / "earlier.txt" + " --party " +
+                         dir_ / "party.txt" + "\n"),
             std::string::npos)
       << updated;
   // The file replaced keeps its mode.

@@ -88,6 +88,36 @@ TEST_F(OrganiserTest, EditsAPartyAndSavesIt) {
             "Bert\tCora\tDora Smith\nCora\tDora Smith\n");
 }
 
+TEST_F(OrganiserTest, OpensThePartysSettingsWithIt) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\nDora\n");
+  WriteFileBytes(dir_ / "households-party.txt", "Bert\tCora\n");
+  WriteFileBytes(dir_ / "last.txt",
+                 "Sender\tReceiver\nAnna\tBert\nAnna\tCora\nAnna\tDora\n");
+  WriteFileBytes(dir_ / "settings-party.txt",
+                 "[Party]\nNoMutualPairs=true\nNote=Up to 20 EUR\n"
+                 "AvoidEarlierResults=true\nEarlierResults=last.txt;\n"
+                 "[Households]\nLabels=M\xC3\xBCller;\n");
+  title_ = "party.txt - Secret Santa Organiser";
+  Start({dir_ / "party.txt"});
+  const Rows rows{{"Anna", ""},
+                  {"Bert", "M\xC3\xBCller"},
+                  {"Cora", "M\xC3\xBCller"},
+                  {"Dora", ""}};
+  EXPECT_EQ(PeopleBecome(rows), rows);
+  for (const char* option :
+       {"Not last year's pairs", "No two people give to each other"}) {
+    EXPECT_TRUE(HasState(Usable(ATSPI_ROLE_CHECK_BOX, option).get(),
+                         ATSPI_STATE_CHECKED))
+        << option;
+  }
+  EXPECT_EQ(TextOf(Usable(ATSPI_ROLE_TEXT, "Note for the slips").get()),
+            "Up to 20 EUR");
+  // Last year's pairs are avoided.
+  const std::string status =
+      StatusBecomes("No pairing is possible: \"Anna\" may give to nobody");
+  EXPECT_EQ(status, "No pairing is possible: \"Anna\" may give to nobody");
+}
+
 TEST_F(OrganiserTest, ShowsAProblemOnItsRowWithFrostleDrawsWords) {
   WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nAnna\nCora\n");
   title_ = "party.txt - Secret Santa Organiser";

@@ -130,7 +130,17 @@ DrawOptions OrganiserWindow::HostOptions() const {
     options.avoid_files = avoid_files_;
   }
   options.no_mutual = gtk_toggle_button_get_active(no_mutual_check_);
+  options.kept_apart = settings_.kept_apart;
   return options;
+}
+
+PartySettings OrganiserWindow::Settings() const {
+  PartySettings settings = settings_;
+  settings.no_mutual = gtk_toggle_button_get_active(no_mutual_check_);
+  settings.avoid_earlier_results = gtk_toggle_button_get_active(avoid_check_);
+  settings.earlier_results = avoid_files_;
+  settings.note = panel_.Note();
+  return settings;
 }
 
 void OrganiserWindow::Recheck() {
@@ -228,6 +238,16 @@ void OrganiserWindow::OpenFile(const std::string& path) {
     return;
   }
   editor_.SetParty(std::move(opened.party));
+  settings_ = std::move(opened.settings);
+  avoid_files_ = settings_.earlier_results;
+  std::vector<std::vector<std::string>> avoid_rows;
+  for (const std::string& file : avoid_files_) {
+    avoid_rows.push_back({DisplayText(file)});
+  }
+  avoid_.Assign(avoid_rows);
+  gtk_toggle_button_set_active(avoid_check_, settings_.avoid_earlier_results);
+  gtk_toggle_button_set_active(no_mutual_check_, settings_.no_mutual);
+  panel_.SetNote(settings_.note);
   path_ = path;
   changed_ = false;
   UpdateTitle();
@@ -281,8 +301,9 @@ bool OrganiserWindow::SaveTo(const std::string& path) {
   bool saved = false;
   const bool started = RunInBackground(
       "Saving the party...", false,
-      [this, path, &saved, party = editor_.party()](BackgroundTask::Control&) {
-        return [this, path, &saved, error = SaveParty(path, party)] {
+      [this, path, &saved, party = editor_.party(),
+       settings = Settings()](BackgroundTask::Control&) {
+        return [this, path, &saved, error = SaveParty(path, party, settings)] {
           if (!error.empty()) {
             Warn(error, "Cannot Save the Party");
             return;

@@ -59,6 +59,8 @@ class OrganiserWindow : public Form, private DrawHost {
   GtkWindow* HostWindow() const override { return Window(); }
   const Party& HostParty() const override { return editor_.party(); }
   DrawOptions HostOptions() const override;
+  // The settings as the window shows them, over those opened.
+  PartySettings Settings() const;
   const std::string& HostPath() const override { return path_; }
   std::vector<std::string> HostKeptFiles() const override;
   bool HostChanged() const override { return changed_; }
@@ -108,6 +110,7 @@ class OrganiserWindow : public Form, private DrawHost {
   std::string path_;  // the names file; "" for a new party
   bool changed_ = false;
   std::vector<std::string> avoid_files_;
+  PartySettings settings_;  // as opened, with what the window does not show
 
   OpenDialog open_dialog_;
   OpenDialog avoid_dialog_;

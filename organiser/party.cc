@@ -15,9 +15,11 @@
 #include "draw/names_file.h"
 #include "draw/publish.h"
 #include "names/quote.h"
+#include "organiser/household_labels.h"
 #include "people/memory_budget.h"
 #include "people/people.h"
 #include "rules/households.h"
+#include "rules/settings_files.h"
 
 namespace frostle {
 namespace {
@@ -26,25 +28,35 @@ std::string CannotOpen(const std::string& path, std::string_view reason) {
   return "Cannot open " + Quoted(path) + ": " + std::string(reason);
 }
 
-// Labels the rows of the people in exclusions' households, read from a
-// file, each household by its first member's name.
-void LabelHouseholds(const Exclusions& exclusions, Party& party) {
-  const People& people = exclusions.people();
-  const Households& households = exclusions.households();
-  for (size_t household = 0; household < households.size(); ++household) {
-    const std::span<const int32_t> members = households.Members(household);
-    const std::string label(people.Name(members.front()));
-    for (const int32_t person : members) {
-      for (const int32_t row : people.Positions(person)) {
-        std::string& cell = party[row].household;
-        cell += (cell.empty() ? "" : ", ") + label;
-      }
+// Reads the households file at path, beside the names file of opened's
+// party, labelling its households: "" or why not.
+std::string ReadHouseholds(const std::string& names_path,
+                           const std::string& path, const SenderList& names,
+                           OpenedParty& opened) {
+  MemoryBudget budget(names.MappedBytes());
+  const People people(names, budget);
+  Exclusions exclusions(people, false, budget);
+  std::string refusal = ReadRulesFile(
+      path, FileKind::kHouseholds, exclusions,
+      [&](const std::string& text) { opened.warnings.push_back(text); });
+  if (!refusal.empty()) return refusal;
+  const std::vector<std::string>& labels = opened.settings.household_labels;
+  if (labels.empty() || !LabelByLines(path, labels, opened.party)) {
+    if (!labels.empty()) {
+      opened.warnings.push_back(
+          Quoted(SettingsPathFor(names_path)) + ": its " +
+          std::to_string(labels.size()) +
+          " household labels do not match the lines of " + Quoted(path) +
+          " (edited by hand?); each household is labelled by its first "
+          "member's name");
     }
+    LabelByFirstMembers(exclusions, opened.party);
   }
+  return "";
 }
 
-// Reads the names file at path into party and the households file beside
-// it, if any: "" or why not.
+// Reads the names file at path into party, its settings, and the
+// households file beside it, if any: "" or why not.
 std::string ReadParty(const std::string& path, OpenedParty& opened) {
   std::optional<NamesFile> file;
   if (std::string error = OpenForWindow(path, file); !error.empty()) {
@@ -62,16 +74,13 @@ std::string ReadParty(const std::string& path, OpenedParty& opened) {
   for (NameRef ref : names) {
     opened.party.push_back({std::string(names.Name(ref)), ""});
   }
+  ReadSettings read = ReadPartySettings(path);
+  if (!read.error.empty()) return read.error;
+  opened.settings = std::move(read.settings);
+  opened.warnings = std::move(read.warnings);
   const std::string households = HouseholdsFileBeside(path);
-  if (households.empty()) return "";
-  MemoryBudget budget(names.MappedBytes());
-  const People people(names, budget);
-  Exclusions exclusions(people, false, budget);
-  std::string refusal = ReadRulesFile(
-      households, FileKind::kHouseholds, exclusions,
-      [&](const std::string& text) { opened.warnings.push_back(text); });
-  if (refusal.empty()) LabelHouseholds(exclusions, opened.party);
-  return refusal;
+  return households.empty() ? ""
+                            : ReadHouseholds(path, households, names, opened);
 }
 
 // "Cannot save PATH: REASON".
@@ -79,22 +88,12 @@ std::string Cannot(const std::string& path, const std::string& reason) {
   return "Cannot save " + Quoted(path) + ": " + reason;
 }
 
-// Writes text into pending, to replace the file at path: "" or why not.
-std::string Prepare(PendingFile& pending, const std::string& path,
-                    std::string_view text) {
-  std::string reason = pending.Check(path, false);
-  if (reason.empty()) reason = pending.Create();
-  if (!reason.empty()) return Cannot(path, reason);
-  pending.file().Put(text);
-  pending.file().Close();
-  return "";
-}
-
 // The households file's text: a line per household of HouseholdRows,
-// its members' names separated by tabs.
-std::string HouseholdsText(const Party& party) {
+// its members' names separated by tabs; and their labels into labels.
+std::string HouseholdsText(const Party& party,
+                           std::vector<std::string>& labels) {
   std::string text;
-  for (const std::vector<size_t>& rows : HouseholdRows(party)) {
+  for (const std::vector<size_t>& rows : HouseholdRows(party, &labels)) {
     for (size_t k = 0; k < rows.size(); ++k) {
       text += k ? "\t" : "";
       text += party[rows[k]].name;
@@ -142,14 +141,18 @@ std::vector<std::string> HouseholdLabels(std::string_view cell) {
   return labels;
 }
 
-std::vector<std::vector<size_t>> HouseholdRows(const Party& party) {
+std::vector<std::vector<size_t>> HouseholdRows(
+    const Party& party, std::vector<std::string>* labels) {
   std::vector<std::vector<size_t>> households;
   std::map<std::string, size_t> index;
   for (size_t row = 0; row < party.size(); ++row) {
     if (party[row].name.empty()) continue;
     for (const std::string& label : HouseholdLabels(party[row].household)) {
       const auto [at, added] = index.try_emplace(label, households.size());
-      if (added) households.emplace_back();
+      if (added) {
+        households.emplace_back();
+        if (labels) labels->push_back(label);
+      }
       std::vector<size_t>& rows = households[at->second];
       const auto same = [&](size_t other) {
         return party[other].name == party[row].name;
@@ -229,26 +232,36 @@ std::string PublishAll(std::span<PendingOutput* const> outputs) {
   return text;
 }
 
-std::string SaveParty(const std::string& path, const Party& party) {
+std::string SaveParty(const std::string& path, const Party& party,
+                      const PartySettings& settings) {
   try {
     std::string names;
     for (const Person& person : party) {
       if (!person.name.empty()) names += person.name + '\n';
     }
     const std::string households_path = HouseholdsPathFor(path);
-    const std::string households = HouseholdsText(party);
+    PartySettings labelled = settings;
+    labelled.household_labels.clear();
+    const std::string households =
+        HouseholdsText(party, labelled.household_labels);
     struct stat info;
     const bool with_households =
         !households.empty() ||
         Env::Current().Fstatat(AT_FDCWD, households_path.c_str(), &info,
                                AT_SYMLINK_NOFOLLOW) == 0;
-    // Both go in place together, or neither.
+    // All go in place together, or none.
     PendingFile names_file, households_file;
+    SettingsFiles settings_files;
     std::vector<PendingOutput*> outputs{&names_file};
-    std::string error = Prepare(names_file, path, names);
+    std::string error = PrepareToReplace(names_file, path, names);
     if (error.empty() && with_households) {
-      error = Prepare(households_file, households_path, households);
+      error = PrepareToReplace(households_file, households_path, households);
       outputs.push_back(&households_file);
+    }
+    if (error.empty()) {
+      error = WritePartySettings(path, labelled, settings_files);
+      outputs.insert(outputs.end(), settings_files.outputs.begin(),
+                     settings_files.outputs.end());
     }
     return error.empty() ? PublishAll(outputs) : error;
   } catch (const IoError& error) {

@@ -11,6 +11,7 @@
 #include "draw/names_file.h"
 #include "names/name_checks.h"
 #include "rules/exclusions.h"
+#include "rules/party_settings.h"
 
 namespace frostle {
 
@@ -44,8 +45,9 @@ std::vector<std::string> HouseholdLabels(std::string_view cell);
 
 // The households of party as its households file lists them: for each
 // label in the order of its first row, the rows with a name that carry it,
-// each name once.
-std::vector<std::vector<size_t>> HouseholdRows(const Party& party);
+// each name once; and those labels into labels, if given.
+std::vector<std::vector<size_t>> HouseholdRows(
+    const Party& party, std::vector<std::string>* labels = nullptr);
 
 // The names in pasted text: one a line (LF, CR LF or CR), each trimmed of
 // blanks as the names file's lines are, empty lines left out.
@@ -54,8 +56,9 @@ std::vector<std::string> NamesInText(std::string_view text);
 // A party read from disk, or why it could not be.
 struct OpenedParty {
   Party party;
+  PartySettings settings;
   std::string error;                  // "" when opened
-  std::vector<std::string> warnings;  // of the households file
+  std::vector<std::string> warnings;  // of the households and avoid files
 };
 
 // The most bytes of a file that the window reads; a larger one is refused
@@ -69,10 +72,12 @@ inline constexpr long kMaxPartyFileBytes = 16 << 20;
 std::string OpenForWindow(const std::string& path,
                           std::optional<NamesFile>& file);
 
-// Reads the names file at path and, when there is one, the households file
-// beside it, refusing what frostle-draw refuses and what OpenForWindow
-// refuses. The people of a household get its first member's
-// name as their label.
+// Reads the names file at path and, when there are, the households file,
+// the settings and the pairs kept apart beside it (see SaveParty),
+// refusing what frostle-draw refuses and what OpenForWindow refuses. The
+// people of a household get its label as saved; where the settings hold
+// none, or not one for each line of the households file (edited by hand:
+// then with a warning), its first member's name.
 OpenedParty OpenParty(const std::string& path);
 
 // Reads the avoid or households file at path into exclusions as
@@ -86,12 +91,15 @@ std::string ReadRulesFile(const std::string& path, FileKind kind,
 // draw, or "".
 std::string CheckAvoidFile(const std::string& path);
 
-// Writes party's names to the names file at path and its households to the
+// Writes party's names to the names file at path, its households to the
 // households file beside it (only when some row has a household, or such a
-// file exists already), both written whole before either replaces its
-// file, so that a full disk leaves both as they were: "" or why not,
-// naming the file.
-std::string SaveParty(const std::string& path, const Party& party);
+// file exists already), and settings, with the party's household labels,
+// to the settings file and the pairs kept apart to the avoid file beside
+// it (WritePartySettings): all written whole before any replaces its file,
+// so that a full disk leaves all as they were. "" or why not, naming the
+// file.
+std::string SaveParty(const std::string& path, const Party& party,
+                      const PartySettings& settings);
 
 }  // namespace frostle
 

@@ -13,7 +13,6 @@
 #include "names/quote.h"
 #include "pairing/draw_pairing.h"
 #include "pairing/update.h"
-#include "rules/households.h"
 
 namespace frostle {
 namespace {
@@ -252,23 +251,6 @@ std::string NewSlips(const DrawnParty& drawn) {
       NewReceivers(drawn.senders, drawn.changed, drawn.newcomers);
   if (!drawn.warning.empty()) text += " Warning: " + drawn.warning + '.';
   return text;
-}
-
-std::string SameDrawCommand(const std::string& names_path, const Party& party,
-                            const DrawOptions& options,
-                            const DrawnParty& drawn) {
-  std::string command = "frostle-draw --seed " + drawn.seed.ToString();
-  if (HasHouseholds(party)) {
-    command += " --households " + Quoted(HouseholdsPathFor(names_path));
-  }
-  for (const std::string& path : options.avoid_files) {
-    command += " --avoid " + Quoted(path);
-  }
-  if (options.no_mutual) command += " --no-mutual";
-  if (!drawn.updated_from.empty()) {
-    command += " --update " + Quoted(drawn.updated_from);
-  }
-  return command + " " + Quoted(names_path);
 }
 
 }  // namespace frostle

@@ -109,12 +109,6 @@ std::unique_ptr<DrawnParty> DrawDecided(DecidedDraw& decided,
 // rules leave ...".
 std::string NewSlips(const DrawnParty& drawn);
 
-// The frostle-draw command that draws the names file at names_path, with
-// the households file beside it when party has households, as drawn was.
-std::string SameDrawCommand(const std::string& names_path, const Party& party,
-                            const DrawOptions& options,
-                            const DrawnParty& drawn);
-
 }  // namespace frostle
 
 #endif  // FROSTLE_ORGANISER_PARTY_DRAW_H_

@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <optional>
@@ -131,16 +132,20 @@ TEST(CheckPartyTest, SaysWhetherADrawIsPossibleAndWhyNot) {
        "3 names: split the household, or invite more people"},
       {"last year's pairs",
        {{"Anna", ""}, {"Bert", ""}, {"Cora", ""}},
-       {{dir / "last.txt"}, false},
+       {{dir / "last.txt"}, false, {}},
        "No pairing is possible: \"Anna\" may give to nobody"},
       {"no mutual pairs of two",
        {{"Anna", ""}, {"Bert", ""}},
-       {{}, true},
+       {{}, true, {}},
        "No pairing is possible: \"Anna\" and \"Bert\" could only give to "
        "each other (--no-mutual)"},
+      {"pairs kept apart",
+       {{"Anna", ""}, {"Bert", ""}, {"Cora", ""}},
+       {{}, false, {{"Anna", "Bert"}, {"Anna", " Cora "}, {"Zed", "Anna"}}},
+       "No pairing is possible: \"Anna\" may give to nobody"},
       {"an avoid file that is gone",
        {{"Anna", ""}, {"Bert", ""}},
-       {{dir / "gone.txt"}, false},
+       {{dir / "gone.txt"}, false, {}},
        "Cannot open \"" + dir / "gone.txt" + "\": No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -166,7 +171,7 @@ TEST(CheckPartyTest, StopsWhereItsSearchReports) {
   WriteFileBytes(dir / "last.txt", shape.AvoidText());
   Party party;
   for (const std::string& name : shape.names) party.push_back({name, ""});
-  const DrawOptions options{{dir / "last.txt"}, true};
+  const DrawOptions options{{dir / "last.txt"}, true, {}};
   EXPECT_FALSE(CheckParty(party, options, "party.txt").possible);
   int reports = 0;
   EXPECT_THROW(CheckParty(party, options, "party.txt",
@@ -222,8 +227,9 @@ class SameDrawTest : public ::testing::Test {
   // args, seed after seed: the numbers 1 to 40 and a long seed; also the
   // draw of what a check with the seed decided, when there are rules.
   void ExpectTheSameDraws(const Party& party, const DrawOptions& options,
-                          const std::vector<std::string>& args) {
-    ASSERT_EQ(SaveParty(dir_ / "party.txt", party), "");
+                          const std::vector<std::string>& args,
+                          const PartySettings& settings = {}) {
+    ASSERT_EQ(SaveParty(dir_ / "party.txt", party, settings), "");
     std::vector<Seed> seeds = {kLongSeed};
     for (uint32_t n = 1; n <= 40; ++n) seeds.push_back(Seed::Number(n));
     for (const Seed& seed : seeds) {
@@ -266,14 +272,36 @@ TEST_F(SameDrawTest, WithHouseholds) {
 TEST_F(SameDrawTest, WithLastYearsPairsAndNoMutualPairs) {
   Party plain = party_;
   for (Person& person : plain) person.household.clear();
-  ExpectTheSameDraws(plain, {{dir_ / "last.txt"}, true},
+  ExpectTheSameDraws(plain, {{dir_ / "last.txt"}, true, {}},
                      {"--avoid", dir_ / "last.txt", "--no-mutual"});
 }
 
 TEST_F(SameDrawTest, WithEverything) {
-  ExpectTheSameDraws(party_, {{dir_ / "last.txt"}, true},
+  ExpectTheSameDraws(party_, {{dir_ / "last.txt"}, true, {}},
                      {"--households", dir_ / "households-party.txt", "--avoid",
                       dir_ / "last.txt", "--no-mutual"});
+}
+
+TEST_F(SameDrawTest, WithPairsKeptApart) {
+  PartySettings settings;
+  settings.kept_apart = {{"Anna", "Bert"}, {"Cora", "Anna"}, {"Ivo", "Jan"},
+                         {"Jan", "Ivo"},   {"Kim", "Zed"},   {"Kim", "Kim"}};
+  ExpectTheSameDraws(party_, DrawOptionsFor(settings),
+                     {"--households", dir_ / "households-party.txt", "--avoid",
+                      dir_ / "avoid-party.txt"},
+                     settings);
+}
+
+TEST_F(SameDrawTest, AsFrostleDrawDrawsTheSavedParty) {
+  PartySettings settings;
+  settings.no_mutual = true;
+  settings.avoid_earlier_results = true;
+  settings.earlier_results = {dir_ / "last.txt"};
+  settings.kept_apart = {{"Kim", "Anna"}, {"Jan", "Kim"}};
+  ExpectTheSameDraws(party_, DrawOptionsFor(settings), {"--party"}, settings);
+  // Earlier results that are not to be avoided are not.
+  settings.avoid_earlier_results = false;
+  ExpectTheSameDraws(party_, DrawOptionsFor(settings), {"--party"}, settings);
 }
 
 TEST_F(SameDrawTest, AnUpdateAfterADropOutOrWithNewcomers) {
@@ -305,7 +333,7 @@ TEST_F(SameDrawTest, AnUpdateAfterADropOutOrWithNewcomers) {
   for (uint32_t n = 1; n <= 20; ++n) seeds.push_back(Seed::Number(n));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(SaveParty(dir_ / "party.txt", c.changed), "");
+    ASSERT_EQ(SaveParty(dir_ / "party.txt", c.changed, {}), "");
     std::set<std::string> updates;
     for (const Seed& seed : seeds) {
       SCOPED_TRACE(seed.ToString());
@@ -331,6 +359,31 @@ TEST_F(SameDrawTest, AnUpdateAfterADropOutOrWithNewcomers) {
   }
 }
 
+TEST_F(SameDrawTest, AnUpdateOfTheSavedPartyKeepsItsPairsApart) {
+  std::string error;
+  const auto first = DrawParty(party_, {}, Seed::Number(3), &error);
+  ASSERT_NE(first, nullptr) << error;
+  WriteFileBytes(dir_ / "earlier.txt", PairsOf(*first, dir_));
+  Party joined = party_;
+  joined.push_back({"Lea", ""});
+  PartySettings settings;
+  settings.kept_apart = {{"Anna", "Lea"}, {"Lea", "Kim"}, {"Bert", "Lea"}};
+  ASSERT_EQ(SaveParty(dir_ / "party.txt", joined, settings), "");
+  for (uint32_t n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(n);
+    const auto updated =
+        UpdateParty(joined, DrawOptionsFor(settings), dir_ / "earlier.txt",
+                    Seed::Number(n), &error);
+    ASSERT_NE(updated, nullptr) << error;
+    ASSERT_EQ(
+        RunFrostleDraw({"--seed", std::to_string(n), "--update",
+                        dir_ / "earlier.txt", "--output",
+                        dir_ / "cli-pairs.txt", "--party", dir_ / "party.txt"}),
+        0);
+    ASSERT_EQ(PairsOf(*updated, dir_), ReadFileBytes(dir_ / "cli-pairs.txt"));
+  }
+}
+
 // A party with nothing kept apart, neither households nor options: an
 // update as frostle-draw --update makes it.
 TEST_F(SameDrawTest, AnUpdateOfAPartyWithoutRules) {
@@ -340,7 +393,7 @@ TEST_F(SameDrawTest, AnUpdateOfAPartyWithoutRules) {
   ASSERT_NE(first, nullptr) << error;
   WriteFileBytes(dir_ / "earlier.txt", PairsOf(*first, dir_));
   const Party dropped{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}};
-  ASSERT_EQ(SaveParty(dir_ / "party.txt", dropped), "");
+  ASSERT_EQ(SaveParty(dir_ / "party.txt", dropped, {}), "");
   const auto updated =
       UpdateParty(dropped, {}, dir_ / "earlier.txt", Seed::Number(3), &error);
   ASSERT_NE(updated, nullptr) << error;
@@ -365,36 +418,14 @@ TEST_F(SameDrawTest, AnUpdateWhoseNewcomerGetsFromANewcomerSaysSo) {
   WriteFileBytes(dir_ / "avoid.txt", "Anna\tFinn\nBert\tFinn\nCora\tFinn\n");
   std::string error;
   const auto updated =
-      UpdateParty(party, {{dir_ / "avoid.txt"}, false}, dir_ / "earlier.txt",
-                  Seed::Number(1), &error);
+      UpdateParty(party, {{dir_ / "avoid.txt"}, false, {}},
+                  dir_ / "earlier.txt", Seed::Number(1), &error);
   ASSERT_NE(updated, nullptr) << error;
   EXPECT_EQ(NewSlips(*updated),
             "2 givers have a new receiver, 2 of them newcomers: \"Finn\", "
             "\"Gus\". Warning: the "
             "rules leave no update in which someone from before gives to "
             "every newcomer: \"Finn\" and \"Gus\" get from newcomers.");
-}
-
-TEST_F(SameDrawTest, SaysTheCommandThatDrawsTheSameAgain) {
-  const struct {
-    Seed seed;
-    std::string text;
-  } cases[] = {
-      {Seed::Number(12345), "12345"},
-      {kLongSeed, "9e3779b97f4a7c15f39cc0605cedc834"},
-  };
-  for (const auto& c : cases) {
-    std::string error;
-    const auto drawn =
-        DrawParty(party_, {{dir_ / "last.txt"}, true}, c.seed, &error);
-    ASSERT_NE(drawn, nullptr) << error;
-    EXPECT_EQ(SameDrawCommand("/home/ann/party.txt", party_,
-                              {{dir_ / "last.txt"}, true}, *drawn),
-              "frostle-draw --seed " + c.text +
-                  " --households \"/home/ann/households-party.txt\" --avoid "
-                  "\"" +
-                  dir_ / "last.txt" + "\" --no-mutual \"/home/ann/party.txt\"");
-  }
 }
 
 }  // namespace

@@ -18,7 +18,29 @@ std::vector<size_t> ListNames(const Party& party, SenderList& senders,
   return rows;
 }
 
+// Keeps apart the pairs of people of kept_apart in exclusions, as the
+// lines of an avoid file do: names not among people keep nobody apart.
+void KeepApart(const std::vector<KeptApart>& kept_apart, const People& people,
+               Exclusions& exclusions) {
+  for (const KeptApart& pair : kept_apart) {
+    const std::optional<int32_t> giver = people.Find(TrimBlanks(pair.giver));
+    const std::optional<int32_t> receiver =
+        people.Find(TrimBlanks(pair.receiver));
+    if (giver && receiver) exclusions.AddAvoided(*giver, *receiver);
+  }
+}
+
 }  // namespace
+
+DrawOptions DrawOptionsFor(const PartySettings& settings) {
+  DrawOptions options;
+  if (settings.avoid_earlier_results) {
+    options.avoid_files = settings.earlier_results;
+  }
+  options.no_mutual = settings.no_mutual;
+  options.kept_apart = settings.kept_apart;
+  return options;
+}
 
 bool HasHouseholds(const Party& party) {
   return std::any_of(party.begin(), party.end(), [](const Person& person) {
@@ -36,7 +58,7 @@ std::string PartyRules::Read(const Party& party, const DrawOptions& options,
                              bool always) {
   const std::vector<std::vector<size_t>> households = HouseholdRows(party);
   if (!always && households.empty() && options.avoid_files.empty() &&
-      !options.no_mutual) {
+      options.kept_apart.empty() && !options.no_mutual) {
     return "";
   }
   people_.emplace(senders_, budget_);
@@ -48,6 +70,7 @@ std::string PartyRules::Read(const Party& party, const DrawOptions& options,
         path, FileKind::kAvoid, *exclusions_, [](const std::string&) {});
     if (!refusal.empty()) return refusal;
   }
+  KeepApart(options.kept_apart, *people_, *exclusions_);
   std::vector<size_t> position_of(party.size());
   for (size_t position = 0; position < rows_.size(); ++position) {
     position_of[rows_[position]] = position;

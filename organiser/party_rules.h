@@ -13,6 +13,7 @@
 #include "people/memory_budget.h"
 #include "people/people.h"
 #include "rules/exclusions.h"
+#include "rules/party_settings.h"
 
 namespace frostle {
 
@@ -20,6 +21,8 @@ namespace frostle {
 struct DrawOptions {
   std::vector<std::string> avoid_files;  // earlier results files
   bool no_mutual = false;
+  // Givers kept from receivers, as the lines of an avoid file keep them.
+  std::vector<KeptApart> kept_apart;
   bool operator==(const DrawOptions&) const = default;
 };
 
@@ -32,6 +35,10 @@ class Stopped : public std::runtime_error {
  public:
   Stopped() : std::runtime_error("Stopped") {}
 };
+
+// What a draw of the party with settings keeps to, as frostle-draw --party
+// draws it: the earlier results only when they are to be avoided.
+DrawOptions DrawOptionsFor(const PartySettings& settings);
 
 // True when party has a household, and so a households file to draw with.
 bool HasHouseholds(const Party& party);
@@ -50,7 +57,8 @@ class PartyRules {
   const std::vector<size_t>& rows() const { return rows_; }
 
   // Makes the exclusions of party's households and options, reading the
-  // avoid files, as frostle-draw does; none when nothing is kept apart,
+  // avoid files and taking the pairs kept apart as lines of one more, as
+  // frostle-draw does; none when nothing is kept apart,
   // unless always. "" or why a file is refused, naming it. Throws IoError
   // as ReadNames and std::bad_alloc when memory is short.
   std::string Read(const Party& party, const DrawOptions& options,

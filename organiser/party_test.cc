@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "draw/env.h"
 #include "organiser/draw_output.h"
 #include "organiser/party_draw.h"
@@ -40,20 +42,45 @@ TEST(PartyTest, SavesAndOpensAPartyWithItsHouseholds) {
         {"Dora", ""}},
        "Anna\nBert\nCora\nDora\n",
        "Anna\tBert\nBert\tCora\n",
-       {{"Anna", "Anna"},
-        {"Bert", "Anna, Bert"},
-        {"Cora", "Bert"},
+       {{"Anna", "Smith"},
+        {"Bert", "Smith, Jones"},
+        {"Cora", "Jones"},
         {"Dora", ""}}},
       {"a name on two rows, bytes that are not UTF-8",
        {{"Anna", "x"}, {"B\xE9rt", "x"}, {"Anna", "x"}, {"Cora", ""}},
        "Anna\nB\xE9rt\nAnna\nCora\n",
        "Anna\tB\xE9rt\n",
-       {{"Anna", "Anna"}, {"B\xE9rt", "Anna"}, {"Anna", "Anna"}, {"Cora", ""}}},
+       {{"Anna", "x"}, {"B\xE9rt", "x"}, {"Anna", "x"}, {"Cora", ""}}},
+      {"labels as typed, and one household of one",
+       {{"Hans",
+         "M\xC3\xBC"
+         "ller"},
+        {"Anna",
+         "M\xC3\xBC"
+         "ller"},
+        {"Jean", "Dubois"},
+        {"Tom", "Brown, Smith"},
+        {"Eve", "Brown"},
+        {"Sam", "Smith;\\x"},
+        {"Ida", "Solo"}},
+       "Hans\nAnna\nJean\nTom\nEve\nSam\nIda\n",
+       "Hans\tAnna\nJean\nTom\tEve\nTom\nSam\nIda\n",
+       {{"Hans",
+         "M\xC3\xBC"
+         "ller"},
+        {"Anna",
+         "M\xC3\xBC"
+         "ller"},
+        {"Jean", "Dubois"},
+        {"Tom", "Brown, Smith"},
+        {"Eve", "Brown"},
+        {"Sam", "Smith;\\x"},
+        {"Ida", "Solo"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    ASSERT_EQ(SaveParty(dir / "party.txt", c.saved), "");
+    ASSERT_EQ(SaveParty(dir / "party.txt", c.saved, {}), "");
     EXPECT_EQ(ReadFileBytes(dir / "party.txt"), c.names);
     EXPECT_EQ(ReadFileBytes(dir / "households-party.txt"), c.households);
     const OpenedParty opened = OpenParty(dir / "party.txt");
@@ -61,6 +88,65 @@ TEST(PartyTest, SavesAndOpensAPartyWithItsHouseholds) {
     EXPECT_EQ(opened.party, c.opened);
     EXPECT_TRUE(opened.warnings.empty());
   }
+}
+
+TEST(PartyTest, SavesAndOpensItsSettingsAndPairsKeptApart) {
+  TempDir dir;
+  WriteFileBytes(dir / "2025.txt", "Sender\tReceiver\nAnna\tBert\n");
+  PartySettings settings;
+  settings.no_mutual = true;
+  settings.note = "Up to 20 \xE2\x82\xAC, 24 December";
+  settings.paper = "letter";
+  settings.avoid_earlier_results = true;
+  settings.earlier_results = {dir / "2025.txt"};
+  settings.kept_apart = {{"Anna", "Grandma"}, {"B\xE9rt", "Anna"}};
+  // The labels are the party's own, whatever is given.
+  settings.household_labels = {"Nobody's"};
+  const Party party{{"Anna", "Smith"}, {"Grandma", "Smith"}, {"B\xE9rt", ""}};
+  ASSERT_EQ(SaveParty(dir / "party.txt", party, settings), "");
+  EXPECT_EQ(ReadFileBytes(dir / "avoid-party.txt"),
+            "Sender\tReceiver\nAnna\tGrandma\nB\xE9rt\tAnna\n");
+  const OpenedParty opened = OpenParty(dir / "party.txt");
+  EXPECT_EQ(opened.error, "");
+  EXPECT_EQ(opened.party, party);
+  settings.household_labels = {"Smith"};
+  EXPECT_EQ(opened.settings, settings);
+}
+
+TEST(PartyTest, LabelsHouseholdsByTheirFirstMembersWhenTheFilesDisagree) {
+  TempDir dir;
+  const Party party{{"Anna", "Smith"},
+                    {"Bert", "Smith"},
+                    {"Cora", "Jones"},
+                    {"Dora", "Jones"}};
+  ASSERT_EQ(SaveParty(dir / "party.txt", party, {}), "");
+  // A line added by hand.
+  WriteFileBytes(dir / "households-party.txt",
+                 "Anna\tBert\nCora\tDora\nAnna\tCora\n");
+  const OpenedParty opened = OpenParty(dir / "party.txt");
+  EXPECT_EQ(opened.error, "");
+  EXPECT_EQ(opened.party, (Party{{"Anna", "Anna, Anna"},
+                                 {"Bert", "Anna"},
+                                 {"Cora", "Cora, Anna"},
+                                 {"Dora", "Cora"}}));
+  EXPECT_EQ(opened.warnings,
+            std::vector<std::string>{WithPaths(
+                "\"DIR/settings-party.txt\": its 2 household labels do not "
+                "match the lines of \"DIR/households-party.txt\" (edited by "
+                "hand?); each household is labelled by its first member's "
+                "name",
+                {{"DIR", dir.path()}})});
+}
+
+TEST(PartyTest, RefusesAPartyWhoseSettingsAreWrong) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  WriteFileBytes(dir / "settings-party.txt", "[Party]\nPaper=A3\n");
+  const OpenedParty opened = OpenParty(dir / "party.txt");
+  EXPECT_EQ(opened.error, "\"" + dir / "settings-party.txt" +
+                              "\": Paper is \"A3\", not a4, letter or "
+                              "nothing");
+  EXPECT_TRUE(opened.party.empty());
 }
 
 TEST(PartyTest, SplitsPastedLinesAndHouseholdCells) {
@@ -75,7 +161,7 @@ TEST(PartyTest, SplitsPastedLinesAndHouseholdCells) {
 TEST(PartyTest, SavingEmptiesAHouseholdsFileNoLongerNeeded) {
   TempDir dir;
   WriteFileBytes(dir / "households-party.txt", "Anna\tBert\n");
-  ASSERT_EQ(SaveParty(dir / "party.txt", {{"Anna", ""}, {"Bert", ""}}), "");
+  ASSERT_EQ(SaveParty(dir / "party.txt", {{"Anna", ""}, {"Bert", ""}}, {}), "");
   EXPECT_EQ(ReadFileBytes(dir / "households-party.txt"), "");
   EXPECT_EQ(OpenParty(dir / "party.txt").party,
             (Party{{"Anna", ""}, {"Bert", ""}}));
@@ -171,20 +257,30 @@ TEST(PartyTest, AFileThatVanishesIsNamed) {
   }
 }
 
-TEST(PartyTest, SavesBothFilesOrNeither) {
-  TempDir dir;
-  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
-  WriteFileBytes(dir / "households-party.txt", "Anna\tBert\n");
-  FaultEnv env;
-  // The households file cannot be put in place, after the names file was.
-  env.Inject(FaultEnv::Fail(Op::kRenameat2, "households-party.txt", EACCES));
-  const ScopedEnv scoped(env);
-  EXPECT_EQ(
-      SaveParty(dir / "party.txt", {{"Cora", "Smith"}, {"Dora", "Smith"}}),
-      "Cannot save \"" + dir / "households-party.txt" +
-          "\": Permission denied");
-  EXPECT_EQ(ReadFileBytes(dir / "party.txt"), "Anna\nBert\n");
-  EXPECT_EQ(ReadFileBytes(dir / "households-party.txt"), "Anna\tBert\n");
+TEST(PartyTest, SavesEveryFileOrNone) {
+  const std::map<std::string, std::string> earlier{
+      {"party.txt", "Anna\nBert\n"},
+      {"households-party.txt", "Anna\tBert\n"},
+      {"settings-party.txt", "[Party]\nNoMutualPairs=true\n"},
+      {"avoid-party.txt", "Sender\tReceiver\nAnna\tBert\n"}};
+  PartySettings settings;
+  settings.kept_apart = {{"Cora", "Dora"}};
+  // Each file in turn cannot be put in place, after those before it were.
+  for (const char* file :
+       {"households-party.txt", "settings-party.txt", "avoid-party.txt"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    for (const auto& [name, bytes] : earlier) WriteFileBytes(dir / name, bytes);
+    FaultEnv env;
+    env.Inject(FaultEnv::Fail(Op::kRenameat2, file, EACCES));
+    const ScopedEnv scoped(env);
+    EXPECT_EQ(SaveParty(dir / "party.txt",
+                        {{"Cora", "Smith"}, {"Dora", "Smith"}}, settings),
+              "Cannot save \"" + dir / file + "\": Permission denied");
+    for (const auto& [name, bytes] : earlier) {
+      EXPECT_EQ(ReadFileBytes(dir / name), bytes) << name;
+    }
+  }
 }
 
 TEST(PartyTest, AnAvoidFileIsRefusedAsFrostleDrawRefusesIt) {
@@ -241,11 +337,21 @@ TEST_F(FullDiskTest, LeavesEveryEarlierFileAsItWas) {
   const std::unique_ptr<DrawnParty> drawn =
       DrawParty(party, {}, Seed::Number(1), &error);
   ASSERT_NE(drawn, nullptr) << error;
+  WriteFileBytes(disk_ / "settings-party.txt", "[Party]\n");
   // Room for the names file, not for the households file beside it.
   LeaveFree(3);
   const std::string full = "\": No space left on device";
-  EXPECT_EQ(SaveParty(disk_ / "party.txt", party),
+  EXPECT_EQ(SaveParty(disk_ / "party.txt", party, {}),
             "Cannot write \"" + disk_ / "households-party.txt" + full);
+  // Room for the names, households and settings files, not for the pairs
+  // kept apart.
+  PartySettings settings;
+  for (const Person& person : party) {
+    settings.kept_apart.push_back({person.name, party.front().name});
+  }
+  EXPECT_EQ(
+      SaveParty(disk_ / "party.txt", {{"Anna", "x"}, {"Bert", "x"}}, settings),
+      "Cannot write \"" + disk_ / "avoid-party.txt" + full);
   EXPECT_EQ(SavePairs(disk_ / "frostled-party.txt", *drawn, {}),
             "Cannot write \"" + disk_ / "frostled-party.txt" + full);
   EXPECT_EQ(SaveSlips(disk_ / "slips", *drawn, ""),
@@ -259,6 +365,8 @@ TEST_F(FullDiskTest, LeavesEveryEarlierFileAsItWas) {
 #endif
   EXPECT_EQ(ReadFileBytes(disk_ / "party.txt"), "Anna\nBert\n");
   EXPECT_EQ(ReadFileBytes(disk_ / "households-party.txt"), "Anna\tBert\n");
+  EXPECT_EQ(ReadFileBytes(disk_ / "settings-party.txt"), "[Party]\n");
+  EXPECT_FALSE(PathExists(disk_ / "avoid-party.txt"));
   EXPECT_EQ(ReadFileBytes(disk_ / "frostled-party.txt"),
             "Sender\tReceiver\nA\tB\n");
   EXPECT_FALSE(PathExists(disk_ / "slips"));

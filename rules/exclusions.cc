@@ -58,10 +58,10 @@ std::string ReadExclusionLines(NamesFile& file, FileKind kind,
                 "members");
 }
 
-// What is wrong with an avoid line whose tab is at tab; nullptr when
-// nothing is, as far as the line itself shows.
-const char* LineFault(std::string_view giver, std::string_view receiver,
-                      size_t tab) {
+}  // namespace
+
+const char* AvoidLineFault(std::string_view giver, std::string_view receiver,
+                           size_t tab) {
   if (tab == std::string_view::npos) {
     return "no tab between a giver and a receiver; ignored";
   }
@@ -72,8 +72,6 @@ const char* LineFault(std::string_view giver, std::string_view receiver,
   if (receiver.empty()) return "no receiver after the tab; ignored";
   return nullptr;
 }
-
-}  // namespace
 
 Exclusions::Exclusions(const People& people, bool no_mutual,
                        MemoryBudget& budget)
@@ -179,7 +177,7 @@ std::string Exclusions::ReadAvoidFile(NamesFile& file, const Warn& warn) {
     }
     if (k++ == 0 && giver == "Sender" && receiver == "Receiver") continue;
     chunk_numbers[taken] = numbers[k - 1];
-    faults[taken] = LineFault(giver, receiver, tab);
+    faults[taken] = AvoidLineFault(giver, receiver, tab);
     names[2 * taken] = giver;
     names[2 * taken + 1] = receiver;
     if (++taken == kChunk) take_chunk();

@@ -20,6 +20,13 @@
 
 namespace frostle {
 
+// What is wrong with a line of an avoid file whose tab is at tab (npos
+// when it has none) between giver and receiver, each trimmed, in
+// frostle-draw's words ("no giver before the tab; ignored"); nullptr when
+// nothing is, as far as the line itself shows.
+const char* AvoidLineFault(std::string_view giver, std::string_view receiver,
+                           size_t tab);
+
 // The pairs a draw must not make, between people: a giver kept from a
 // receiver named in avoid files, anyone from themselves and from the
 // members of their households, and, with no_mutual, any two people from
