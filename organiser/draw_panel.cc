@@ -197,11 +197,25 @@ std::vector<SlipNames> DrawPanel::Slips() const {
   }
   return slips;
 }
+
+std::optional<Paper> DrawPanel::PartyPaper() {
+  const std::string name = host_.HostPaper();
+  if (name.empty()) return SystemPaper();
+  std::optional<Paper> paper = PaperNamed(name);
+  if (!paper) {
+    host_.Warn("The party's settings name the paper " + Quoted(name) +
+                   ", which printing does not know.",
+               "Cannot Print");
+  }
+  return paper;
+}
 #endif
 
 void DrawPanel::PrintClick(GtkWidget*) {
 #if FROSTLE_HAVE_PRINT
   if (!drawn_ || stale_) return;
+  const std::optional<Paper> paper = PartyPaper();
+  if (!paper) return;
   const std::vector<SlipNames> slips = Slips();
   const std::string note = note_.Text();
   std::optional<SlipLayout> layout;
@@ -216,8 +230,7 @@ void DrawPanel::PrintClick(GtkWidget*) {
         printer->DrawPage(
             cr, layout->SlipsOnPage(std::span<const SlipNames>(slips), page));
       });
-  const Paper paper = SystemPaper();
-  print.SetPaper(paper.name, paper.width, paper.height);
+  print.SetPaper(paper->name, paper->width, paper->height);
   // Printed to a file, the slips go beside the party's other files.
   std::string file = "slips-" + BaseName(NamesPath());
   file = host_.HostFolder() + file.substr(0, file.rfind('.')) + ".pdf";
@@ -261,17 +274,18 @@ bool DrawPanel::SavePairs() {
 
 void DrawPanel::SavePdfClick(GtkWidget*) {
 #if FROSTLE_HAVE_PRINT
-  if (!drawn_ || stale_ ||
-      !pdf_dialog_.Execute(host_.HostWindow(), host_.HostFolder(),
-                           "slips.pdf")) {
+  if (!drawn_ || stale_) return;
+  const std::optional<Paper> paper = PartyPaper();
+  if (!paper || !pdf_dialog_.Execute(host_.HostWindow(), host_.HostFolder(),
+                                     "slips.pdf")) {
     return;
   }
   const std::string path = pdf_dialog_.FileName();
   SaveInBackground(
       "Saving the slip pages...", "Cannot Save the Slips",
-      [path, drawn = drawn_, note = note_.Text(),
+      [path, drawn = drawn_, note = note_.Text(), paper = *paper,
        kept = host_.HostKeptFiles()](BackgroundTask::Control& control) {
-        return SaveSlipsPdf(path, *drawn, SystemPaper(), note, kept,
+        return SaveSlipsPdf(path, *drawn, paper, note, kept,
                             [&control](int64_t done, int64_t total) {
                               control.Report(done, total);
                             });

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "organiser/party_draw.h"
 #include "organiser/party_rules.h"
 #if FROSTLE_HAVE_PRINT
+#include "slips/paper.h"
 #include "slips/slip_pages.h"
 #endif
 #include "ui/controls.h"
@@ -45,6 +47,9 @@ class DrawHost {
   // user's word, or let go. discard labels the button that lets it go,
   // such as "_Draw Again without Saving".
   virtual bool MayDiscard(const char* discard) = 0;
+  // The name of the paper the party's slips are printed on, or "" for
+  // the system's paper.
+  virtual std::string HostPaper() const = 0;
   // The folder that the party's files are in, or that a new party's go to.
   virtual std::string HostFolder() const = 0;
   // Runs work beside the window, saying what with its progress, and Cancel
@@ -116,6 +121,9 @@ class DrawPanel {
   void ShowDrawn();
   std::string NamesPath() const;
 #if FROSTLE_HAVE_PRINT
+  // The paper of the party's slips; nothing, said in a box, when it is
+  // not one that printing knows.
+  std::optional<Paper> PartyPaper();
   // The printed slips that the draw gives out: of an update, only the new
   // ones.
   std::vector<SlipNames> Slips() const;

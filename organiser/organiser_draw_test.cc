@@ -209,6 +209,27 @@ TEST_F(OrganiserDrawTest, PrintsTheSlipsOfTheDraw) {
   }
 }
 
+TEST_F(OrganiserDrawTest, PrintsOnThePaperOfThePartysSettings) {
+  WriteFileBytes(dir_ / "settings-party.txt", "[Party]\nPaper=letter\n");
+  StartWithAParty();
+  Press("Draw");
+  DrawnText();
+  Press("Print Slips...");
+  const Accessible dialog = WaitForShowing(app(), ATSPI_ROLE_DIALOG, "Print");
+  ASSERT_NE(dialog, nullptr);
+  Press("Print", dialog.get());
+  ASSERT_TRUE(WaitUntil([&] { return Status().starts_with("Printed"); }));
+  Press("Save Slip Pages as a PDF...");
+  ChooseInDialog("Save Slip Pages as a PDF", dir_ / "saved.pdf", "Save");
+  ASSERT_TRUE(WaitUntil([&] { return Status().starts_with("Saved 6"); }));
+  // Letter, 612 by 792 points, though the system's paper is A4.
+  for (const std::string& pdf : {dir_ / "slips.pdf", dir_ / "saved.pdf"}) {
+    const GreyPage page = RenderPage(pdf, 0);
+    EXPECT_EQ(page.width, 612) << pdf;
+    EXPECT_EQ(page.height, 792) << pdf;
+  }
+}
+
 TEST_F(OrganiserDrawTest, UpdatesAnEarlierDrawAfterADropOut) {
   StartWithAParty();
   Press("Draw");

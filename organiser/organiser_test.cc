@@ -116,6 +116,20 @@ TEST_F(OrganiserTest, OpensThePartysSettingsWithIt) {
   const std::string status =
       StatusBecomes("No pairing is possible: \"Anna\" may give to nobody");
   EXPECT_EQ(status, "No pairing is possible: \"Anna\" may give to nobody");
+  // Kept with the party, an option or the note changed is a change of it,
+  // saved when asked.
+  ASSERT_TRUE(SetText(Usable(ATSPI_ROLE_TEXT, "Note for the slips").get(),
+                      "Up to 25 EUR"));
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME, "*" + title_));
+  Toggle("No two people give to each other");
+  FocusTheWindow();
+  PressKey(XK_q, {XK_Control_L});
+  ASSERT_TRUE(FocusWindow("Secret Santa Organiser"));
+  PressKey(XK_Return);
+  EXPECT_EQ(program_->WaitForExit(), 0);
+  const std::string saved = ReadFileBytes(dir_ / "settings-party.txt");
+  EXPECT_NE(saved.find("Note=Up to 25 EUR\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("NoMutualPairs=false\n"), std::string::npos) << saved;
 }
 
 TEST_F(OrganiserTest, ShowsAProblemOnItsRowWithFrostleDrawsWords) {

@@ -84,6 +84,7 @@ void OrganiserWindow::BindHandlers() {
            {"SaveAsClick", &OrganiserWindow::SaveAsClick},
            {"QuitClick", &OrganiserWindow::QuitClick},
            {"OptionToggled", &OrganiserWindow::OptionToggled},
+           {"NoteChanged", &OrganiserWindow::NoteChanged},
            {"AddAvoidClick", &OrganiserWindow::AddAvoidClick},
            {"RemoveAvoidClick", &OrganiserWindow::RemoveAvoidClick},
            {"AboutClick", &OrganiserWindow::AboutClick},
@@ -303,12 +304,14 @@ bool OrganiserWindow::SaveTo(const std::string& path) {
       "Saving the party...", false,
       [this, path, &saved, party = editor_.party(),
        settings = Settings()](BackgroundTask::Control&) {
-        return [this, path, &saved, error = SaveParty(path, party, settings)] {
+        return [this, path, &saved, settings,
+                error = SaveParty(path, party, settings)] {
           if (!error.empty()) {
             Warn(error, "Cannot Save the Party");
             return;
           }
           path_ = path;
+          settings_ = settings;
           changed_ = false;
           UpdateTitle();
           status_.SetSimpleText("Saved the party to " + Quoted(path) + ".");
@@ -338,7 +341,19 @@ void OrganiserWindow::QuitClick(GtkWidget*) {
   if (CloseQuery()) Close();
 }
 
-void OrganiserWindow::OptionToggled(GtkWidget*) { Recheck(); }
+void OrganiserWindow::OptionToggled(GtkWidget*) {
+  SettingsChanged();
+  Recheck();
+}
+
+void OrganiserWindow::NoteChanged(GtkWidget*) { SettingsChanged(); }
+
+void OrganiserWindow::SettingsChanged() {
+  // Saved with the party, the options and the note change it too.
+  if (changed_ || Settings() == settings_) return;
+  changed_ = true;
+  UpdateTitle();
+}
 
 void OrganiserWindow::AddAvoidClick(GtkWidget*) {
   avoid_dialog_.SetFolder(HostFolder());
@@ -351,6 +366,7 @@ void OrganiserWindow::AddAvoidClick(GtkWidget*) {
   }
   avoid_files_.push_back(path);
   avoid_.Append({DisplayText(path)});
+  SettingsChanged();
   // Adding a file says what the option is for.
   if (gtk_toggle_button_get_active(avoid_check_)) {
     Recheck();
@@ -364,6 +380,7 @@ void OrganiserWindow::RemoveAvoidClick(GtkWidget*) {
   if (rows.empty()) return;
   avoid_files_.erase(avoid_files_.begin() + rows.front());
   avoid_.Remove(rows.front());
+  SettingsChanged();
   Recheck();
 }
 

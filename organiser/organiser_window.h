@@ -68,6 +68,7 @@ class OrganiserWindow : public Form, private DrawHost {
   void Warn(const std::string& text, const char* caption) override;
   bool MayDiscard(const char* discard) override;
   std::string HostFolder() const override;
+  std::string HostPaper() const override { return settings_.paper; }
   // The work says what in the status bar while it runs.
   bool RunInBackground(const std::string& what, bool cancellable,
                        BackgroundTask::Work work) override;
@@ -81,6 +82,9 @@ class OrganiserWindow : public Form, private DrawHost {
   void SaveAsClick(GtkWidget*);
   void QuitClick(GtkWidget*);
   void OptionToggled(GtkWidget*);
+  void NoteChanged(GtkWidget*);
+  // Marks the party changed when its settings differ from those saved.
+  void SettingsChanged();
   void AddAvoidClick(GtkWidget*);
   void RemoveAvoidClick(GtkWidget*);
   void AboutClick(GtkWidget*);

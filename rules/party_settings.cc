@@ -161,9 +161,12 @@ std::string TakeSettings(GKeyFile* file, const std::string& path,
     values.Wrong("Note", settings.note, why);
   }
   settings.paper = values.Text(kPartyGroup, "Paper").value_or("");
-  if (!settings.paper.empty() && settings.paper != "a4" &&
-      settings.paper != "letter") {
-    values.Wrong("Paper", settings.paper, "not a4, letter or nothing");
+  // Printing checks that it knows the paper, as it checks --paper.
+  if (!std::all_of(settings.paper.begin(), settings.paper.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' ||
+               c == '_' || c == '.';
+      })) {
+    values.Wrong("Paper", settings.paper, "not the name of a paper");
   }
   settings.avoid_earlier_results = values.Flag("AvoidEarlierResults", false);
   for (const std::string& kept : values.List(kPartyGroup, "EarlierResults")) {

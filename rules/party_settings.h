@@ -52,7 +52,9 @@ struct KeptApart {
 struct PartySettings {
   bool no_mutual = false;
   std::string note;   // one line on every slip, or "" for none
-  std::string paper;  // "a4", "letter", or "" for the system's paper
+  // A paper's name as --paper takes it ("a4", "letter", "A5"), or "" for
+  // the system's paper.
+  std::string paper;
   // Whether the earlier results are avoided, and their files: each path
   // absolute, or relative to the working folder.
   bool avoid_earlier_results = false;

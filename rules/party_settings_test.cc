@@ -82,8 +82,8 @@ TEST(PartySettingsTest, RefusesAWrongValueNamingItsKey) {
        "\"SETTINGS\": NoMutualPairs is \"yes\", not true or false"},
       {"[Party]\nAvoidEarlierResults=\n", SettingsEnd::kRefused,
        "\"SETTINGS\": AvoidEarlierResults is \"\", not true or false"},
-      {"[Party]\nPaper=A5\n", SettingsEnd::kRefused,
-       "\"SETTINGS\": Paper is \"A5\", not a4, letter or nothing"},
+      {"[Party]\nPaper=a4 please\n", SettingsEnd::kRefused,
+       "\"SETTINGS\": Paper is \"a4 please\", not the name of a paper"},
       {"[Party]\nNote=two\\nlines\n", SettingsEnd::kRefused,
        "\"SETTINGS\": Note is \"two\\nlines\", not one line without control "
        "characters"},
