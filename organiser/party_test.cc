@@ -141,11 +141,11 @@ TEST(PartyTest, LabelsHouseholdsByTheirFirstMembersWhenTheFilesDisagree) {
 TEST(PartyTest, RefusesAPartyWhoseSettingsAreWrong) {
   TempDir dir;
   WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
-  WriteFileBytes(dir / "settings-party.txt", "[Party]\nPaper=A3\n");
+  WriteFileBytes(dir / "settings-party.txt", "[Party]\nPaper=A3 size\n");
   const OpenedParty opened = OpenParty(dir / "party.txt");
   EXPECT_EQ(opened.error, "\"" + dir / "settings-party.txt" +
-                              "\": Paper is \"A3\", not a4, letter or "
-                              "nothing");
+                              "\": Paper is \"A3 size\", not the name of a "
+                              "paper");
   EXPECT_TRUE(opened.party.empty());
 }
 
