@@ -132,6 +132,42 @@ TEST_F(OrganiserTest, OpensThePartysSettingsWithIt) {
   EXPECT_NE(saved.find("NoMutualPairs=false\n"), std::string::npos) << saved;
 }
 
+TEST_F(OrganiserTest, KeepsAPairApartAndSavesItWithTheParty) {
+  WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\n");
+  title_ = "party.txt - Secret Santa Organiser";
+  Start({dir_ / "party.txt"});
+  EXPECT_EQ(Status(), "A draw is possible: 3 names.");
+  // Anna never gives to Bert, nor to Cora: she may give to nobody.
+  for (const char* receiver : {"Bert", "Cora"}) {
+    Press("Exclude a Pair...");
+    const Accessible dialog =
+        WaitForShowing(app(), ATSPI_ROLE_DIALOG, "Exclude a Pair");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(
+        SetText(Usable(ATSPI_ROLE_TEXT, "Giver:", dialog.get()).get(), "Anna"));
+    ASSERT_TRUE(
+        SetText(Usable(ATSPI_ROLE_TEXT, "never gives to:", dialog.get()).get(),
+                receiver));
+    Press("OK", dialog.get());
+  }
+  const std::string none =
+      "No pairing is possible: \"Anna\" may give to nobody";
+  EXPECT_EQ(StatusBecomes(none), none);
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME, "*" + title_));
+  // Delete takes the second pair out again.
+  const Accessible pairs = Usable(ATSPI_ROLE_TABLE, "Pairs kept apart");
+  ASSERT_TRUE(GrabFocus(pairs.get()));
+  PressKey(XK_End);
+  PressKey(XK_Delete);
+  EXPECT_EQ(StatusBecomes("A draw is possible: 3 names."),
+            "A draw is possible: 3 names.");
+  FocusTheWindow();
+  PressKey(XK_s, {XK_Control_L});
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME, title_));
+  EXPECT_EQ(ReadFileBytes(dir_ / "avoid-party.txt"),
+            "Sender\tReceiver\nAnna\tBert\n");
+}
+
 TEST_F(OrganiserTest, ShowsAProblemOnItsRowWithFrostleDrawsWords) {
   WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nAnna\nCora\n");
   title_ = "party.txt - Secret Santa Organiser";

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "organiser/organiser_window.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <map>
 
 #include "draw/version.h"
 #include "names/quote.h"
+#include "organiser/kept_apart_dialog.h"
 #include "ui/application.h"
 #include "ui/display_text.h"
 #include "ui/message_box.h"
@@ -42,6 +45,7 @@ OrganiserWindow::OrganiserWindow()
             Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
            {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")}}),
       avoid_(Find<GtkTreeView>("LstAvoid"), 1),
+      kept_apart_(Find<GtkTreeView>("LstKeptApart"), 1),
       avoid_check_(Find<GtkToggleButton>("ChkAvoid")),
       no_mutual_check_(Find<GtkToggleButton>("ChkNoMutual")),
       status_(Find<GtkStatusbar>("StatusBar1")),
@@ -65,6 +69,9 @@ OrganiserWindow::OrganiserWindow()
   avoid_dialog_.SetTitle("Add an Earlier Results File");
   avoid_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
   avoid_.AddTextColumn("File", 0);
+  kept_apart_.AddTextColumn("Pair", 0);
+  g_signal_connect(kept_apart_.widget(), "key-press-event",
+                   G_CALLBACK(OnKeptApartKey), this);
   // Makes the bar's adjustment before a screen reader looks: the value it
   // reads, which it takes for none otherwise.
   gtk_progress_bar_set_fraction(progress_, 0);
@@ -86,6 +93,7 @@ void OrganiserWindow::BindHandlers() {
            {"OptionToggled", &OrganiserWindow::OptionToggled},
            {"NoteChanged", &OrganiserWindow::NoteChanged},
            {"AddAvoidClick", &OrganiserWindow::AddAvoidClick},
+           {"ExcludePairClick", &OrganiserWindow::ExcludePairClick},
            {"RemoveAvoidClick", &OrganiserWindow::RemoveAvoidClick},
            {"AboutClick", &OrganiserWindow::AboutClick},
            {"CancelWorkClick", &OrganiserWindow::CancelWorkClick}}) {
@@ -246,6 +254,7 @@ void OrganiserWindow::OpenFile(const std::string& path) {
     avoid_rows.push_back({DisplayText(file)});
   }
   avoid_.Assign(avoid_rows);
+  ShowKeptApart();
   gtk_toggle_button_set_active(avoid_check_, settings_.avoid_earlier_results);
   gtk_toggle_button_set_active(no_mutual_check_, settings_.no_mutual);
   panel_.SetNote(settings_.note);
@@ -373,6 +382,46 @@ void OrganiserWindow::AddAvoidClick(GtkWidget*) {
   } else {
     gtk_toggle_button_set_active(avoid_check_, TRUE);
   }
+}
+
+void OrganiserWindow::ExcludePairClick(GtkWidget*) {
+  std::optional<KeptApart> pair =
+      AskForAPairKeptApart(Window(), editor_.party());
+  if (!pair) return;
+  settings_.kept_apart.push_back(std::move(*pair));
+  ShowKeptApart();
+  changed_ = true;
+  UpdateTitle();
+  Recheck();
+}
+
+void OrganiserWindow::ShowKeptApart() {
+  std::vector<std::vector<std::string>> rows;
+  for (const KeptApart& pair : settings_.kept_apart) {
+    rows.push_back(
+        {DisplayText(pair.giver) + " \u2192 " + DisplayText(pair.receiver)});
+  }
+  kept_apart_.Assign(rows);
+}
+
+gboolean OrganiserWindow::OnKeptApartKey(GtkWidget*, GdkEventKey* key,
+                                         gpointer self) {
+  bool handled = false;
+  Dispatch([&] {
+    handled = static_cast<OrganiserWindow*>(self)->KeptApartKey(*key);
+  });
+  return handled;
+}
+
+bool OrganiserWindow::KeptApartKey(const GdkEventKey& key) {
+  const std::vector<size_t> rows = kept_apart_.SelectedOrCursor();
+  if (key.keyval != GDK_Delete || rows.empty()) return false;
+  settings_.kept_apart.erase(settings_.kept_apart.begin() + rows.front());
+  kept_apart_.Remove(rows.front());
+  changed_ = true;
+  UpdateTitle();
+  Recheck();
+  return true;
 }
 
 void OrganiserWindow::RemoveAvoidClick(GtkWidget*) {

@@ -86,6 +86,11 @@ class OrganiserWindow : public Form, private DrawHost {
   // Marks the party changed when its settings differ from those saved.
   void SettingsChanged();
   void AddAvoidClick(GtkWidget*);
+  void ExcludePairClick(GtkWidget*);
+  // Shows the pairs kept apart, each as "giver → receiver".
+  void ShowKeptApart();
+  bool KeptApartKey(const GdkEventKey& key);
+  static gboolean OnKeptApartKey(GtkWidget*, GdkEventKey* key, gpointer self);
   void RemoveAvoidClick(GtkWidget*);
   void AboutClick(GtkWidget*);
   // Saves the party to its file, or where the user chooses for a new
@@ -99,6 +104,7 @@ class OrganiserWindow : public Form, private DrawHost {
   PartyEditor editor_;
   DrawPanel panel_;
   ListView avoid_;
+  ListView kept_apart_;
   GtkToggleButton* avoid_check_;
   GtkToggleButton* no_mutual_check_;
   StatusBar status_;
