@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "organiser/draw_output.h"
 #include "organiser/party_checker.h"
@@ -194,6 +195,14 @@ TEST(PartyCheckerTest, AnswersTheNewestRequestOnly) {
   while (checker.Busy()) g_main_context_iteration(nullptr, TRUE);
   EXPECT_EQ(answers.verdicts,
             std::vector<std::string>{"A draw is possible: 2 names."});
+  // An answer on its way when a newer question comes is dropped too.
+  answers.verdicts.clear();
+  checker.Check({{"Anna", ""}}, {}, "party.txt");
+  while (!g_main_context_pending(nullptr)) std::this_thread::yield();
+  checker.Check({{"Anna", ""}, {"Cora", ""}, {"Dora", ""}}, {}, "party.txt");
+  while (checker.Busy()) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(answers.verdicts,
+            std::vector<std::string>{"A draw is possible: 3 names."});
 }
 
 // The pairs of drawn as the results file holds them.
