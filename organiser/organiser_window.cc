@@ -7,7 +7,6 @@
 
 #include "draw/version.h"
 #include "names/quote.h"
-#include "organiser/kept_apart_dialog.h"
 #include "ui/application.h"
 #include "ui/display_text.h"
 #include "ui/message_box.h"
@@ -44,10 +43,10 @@ OrganiserWindow::OrganiserWindow()
            {Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint"),
             Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
            {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")}}),
-      avoid_(Find<GtkTreeView>("LstAvoid"), 1),
-      kept_apart_(Find<GtkTreeView>("LstKeptApart"), 1),
-      avoid_check_(Find<GtkToggleButton>("ChkAvoid")),
-      no_mutual_check_(Find<GtkToggleButton>("ChkNoMutual")),
+      rules_(*this,
+             {Find<GtkTreeView>("LstAvoid"), Find<GtkTreeView>("LstKeptApart"),
+              Find<GtkToggleButton>("ChkAvoid"),
+              Find<GtkToggleButton>("ChkNoMutual")}),
       status_(Find<GtkStatusbar>("StatusBar1")),
       progress_(Find<GtkProgressBar>("PrgWork")),
       cancel_(Find<GtkWidget>("BtnCancelWork")),
@@ -66,12 +65,6 @@ OrganiserWindow::OrganiserWindow()
             [this] { SetBusy(false); }) {
   open_dialog_.SetTitle("Open a Names File");
   open_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
-  avoid_dialog_.SetTitle("Add an Earlier Results File");
-  avoid_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
-  avoid_.AddTextColumn("File", 0);
-  kept_apart_.AddTextColumn("Pair", 0);
-  g_signal_connect(kept_apart_.widget(), "key-press-event",
-                   G_CALLBACK(OnKeptApartKey), this);
   // Makes the bar's adjustment before a screen reader looks: the value it
   // reads, which it takes for none otherwise.
   gtk_progress_bar_set_fraction(progress_, 0);
@@ -90,11 +83,7 @@ void OrganiserWindow::BindHandlers() {
            {"SaveClick", &OrganiserWindow::SaveClick},
            {"SaveAsClick", &OrganiserWindow::SaveAsClick},
            {"QuitClick", &OrganiserWindow::QuitClick},
-           {"OptionToggled", &OrganiserWindow::OptionToggled},
            {"NoteChanged", &OrganiserWindow::NoteChanged},
-           {"AddAvoidClick", &OrganiserWindow::AddAvoidClick},
-           {"ExcludePairClick", &OrganiserWindow::ExcludePairClick},
-           {"RemoveAvoidClick", &OrganiserWindow::RemoveAvoidClick},
            {"AboutClick", &OrganiserWindow::AboutClick},
            {"CancelWorkClick", &OrganiserWindow::CancelWorkClick}}) {
     handlers[name] = [this, member = member](GtkWidget* sender) {
@@ -112,6 +101,17 @@ void OrganiserWindow::BindHandlers() {
            {"SavePdfClick", &DrawPanel::SavePdfClick}}) {
     handlers[name] = [this, member = member](GtkWidget* sender) {
       (panel_.*member)(sender);
+    };
+  }
+  using RulesMember = void (RulesPanel::*)(GtkWidget*);
+  for (const auto& [name, member] :
+       std::initializer_list<std::pair<const char*, RulesMember>>{
+           {"OptionToggled", &RulesPanel::OptionToggled},
+           {"AddAvoidClick", &RulesPanel::AddAvoidClick},
+           {"RemoveAvoidClick", &RulesPanel::RemoveAvoidClick},
+           {"ExcludePairClick", &RulesPanel::ExcludePairClick}}) {
+    handlers[name] = [this, member = member](GtkWidget* sender) {
+      (rules_.*member)(sender);
     };
   }
   handlers["AddClick"] = [this](GtkWidget*) { editor_.Add(); };
@@ -133,21 +133,11 @@ std::string OrganiserWindow::HostFolder() const {
   return folder.ends_with('/') ? folder : folder + '/';
 }
 
-DrawOptions OrganiserWindow::HostOptions() const {
-  DrawOptions options;
-  if (gtk_toggle_button_get_active(avoid_check_)) {
-    options.avoid_files = avoid_files_;
-  }
-  options.no_mutual = gtk_toggle_button_get_active(no_mutual_check_);
-  options.kept_apart = settings_.kept_apart;
-  return options;
-}
+DrawOptions OrganiserWindow::HostOptions() const { return rules_.Options(); }
 
 PartySettings OrganiserWindow::Settings() const {
   PartySettings settings = settings_;
-  settings.no_mutual = gtk_toggle_button_get_active(no_mutual_check_);
-  settings.avoid_earlier_results = gtk_toggle_button_get_active(avoid_check_);
-  settings.earlier_results = avoid_files_;
+  rules_.Fill(settings);
   settings.note = panel_.Note();
   return settings;
 }
@@ -192,7 +182,7 @@ std::string OrganiserWindow::Folder() const {
 }
 
 std::vector<std::string> OrganiserWindow::HostKeptFiles() const {
-  std::vector<std::string> kept = avoid_files_;
+  std::vector<std::string> kept = rules_.earlier_results();
   if (!path_.empty()) kept.push_back(path_);
   return kept;
 }
@@ -248,15 +238,7 @@ void OrganiserWindow::OpenFile(const std::string& path) {
   }
   editor_.SetParty(std::move(opened.party));
   settings_ = std::move(opened.settings);
-  avoid_files_ = settings_.earlier_results;
-  std::vector<std::vector<std::string>> avoid_rows;
-  for (const std::string& file : avoid_files_) {
-    avoid_rows.push_back({DisplayText(file)});
-  }
-  avoid_.Assign(avoid_rows);
-  ShowKeptApart();
-  gtk_toggle_button_set_active(avoid_check_, settings_.avoid_earlier_results);
-  gtk_toggle_button_set_active(no_mutual_check_, settings_.no_mutual);
+  rules_.Show(settings_);
   panel_.SetNote(settings_.note);
   path_ = path;
   changed_ = false;
@@ -350,7 +332,7 @@ void OrganiserWindow::QuitClick(GtkWidget*) {
   if (CloseQuery()) Close();
 }
 
-void OrganiserWindow::OptionToggled(GtkWidget*) {
+void OrganiserWindow::RulesChanged() {
   SettingsChanged();
   Recheck();
 }
@@ -362,75 +344,6 @@ void OrganiserWindow::SettingsChanged() {
   if (changed_ || Settings() == settings_) return;
   changed_ = true;
   UpdateTitle();
-}
-
-void OrganiserWindow::AddAvoidClick(GtkWidget*) {
-  avoid_dialog_.SetFolder(HostFolder());
-  if (!avoid_dialog_.Execute(Window())) return;
-  const std::string path = avoid_dialog_.FileName();
-  const std::string error = CheckAvoidFile(path);
-  if (!error.empty()) {
-    Warn(error, "Cannot Use the File");
-    return;
-  }
-  avoid_files_.push_back(path);
-  avoid_.Append({DisplayText(path)});
-  SettingsChanged();
-  // Adding a file says what the option is for.
-  if (gtk_toggle_button_get_active(avoid_check_)) {
-    Recheck();
-  } else {
-    gtk_toggle_button_set_active(avoid_check_, TRUE);
-  }
-}
-
-void OrganiserWindow::ExcludePairClick(GtkWidget*) {
-  std::optional<KeptApart> pair =
-      AskForAPairKeptApart(Window(), editor_.party());
-  if (!pair) return;
-  settings_.kept_apart.push_back(std::move(*pair));
-  ShowKeptApart();
-  changed_ = true;
-  UpdateTitle();
-  Recheck();
-}
-
-void OrganiserWindow::ShowKeptApart() {
-  std::vector<std::vector<std::string>> rows;
-  for (const KeptApart& pair : settings_.kept_apart) {
-    rows.push_back(
-        {DisplayText(pair.giver) + " \u2192 " + DisplayText(pair.receiver)});
-  }
-  kept_apart_.Assign(rows);
-}
-
-gboolean OrganiserWindow::OnKeptApartKey(GtkWidget*, GdkEventKey* key,
-                                         gpointer self) {
-  bool handled = false;
-  Dispatch([&] {
-    handled = static_cast<OrganiserWindow*>(self)->KeptApartKey(*key);
-  });
-  return handled;
-}
-
-bool OrganiserWindow::KeptApartKey(const GdkEventKey& key) {
-  const std::vector<size_t> rows = kept_apart_.SelectedOrCursor();
-  if (key.keyval != GDK_Delete || rows.empty()) return false;
-  settings_.kept_apart.erase(settings_.kept_apart.begin() + rows.front());
-  kept_apart_.Remove(rows.front());
-  changed_ = true;
-  UpdateTitle();
-  Recheck();
-  return true;
-}
-
-void OrganiserWindow::RemoveAvoidClick(GtkWidget*) {
-  const std::vector<size_t> rows = avoid_.Selected();
-  if (rows.empty()) return;
-  avoid_files_.erase(avoid_files_.begin() + rows.front());
-  avoid_.Remove(rows.front());
-  SettingsChanged();
-  Recheck();
 }
 
 void OrganiserWindow::AboutClick(GtkWidget*) {

@@ -13,6 +13,7 @@
 #include "organiser/party_checker.h"
 #include "organiser/party_editor.h"
 #include "organiser/party_rules.h"
+#include "organiser/rules_panel.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/list_view.h"
@@ -26,7 +27,7 @@ void RegisterOrganiserWindow();
 
 // The organiser's window: the party's people and households, the options
 // of the draw, the draw, and what to do with it. The pairs are never shown.
-class OrganiserWindow : public Form, private DrawHost {
+class OrganiserWindow : public Form, private DrawHost, private RulesHost {
  public:
   OrganiserWindow();
 
@@ -67,6 +68,8 @@ class OrganiserWindow : public Form, private DrawHost {
   void Say(const std::string& text) override;
   void Warn(const std::string& text, const char* caption) override;
   bool MayDiscard(const char* discard) override;
+  // RulesHost.
+  void RulesChanged() override;
   std::string HostFolder() const override;
   std::string HostPaper() const override { return settings_.paper; }
   // The work says what in the status bar while it runs.
@@ -81,17 +84,9 @@ class OrganiserWindow : public Form, private DrawHost {
   void SaveClick(GtkWidget*);
   void SaveAsClick(GtkWidget*);
   void QuitClick(GtkWidget*);
-  void OptionToggled(GtkWidget*);
   void NoteChanged(GtkWidget*);
   // Marks the party changed when its settings differ from those saved.
   void SettingsChanged();
-  void AddAvoidClick(GtkWidget*);
-  void ExcludePairClick(GtkWidget*);
-  // Shows the pairs kept apart, each as "giver → receiver".
-  void ShowKeptApart();
-  bool KeptApartKey(const GdkEventKey& key);
-  static gboolean OnKeptApartKey(GtkWidget*, GdkEventKey* key, gpointer self);
-  void RemoveAvoidClick(GtkWidget*);
   void AboutClick(GtkWidget*);
   // Saves the party to its file, or where the user chooses for a new
   // party: true when saved.
@@ -103,10 +98,7 @@ class OrganiserWindow : public Form, private DrawHost {
 
   PartyEditor editor_;
   DrawPanel panel_;
-  ListView avoid_;
-  ListView kept_apart_;
-  GtkToggleButton* avoid_check_;
-  GtkToggleButton* no_mutual_check_;
+  RulesPanel rules_;
   StatusBar status_;
   GtkProgressBar* progress_;
   GtkWidget* cancel_;
@@ -119,11 +111,9 @@ class OrganiserWindow : public Form, private DrawHost {
 
   std::string path_;  // the names file; "" for a new party
   bool changed_ = false;
-  std::vector<std::string> avoid_files_;
   PartySettings settings_;  // as opened, with what the window does not show
 
   OpenDialog open_dialog_;
-  OpenDialog avoid_dialog_;
   SaveDialog save_dialog_;
   PartyChecker checker_;
   // Last, so that the work that runs ends before what it reports to.
