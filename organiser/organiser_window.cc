@@ -22,6 +22,20 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Adds to handlers, by the names of the window's description, the members
+// of target that handle its events.
+template <typename T>
+void AddHandlers(
+    std::map<std::string, Form::Handler>& handlers, T& target,
+    std::initializer_list<std::pair<const char*, void (T::*)(GtkWidget*)>>
+        members) {
+  for (const auto& [name, member] : members) {
+    handlers[name] = [&target, member = member](GtkWidget* sender) {
+      (target.*member)(sender);
+    };
+  }
+}
+
 }  // namespace
 
 void RegisterOrganiserWindow() {
@@ -75,45 +89,27 @@ OrganiserWindow::OrganiserWindow()
 }
 
 void OrganiserWindow::BindHandlers() {
-  using Member = void (OrganiserWindow::*)(GtkWidget*);
   std::map<std::string, Handler> handlers;
-  for (const auto& [name, member] :
-       std::initializer_list<std::pair<const char*, Member>>{
-           {"OpenClick", &OrganiserWindow::OpenClick},
-           {"SaveClick", &OrganiserWindow::SaveClick},
-           {"SaveAsClick", &OrganiserWindow::SaveAsClick},
-           {"QuitClick", &OrganiserWindow::QuitClick},
-           {"NoteChanged", &OrganiserWindow::NoteChanged},
-           {"AboutClick", &OrganiserWindow::AboutClick},
-           {"CancelWorkClick", &OrganiserWindow::CancelWorkClick}}) {
-    handlers[name] = [this, member = member](GtkWidget* sender) {
-      (this->*member)(sender);
-    };
-  }
-  using PanelMember = void (DrawPanel::*)(GtkWidget*);
-  for (const auto& [name, member] :
-       std::initializer_list<std::pair<const char*, PanelMember>>{
-           {"DrawClick", &DrawPanel::DrawClick},
-           {"UpdateClick", &DrawPanel::UpdateClick},
-           {"PrintClick", &DrawPanel::PrintClick},
-           {"SaveSlipsClick", &DrawPanel::SaveSlipsClick},
-           {"SavePairsClick", &DrawPanel::SavePairsClick},
-           {"SavePdfClick", &DrawPanel::SavePdfClick}}) {
-    handlers[name] = [this, member = member](GtkWidget* sender) {
-      (panel_.*member)(sender);
-    };
-  }
-  using RulesMember = void (RulesPanel::*)(GtkWidget*);
-  for (const auto& [name, member] :
-       std::initializer_list<std::pair<const char*, RulesMember>>{
-           {"OptionToggled", &RulesPanel::OptionToggled},
-           {"AddAvoidClick", &RulesPanel::AddAvoidClick},
-           {"RemoveAvoidClick", &RulesPanel::RemoveAvoidClick},
-           {"ExcludePairClick", &RulesPanel::ExcludePairClick}}) {
-    handlers[name] = [this, member = member](GtkWidget* sender) {
-      (rules_.*member)(sender);
-    };
-  }
+  AddHandlers(handlers, *this,
+              {{"OpenClick", &OrganiserWindow::OpenClick},
+               {"SaveClick", &OrganiserWindow::SaveClick},
+               {"SaveAsClick", &OrganiserWindow::SaveAsClick},
+               {"QuitClick", &OrganiserWindow::QuitClick},
+               {"NoteChanged", &OrganiserWindow::NoteChanged},
+               {"AboutClick", &OrganiserWindow::AboutClick},
+               {"CancelWorkClick", &OrganiserWindow::CancelWorkClick}});
+  AddHandlers(handlers, panel_,
+              {{"DrawClick", &DrawPanel::DrawClick},
+               {"UpdateClick", &DrawPanel::UpdateClick},
+               {"PrintClick", &DrawPanel::PrintClick},
+               {"SaveSlipsClick", &DrawPanel::SaveSlipsClick},
+               {"SavePairsClick", &DrawPanel::SavePairsClick},
+               {"SavePdfClick", &DrawPanel::SavePdfClick}});
+  AddHandlers(handlers, rules_,
+              {{"OptionToggled", &RulesPanel::OptionToggled},
+               {"AddAvoidClick", &RulesPanel::AddAvoidClick},
+               {"RemoveAvoidClick", &RulesPanel::RemoveAvoidClick},
+               {"ExcludePairClick", &RulesPanel::ExcludePairClick}});
   handlers["AddClick"] = [this](GtkWidget*) { editor_.Add(); };
   handlers["RemoveClick"] = [this](GtkWidget*) { editor_.Remove(); };
   BindEvents(handlers);
