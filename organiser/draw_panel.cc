@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "organiser/draw_panel.h"
 
-#include <algorithm>
 #include <optional>
 #include <span>
 
