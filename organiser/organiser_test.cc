@@ -149,6 +149,8 @@ TEST_F(OrganiserTest, KeepsAPairApartAndSavesItWithTheParty) {
         SetText(Usable(ATSPI_ROLE_TEXT, "never gives to:", dialog.get()).get(),
                 receiver));
     Press("OK", dialog.get());
+    EXPECT_TRUE(WaitUntil(
+        [&] { return !HasState(dialog.get(), ATSPI_STATE_SHOWING); }));
   }
   const std::string none =
       "No pairing is possible: \"Anna\" may give to nobody";

@@ -60,6 +60,16 @@ std::string ReadExclusionLines(NamesFile& file, FileKind kind,
 
 }  // namespace
 
+AvoidLine SplitAvoidLine(std::string_view line) {
+  AvoidLine split;
+  split.tab = line.find('\t');
+  if (split.tab != std::string_view::npos) {
+    split.giver = TrimBlanks(line.substr(0, split.tab));
+    split.receiver = TrimBlanks(line.substr(split.tab + 1));
+  }
+  return split;
+}
+
 const char* AvoidLineFault(std::string_view giver, std::string_view receiver,
                            size_t tab) {
   if (tab == std::string_view::npos) {
@@ -168,18 +178,12 @@ std::string Exclusions::ReadAvoidFile(NamesFile& file, const Warn& warn) {
     taken = 0;
   };
   for (NameRef ref : lines) {
-    const std::string_view line = lines.Name(ref);
-    const size_t tab = line.find('\t');
-    std::string_view giver, receiver;
-    if (tab != std::string_view::npos) {
-      giver = TrimBlanks(line.substr(0, tab));
-      receiver = TrimBlanks(line.substr(tab + 1));
-    }
-    if (k++ == 0 && giver == "Sender" && receiver == "Receiver") continue;
+    const AvoidLine line = SplitAvoidLine(lines.Name(ref));
+    if (k++ == 0 && line.IsHeader()) continue;
     chunk_numbers[taken] = numbers[k - 1];
-    faults[taken] = AvoidLineFault(giver, receiver, tab);
-    names[2 * taken] = giver;
-    names[2 * taken + 1] = receiver;
+    faults[taken] = AvoidLineFault(line.giver, line.receiver, line.tab);
+    names[2 * taken] = line.giver;
+    names[2 * taken + 1] = line.receiver;
     if (++taken == kChunk) take_chunk();
   }
   take_chunk();

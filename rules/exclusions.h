@@ -20,6 +20,20 @@
 
 namespace frostle {
 
+// One line of an avoid file: the giver before its tab and the receiver
+// after it, each trimmed of blanks, and where its tab is (npos when it has
+// none, and then no giver or receiver).
+struct AvoidLine {
+  std::string_view giver, receiver;
+  size_t tab = std::string_view::npos;
+
+  // True for the header of a results file, "Sender<tab>Receiver".
+  bool IsHeader() const { return giver == "Sender" && receiver == "Receiver"; }
+};
+
+// Splits line, a line of an avoid file, at its first tab.
+AvoidLine SplitAvoidLine(std::string_view line);
+
 // What is wrong with a line of an avoid file whose tab is at tab (npos
 // when it has none) between giver and receiver, each trimmed, in
 // frostle-draw's words ("no giver before the tab; ignored"); nullptr when

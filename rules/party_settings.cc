@@ -68,20 +68,15 @@ std::string ReadKeptApart(const std::string& path, ReadSettings& read) {
   }
   size_t k = 0;
   for (const NameRef ref : lines) {
-    const std::string_view line = lines.Name(ref);
-    const size_t tab = line.find('\t');
-    std::string_view giver, receiver;
-    if (tab != std::string_view::npos) {
-      giver = TrimBlanks(line.substr(0, tab));
-      receiver = TrimBlanks(line.substr(tab + 1));
-    }
-    if (k++ == 0 && giver == "Sender" && receiver == "Receiver") continue;
-    if (const char* fault = AvoidLineFault(giver, receiver, tab)) {
+    const AvoidLine line = SplitAvoidLine(lines.Name(ref));
+    if (k++ == 0 && line.IsHeader()) continue;
+    if (const char* fault =
+            AvoidLineFault(line.giver, line.receiver, line.tab)) {
       read.warnings.push_back(Quoted(path) + ", line " +
                               std::to_string(numbers[k - 1]) + ": " + fault);
     } else {
       read.settings.kept_apart.push_back(
-          {std::string(giver), std::string(receiver)});
+          {std::string(line.giver), std::string(line.receiver)});
     }
   }
   return "";
