@@ -78,6 +78,21 @@ int ReadTheLines(const std::string& path, RunMessages& messages,
   return refusal.empty() ? kGoOn : messages.Fail(kTooFewNames, refusal);
 }
 
+// Makes party's details of rows, a party table's, or of the people file of
+// --party.
+int TakeTheDetails(const CliOptions& options, RunMessages& messages,
+                   std::vector<PartyRow> rows, RunParty& party) {
+  if (!options.people_path.empty()) {
+    const int status =
+        ReadPeopleFile(options.people_path, messages, party.senders, rows);
+    if (status != kGoOn) return status;
+  }
+  if (!rows.empty()) {
+    party.details.emplace(party.senders, std::move(rows), *party.budget);
+  }
+  return kGoOn;
+}
+
 }  // namespace
 
 bool RunParty::IsAnAvoidFile(std::optional<FileId> file) const {
@@ -108,15 +123,10 @@ int ReadTheNames(const CliOptions& options, RunMessages& messages,
   } catch (const std::bad_alloc&) {
     throw IoError("read", path, ENOMEM);
   }
-  std::vector<PartyRow> rows;
-  if (table) rows = std::move(table->rows);
-  if (!options.people_path.empty()) {
-    status = ReadPeopleFile(options.people_path, messages, senders, rows);
-    if (status != kGoOn) return status;
-  }
-  if (!rows.empty()) {
-    party.details.emplace(senders, std::move(rows), *party.budget);
-  }
+  status = TakeTheDetails(
+      options, messages,
+      table ? std::move(table->rows) : std::vector<PartyRow>{}, party);
+  if (status != kGoOn) return status;
   // Only the options and households need people; a plain draw compares
   // names.
   if (!options.avoid_files.empty() || !options.households_files.empty() ||

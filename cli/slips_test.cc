@@ -130,6 +130,9 @@ TEST(SlipTextTest, WrapsTheWishesAndNeverCutsAWord) {
       {"", ""},
       {" \r\n ", ""},
       {"  socks  ", "Their wishes: socks\n"},
+      // 13 + 1 + 58 columns: full.
+      {std::string(58, 'y') + " z",
+       "Their wishes: " + std::string(58, 'y') + "\nz\n"},
       // 13 + 5 * 10 columns, then 9 + 6 * 10.
       {words(nine, 12),
        "Their wishes: " + words(nine, 5) + "\n" + words(nine, 7) + "\n"},
