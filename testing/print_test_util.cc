@@ -82,6 +82,13 @@ std::string TextIn(const std::string& pdf, int64_t page, const Rect& box) {
       .out;
 }
 
+std::string Unbroken(std::string text) {
+  for (size_t at; (at = text.find("\u2010\n")) != std::string::npos;) {
+    text.erase(at, sizeof "\u2010" - 1);
+  }
+  return text;
+}
+
 std::vector<Word> WordsOn(const std::string& pdf, int64_t page) {
   const std::string number = std::to_string(page + 1);
   const std::string html = RunProgram({"pdftotext", "-bbox", "-enc", "UTF-8",

@@ -30,6 +30,10 @@ std::string TextIn(const std::string& pdf, int64_t page, const Rect& box);
 // pdftotext puts around right-to-left text.
 std::string Squeezed(const std::string& text);
 
+// text from TextIn() without the hyphens (U+2010) that end a line where a
+// word breaks.
+std::string Unbroken(std::string text);
+
 // A word that pdftotext finds on a page, and the box that its glyphs take.
 struct Word {
   Rect box;

@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: MIT
+#include "slips/slip_pages.h"
+
+#include <cairo-pdf.h>
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "slips/fit_text.h"
+#include "testing/print_test_util.h"
+#include "testing/test_util.h"
+
+namespace frostle {
+namespace {
+
+// Pixels a point in the pictures of pages: a dot of the flap's pattern is
+// a pixel.
+constexpr int kScale = 2;
+
+struct SurfaceDestroy {
+  void operator()(cairo_surface_t* surface) const {
+    cairo_surface_destroy(surface);
+  }
+};
+
+// A page drawn by SlipPrinter onto an image, kScale pixels a point.
+class Picture {
+ public:
+  Picture(const SlipLayout& layout, std::span<const SlipNames> slips,
+          std::string_view note = "")
+      : width_(static_cast<int>(std::ceil(layout.page_width() * kScale))),
+        height_(static_cast<int>(std::ceil(layout.page_height() * kScale))),
+        surface_(
+            cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_)) {
+    cairo_t* cr = cairo_create(surface_.get());
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, kScale, kScale);
+    SlipPrinter(layout, note).DrawPage(cr, slips);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_.get());
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // The pixel at x, y as 0xRRGGBB.
+  uint32_t Rgb(int x, int y) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    const int stride = cairo_image_surface_get_stride(surface_.get());
+    return reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
+  }
+
+  // The share of a lamp's light that the paper lets through at x, y: 1
+  // where it is blank, 0 where it is black.
+  double Light(int x, int y) const {
+    const uint32_t rgb = Rgb(x, y);
+    return ((rgb >> 16) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / (3 * 255.0);
+  }
+
+  // Whether the pixel at x, y is of a colour rather than a grey.
+  bool Colourful(int x, int y) const {
+    const uint32_t rgb = Rgb(x, y);
+    const int r = rgb >> 16, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b}) > 60;
+  }
+
+ private:
+  int width_, height_;
+  std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface_;
+};
+
+// A box of pixels, from left, top up to but without right, bottom.
+struct Pixels {
+  int left, top, right, bottom;
+};
+
+Pixels PixelsOf(const Rect& box) {
+  return {static_cast<int>(std::lround(box.x * kScale)),
+          static_cast<int>(std::lround(box.y * kScale)),
+          static_cast<int>(std::lround(box.right() * kScale)),
+          static_cast<int>(std::lround(box.bottom() * kScale))};
+}
+
+// The light, row by row over the message's pixels, that a lamp behind the
+// folded slip sends through the message and the flap folded up over it:
+// the flap lies mirrored about the line between them, and the paper
+// scatters the light over a box of 3 x 3 pixels (1.5 points, half a
+// millimetre: about the thickness of the folded paper).
+std::vector<double> LampThrough(const Picture& page, const Rect& slip) {
+  const Pixels message = PixelsOf(SlipLayout::Message(slip));
+  const int width = message.right - message.left;
+  const int height = message.bottom - message.top;
+  std::vector<double> light(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const int flap_y =
+        message.bottom + (message.bottom - 1 - (message.top + y));
+    for (int x = 0; x < width; ++x) {
+      light[y * width + x] = page.Light(message.left + x, message.top + y) *
+                             page.Light(message.left + x, flap_y);
+    }
+  }
+  std::vector<double> scattered(light.size());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double sum = 0;
+      int count = 0;
+      for (int v = std::max(0, y - 1); v <= std::min(height - 1, y + 1); ++v) {
+        for (int u = std::max(0, x - 1); u <= std::min(width - 1, x + 1); ++u) {
+          sum += light[v * width + u];
+          ++count;
+        }
+      }
+      scattered[y * width + x] = sum / count;
+    }
+  }
+  return scattered;
+}
+
+// How much darker, against a lamp, the secret's glyphs show than the paper
+// around them, as a share of the light through blank paper; and the spread
+// (standard deviation) of the light around them.
+struct Leak {
+  double contrast, spread;
+};
+
+// The leak of the secret on the first slip of with_secret, which shows it,
+// and of without, which is the same page without it.
+Leak LeakOf(const Picture& with_secret, const Picture& without,
+            const Rect& slip) {
+  const Pixels message = PixelsOf(SlipLayout::Message(slip));
+  const int width = message.right - message.left;
+  const int height = message.bottom - message.top;
+  // The secret's glyphs: dark where the page without them is light.
+  std::vector<bool> glyph(static_cast<size_t>(width) * height);
+  Pixels box{width, height, 0, 0};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int px = message.left + x, py = message.top + y;
+      if (with_secret.Light(px, py) < 0.5 && without.Light(px, py) > 0.6) {
+        glyph[y * width + x] = true;
+        box = {std::min(box.left, x), std::min(box.top, y),
+               std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+      }
+    }
+  }
+  EXPECT_LT(box.left, box.right) << "no secret on the slip";
+  // Around them: the pattern within 4 points of the glyphs' box, clear of
+  // what the scattering mixes with the glyphs and of other text.
+  constexpr int kAround = 4 * kScale, kClear = 3;
+  const auto near_glyph = [&](int x, int y) {
+    for (int v = std::max(0, y - kClear); v <= std::min(height - 1, y + kClear);
+         ++v) {
+      for (int u = std::max(0, x - kClear);
+           u <= std::min(width - 1, x + kClear); ++u) {
+        if (glyph[v * width + u]) return true;
+      }
+    }
+    return false;
+  };
+  const std::vector<double> lamp = LampThrough(with_secret, slip);
+  double on = 0, around = 0, around_squares = 0;
+  int on_count = 0, around_count = 0;
+  for (int y = std::max(0, box.top - kAround);
+       y < std::min(height, box.bottom + kAround); ++y) {
+    for (int x = std::max(0, box.left - kAround);
+         x < std::min(width, box.right + kAround); ++x) {
+      const double light = lamp[y * width + x];
+      if (glyph[y * width + x]) {
+        on += light;
+        ++on_count;
+      } else if (without.Light(message.left + x, message.top + y) > 0.6 &&
+                 !near_glyph(x, y)) {
+        around += light;
+        around_squares += light * light;
+        ++around_count;
+      }
+    }
+  }
+  const double mean = around / around_count;
+  return {
+      mean - on / on_count,
+      std::sqrt(std::max(0.0, around_squares / around_count - mean * mean))};
+}
+
+// Held against a lamp, the folded slip shows no more of the receiver's
+// name and wishes than a person can see. Held up, the slip's blank edges
+// and the lamp around it are the brightest things in sight, which the eye
+// adapts to; a difference of less than about 2% of that light goes unseen
+// (Weber's fraction). Black glyphs let no light through, so after the
+// paper's scattering they show as dark as the light that the flap lets
+// through around them: the flap must let through less than that.
+TEST(SlipPrinterTest, HidesTheReceiverAndTheWishesFromALampBehindTheFold) {
+  const SlipLayout layout(595.276, 841.89);
+  const SlipNames secret[] = {
+      {"Anna", "Wolfgang Amadeus", "A red scarf, poems, dark chocolate"}};
+  const SlipNames blank[] = {{"Anna", "", ""}};
+  const Picture with_secret(layout, secret);
+  const Picture without(layout, blank);
+  const Leak leak = LeakOf(with_secret, without, layout.Slip(0));
+  EXPECT_LT(leak.contrast, 0.02) << "spread around " << leak.spread;
+}
+
+// Whether fontconfig knows a colour font with the Christmas tree emoji.
+bool HaveColourEmoji() {
+  FcPattern* pattern = FcNameParse(
+      reinterpret_cast<const FcChar8*>(":charset=1f384:color=True"));
+  FcObjectSet* family = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, family);
+  const bool found = fonts != nullptr && fonts->nfont > 0;
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(family);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// The pixels of a colour in box of page.
+int ColourIn(const Picture& page, const Rect& box) {
+  const Pixels pixels = PixelsOf(box);
+  int colourful = 0;
+  for (int y = pixels.top; y < pixels.bottom; ++y) {
+    for (int x = pixels.left; x < pixels.right; ++x) {
+      colourful += page.Colourful(x, y);
+    }
+  }
+  return colourful;
+}
+
+TEST(SlipPrinterTest, PrintsEmojiInColourWithoutMissingGlyphs) {
+  if (!HaveColourEmoji()) {
+    GTEST_SKIP() << "no colour emoji font: install fonts-noto-color-emoji";
+  }
+  const std::string name = "Anna \U0001F384";
+  // Laid out as a slip lays out a name, the emoji has a glyph.
+  const GObjectPtr<PangoContext> context = PrintContext();
+  const GObjectPtr<PangoLayout> layout = CentredLayout(context.get());
+  const FontPtr font = Font("Sans Bold");
+  Fit(layout.get(), name, font.get(), 24, 200, 60);
+  EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout.get()), 0);
+  // And prints in colour: the message is otherwise all grey.
+  const SlipLayout a4(595.276, 841.89);
+  const Rect message = SlipLayout::Message(a4.Slip(0));
+  const SlipNames plain[] = {{"Bert", "Anna", "a tree"}};
+  const SlipNames emoji[] = {{"Bert", name, "a \U0001F384"}};
+  EXPECT_EQ(ColourIn(Picture(a4, plain), message), 0);
+  EXPECT_GT(ColourIn(Picture(a4, emoji), message), 100);
+}
+
+// Writes the page of slips in layout as a PDF to path.
+void WritePdf(const std::string& path, const SlipLayout& layout,
+              std::span<const SlipNames> slips, std::string_view note) {
+  std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
+      cairo_pdf_surface_create(path.c_str(), layout.page_width(),
+                               layout.page_height()));
+  cairo_t* cr = cairo_create(surface.get());
+  SlipPrinter(layout, note).DrawPage(cr, slips);
+  cairo_destroy(cr);
+  cairo_surface_finish(surface.get());
+  ASSERT_EQ(cairo_surface_status(surface.get()), CAIRO_STATUS_SUCCESS);
+}
+
+// Wishes go under the receiver's name, inside: as large as fit, whole down
+// to a small size; beyond that, as many as fit, ending in an ellipsis.
+TEST(SlipPrinterTest, PrintsTheWishesUnderTheNameWholeElseEndingInAnEllipsis) {
+  std::string many = "a red scarf";
+  while (many.size() < 360) many += ", a book of winter poems, dark chocolate";
+  std::string too_many;
+  while (too_many.size() < 3000) too_many += many;
+  const SlipLayout a4(595.276, 841.89);
+  const SlipNames slips[] = {{"Anna", "Bert", "socks"},
+                             {"Bert", "Carla", many},
+                             {"Carla", "Dora", too_many},
+                             {"Dora", "Anna", ""}};
+  const std::string note = "Budget 20 EUR";
+  TempDir dir;
+  WritePdf(dir / "slips.pdf", a4, slips, note);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(slips[i].receiver);
+    const Rect slip = a4.Slip(i);
+    const std::string inside = Squeezed(
+        Unbroken(TextIn(dir / "slips.pdf", 0, SlipLayout::Message(slip))));
+    const std::string heading = "YouaretheSecretSantaof";
+    // Ellipsized, the wishes are still the text of the glyphs shown.
+    EXPECT_EQ(inside, heading + Squeezed(std::string(slips[i].receiver) +
+                                         std::string(slips[i].wishes) + note));
+    EXPECT_EQ(Squeezed(TextIn(dir / "slips.pdf", 0, SlipLayout::Flap(slip))),
+              "");
+    EXPECT_EQ(Squeezed(TextIn(dir / "slips.pdf", 0, SlipLayout::Front(slip))),
+              Squeezed(std::string(slips[i].giver) + "Open in private"));
+  }
+  // What the wishes print stays inside the message, 5 points clear of its
+  // folds.
+  SlipNames without[4];
+  for (int i = 0; i < 4; ++i) without[i] = {slips[i].giver, slips[i].receiver};
+  const Picture with_wishes(a4, slips, note), without_wishes(a4, without, note);
+  int inside_message = 0, elsewhere = 0;
+  for (int y = 0; y < with_wishes.height(); ++y) {
+    for (int x = 0; x < with_wishes.width(); ++x) {
+      if (with_wishes.Rgb(x, y) == without_wishes.Rgb(x, y)) continue;
+      bool in = false;
+      for (int i = 0; i < 4; ++i) {
+        const Rect message = SlipLayout::Message(a4.Slip(i));
+        const Pixels box = PixelsOf(
+            {message.x, message.y + 5, message.width, message.height - 10});
+        in = in ||
+             (x >= box.left && x < box.right && y >= box.top && y < box.bottom);
+      }
+      ++(in ? inside_message : elsewhere);
+    }
+  }
+  EXPECT_GT(inside_message, 0);
+  EXPECT_EQ(elsewhere, 0);
+}
+
+}  // namespace
+}  // namespace frostle
