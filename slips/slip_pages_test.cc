@@ -132,63 +132,81 @@ struct Leak {
   double contrast, spread;
 };
 
-// The leak of the secret on the first slip of with_secret, which shows it,
-// and of without, which is the same page without it.
-Leak LeakOf(const Picture& with_secret, const Picture& without,
-            const Rect& slip) {
-  const Pixels message = PixelsOf(SlipLayout::Message(slip));
+// The glyphs of a secret over the pixels of a message, row by row.
+struct Glyphs {
+  int width, height;
+  std::vector<bool> on;
+  Pixels box;  // around them all
+
+  // Whether a glyph is within reach pixels of x, y.
+  bool Near(int x, int y, int reach) const {
+    for (int v = std::max(0, y - reach); v <= std::min(height - 1, y + reach);
+         ++v) {
+      for (int u = std::max(0, x - reach); u <= std::min(width - 1, x + reach);
+           ++u) {
+        if (on[v * width + u]) return true;
+      }
+    }
+    return false;
+  }
+};
+
+// The glyphs in message of with_secret: dark where without, the same page
+// without the secret, is light.
+Glyphs GlyphsOf(const Picture& with_secret, const Picture& without,
+                const Pixels& message) {
   const int width = message.right - message.left;
   const int height = message.bottom - message.top;
-  // The secret's glyphs: dark where the page without them is light.
-  std::vector<bool> glyph(static_cast<size_t>(width) * height);
-  Pixels box{width, height, 0, 0};
+  Glyphs glyphs{width,
+                height,
+                std::vector<bool>(size_t(width) * height),
+                {width, height, 0, 0}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const int px = message.left + x, py = message.top + y;
       if (with_secret.Light(px, py) < 0.5 && without.Light(px, py) > 0.6) {
-        glyph[y * width + x] = true;
-        box = {std::min(box.left, x), std::min(box.top, y),
-               std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+        glyphs.on[y * width + x] = true;
+        const Pixels& b = glyphs.box;
+        glyphs.box = {std::min(b.left, x), std::min(b.top, y),
+                      std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
       }
     }
   }
-  EXPECT_LT(box.left, box.right) << "no secret on the slip";
-  // Around them: the pattern within 4 points of the glyphs' box, clear of
-  // what the scattering mixes with the glyphs and of other text.
+  return glyphs;
+}
+
+// The leak of the secret on the first slip of with_secret, which shows it,
+// and of without, which is the same page without it. Around the glyphs is
+// the pattern within 4 points of their box, clear of what the scattering
+// mixes with them and of other text.
+Leak LeakOf(const Picture& with_secret, const Picture& without,
+            const Rect& slip) {
   constexpr int kAround = 4 * kScale, kClear = 3;
-  const auto near_glyph = [&](int x, int y) {
-    for (int v = std::max(0, y - kClear); v <= std::min(height - 1, y + kClear);
-         ++v) {
-      for (int u = std::max(0, x - kClear);
-           u <= std::min(width - 1, x + kClear); ++u) {
-        if (glyph[v * width + u]) return true;
-      }
-    }
-    return false;
-  };
+  const Pixels message = PixelsOf(SlipLayout::Message(slip));
+  const Glyphs glyphs = GlyphsOf(with_secret, without, message);
+  EXPECT_LT(glyphs.box.left, glyphs.box.right) << "no secret on the slip";
   const std::vector<double> lamp = LampThrough(with_secret, slip);
-  double on = 0, around = 0, around_squares = 0;
+  double on = 0, around = 0, squares = 0;
   int on_count = 0, around_count = 0;
-  for (int y = std::max(0, box.top - kAround);
-       y < std::min(height, box.bottom + kAround); ++y) {
-    for (int x = std::max(0, box.left - kAround);
-         x < std::min(width, box.right + kAround); ++x) {
-      const double light = lamp[y * width + x];
-      if (glyph[y * width + x]) {
+  for (int y = std::max(0, glyphs.box.top - kAround);
+       y < std::min(glyphs.height, glyphs.box.bottom + kAround); ++y) {
+    for (int x = std::max(0, glyphs.box.left - kAround);
+         x < std::min(glyphs.width, glyphs.box.right + kAround); ++x) {
+      const double light = lamp[y * glyphs.width + x];
+      if (glyphs.on[y * glyphs.width + x]) {
         on += light;
         ++on_count;
       } else if (without.Light(message.left + x, message.top + y) > 0.6 &&
-                 !near_glyph(x, y)) {
+                 !glyphs.Near(x, y, kClear)) {
         around += light;
-        around_squares += light * light;
+        squares += light * light;
         ++around_count;
       }
     }
   }
   const double mean = around / around_count;
-  return {
-      mean - on / on_count,
-      std::sqrt(std::max(0.0, around_squares / around_count - mean * mean))};
+  return {mean - on / on_count,
+          std::sqrt(std::max(0.0, squares / around_count - mean * mean))};
 }
 
 // Held against a lamp, the folded slip shows no more of the receiver's
@@ -267,13 +285,25 @@ void WritePdf(const std::string& path, const SlipLayout& layout,
   ASSERT_EQ(cairo_surface_status(surface.get()), CAIRO_STATUS_SUCCESS);
 }
 
-// Wishes go under the receiver's name, inside: as large as fit, whole down
-// to a small size; beyond that, as many as fit, ending in an ellipsis.
-TEST(SlipPrinterTest, PrintsTheWishesUnderTheNameWholeElseEndingInAnEllipsis) {
+// A list of wishes that fits a slip only in small type.
+std::string ManyWishes() {
   std::string many = "a red scarf";
   while (many.size() < 360) many += ", a book of winter poems, dark chocolate";
+  return many;
+}
+
+// A list of wishes too long for a slip at any size that can be read.
+std::string TooManyWishes() {
   std::string too_many;
-  while (too_many.size() < 3000) too_many += many;
+  while (too_many.size() < 3000) too_many += ManyWishes();
+  return too_many;
+}
+
+// Wishes go under the receiver's name, inside, as large as they fit: a
+// long list is whole in small type. (An ellipsized list is still whole in
+// the PDF's text.)
+TEST(SlipPrinterTest, PrintsTheWishesUnderTheName) {
+  const std::string many = ManyWishes(), too_many = TooManyWishes();
   const SlipLayout a4(595.276, 841.89);
   const SlipNames slips[] = {{"Anna", "Bert", "socks"},
                              {"Bert", "Carla", many},
@@ -282,31 +312,48 @@ TEST(SlipPrinterTest, PrintsTheWishesUnderTheNameWholeElseEndingInAnEllipsis) {
   const std::string note = "Budget 20 EUR";
   TempDir dir;
   WritePdf(dir / "slips.pdf", a4, slips, note);
+  const std::vector<Word> words = WordsOn(dir / "slips.pdf", 0);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(slips[i].receiver);
     const Rect slip = a4.Slip(i);
-    const std::string inside = Squeezed(
-        Unbroken(TextIn(dir / "slips.pdf", 0, SlipLayout::Message(slip))));
-    const std::string heading = "YouaretheSecretSantaof";
-    // Ellipsized, the wishes are still the text of the glyphs shown.
-    EXPECT_EQ(inside, heading + Squeezed(std::string(slips[i].receiver) +
-                                         std::string(slips[i].wishes) + note));
+    const Rect message = SlipLayout::Message(slip);
+    const std::string inside =
+        Squeezed(Unbroken(TextIn(dir / "slips.pdf", 0, message)));
+    EXPECT_EQ(inside, "YouaretheSecretSantaof" +
+                          Squeezed(std::string(slips[i].receiver) +
+                                   std::string(slips[i].wishes) + note));
+    // Shown whole, each word takes room for each of its characters; an
+    // ellipsis stands for many in the room of one.
+    const bool whole = std::all_of(words.begin(), words.end(), [&](auto& w) {
+      return w.box.y < message.y || w.box.y > message.bottom() ||
+             w.box.x < slip.x || w.box.x > slip.right() ||
+             w.box.width >= Characters(w.text);
+    });
+    EXPECT_EQ(whole, slips[i].wishes.size() < 1000);
     EXPECT_EQ(Squeezed(TextIn(dir / "slips.pdf", 0, SlipLayout::Flap(slip))),
               "");
     EXPECT_EQ(Squeezed(TextIn(dir / "slips.pdf", 0, SlipLayout::Front(slip))),
               Squeezed(std::string(slips[i].giver) + "Open in private"));
   }
-  // What the wishes print stays inside the message, 5 points clear of its
-  // folds.
-  SlipNames without[4];
-  for (int i = 0; i < 4; ++i) without[i] = {slips[i].giver, slips[i].receiver};
+}
+
+// However many, what the wishes print stays inside the message, 5 points
+// clear of its folds.
+TEST(SlipPrinterTest, PrintsTheWishesInsideTheMessageOnly) {
+  const SlipLayout a4(595.276, 841.89);
+  const SlipNames slips[] = {{"Anna", "Bert", "socks"},
+                             {"Bert", "Carla", std::string(4000, 'w')},
+                             {"Carla", "Dora", TooManyWishes()}};
+  SlipNames without[3];
+  for (int i = 0; i < 3; ++i) without[i] = {slips[i].giver, slips[i].receiver};
+  const std::string_view note = "Budget 20 EUR";
   const Picture with_wishes(a4, slips, note), without_wishes(a4, without, note);
   int inside_message = 0, elsewhere = 0;
   for (int y = 0; y < with_wishes.height(); ++y) {
     for (int x = 0; x < with_wishes.width(); ++x) {
       if (with_wishes.Rgb(x, y) == without_wishes.Rgb(x, y)) continue;
       bool in = false;
-      for (int i = 0; i < 4; ++i) {
+      for (int i = 0; i < 3; ++i) {
         const Rect message = SlipLayout::Message(a4.Slip(i));
         const Pixels box = PixelsOf(
             {message.x, message.y + 5, message.width, message.height - 10});
