@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,10 +99,10 @@ TEST_F(PrintTest, EachSlipShowsItsGiverOutsideAndItsReceiverInside) {
     EXPECT_EQ(giver, names[i]);
     const int64_t page = static_cast<int64_t>(i) / layout.SlipsPerPage();
     const Rect slip = layout.Slip(static_cast<int>(i) % layout.SlipsPerPage());
-    EXPECT_EQ(Squeezed(Unbroken(TextIn(Pdf(), page, SlipLayout::Front(slip)))),
+    EXPECT_EQ(Squeezed(TextIn(Pdf(), page, SlipLayout::Front(slip))),
               Squeezed(Shown(giver) + "Open in private"));
     EXPECT_EQ(
-        Squeezed(Unbroken(TextIn(Pdf(), page, SlipLayout::Message(slip)))),
+        Squeezed(TextIn(Pdf(), page, SlipLayout::Message(slip))),
         Squeezed("You are the Secret Santa of" + Shown(receiver) + kNote));
     EXPECT_EQ(Squeezed(TextIn(Pdf(), page, SlipLayout::Flap(slip))), "");
   }
@@ -211,56 +210,6 @@ TEST_F(PrintTest, DrawsCutLinesThatNothingComesNear) {
       }
     }
   }
-}
-
-// Whether row y of page, from left up to right, is dashes: runs of ink and
-// of paper in turn, none longer than 4 pixels (4 points), as many as a
-// dash of 3 points and a gap of 2 make.
-bool IsDashed(const GreyPage& page, int y, int left, int right) {
-  std::vector<int> runs = {1};
-  for (int x = left + 1; x < right; ++x) {
-    if ((page.at(x, y) < 250) == (page.at(x - 1, y) < 250)) {
-      ++runs.back();
-    } else {
-      runs.push_back(1);
-    }
-  }
-  // The first and the last run may be cut short.
-  if (runs.size() < 3 || runs.size() < 2 * (right - left) / 5 * 4 / 5) {
-    return false;
-  }
-  return std::all_of(runs.begin() + 1, runs.end() - 1,
-                     [](int run) { return run <= 4; });
-}
-
-// The rows of page where a dashed line runs across slip, each the first of
-// the rows that the line takes.
-std::vector<int> DashedLines(const GreyPage& page, const Rect& slip) {
-  const int left = int(slip.x + SlipLayout::kPadding) + 2;
-  const int right = int(slip.right() - SlipLayout::kPadding) - 2;
-  std::vector<int> lines;
-  bool in_line = false;
-  for (int y = int(slip.y) + 2; y < int(slip.bottom()) - 2; ++y) {
-    const bool dashed = IsDashed(page, y, left, right);
-    if (dashed && !in_line) lines.push_back(y);
-    in_line = dashed;
-  }
-  return lines;
-}
-
-// How many dashed lines the words in the margin tell of, as "along its
-// two dashed lines" or "along its dashed line" tells; -1 when they tell
-// of none.
-int DashedLinesTold(const std::string& words) {
-  static const std::regex kFold(R"(along\s+its\s+(\w+\s+)?dashed\s+line(s?))");
-  std::smatch m;
-  if (!std::regex_search(words, m, kFold)) return -1;
-  if (!m[1].matched) return m[2].length() == 0 ? 1 : -1;
-  const std::string number =
-      m[1].str().substr(0, m[1].str().find_first_of(" \n"));
-  const std::vector<std::string> numbers = {"one", "two", "three", "four"};
-  const auto at = std::find(numbers.begin(), numbers.end(), number);
-  return at == numbers.end() ? -1 : int(at - numbers.begin()) + 1;
 }
 
 // The words below the slips tell how many dashed lines to fold along, and

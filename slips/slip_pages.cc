@@ -168,7 +168,12 @@ struct SlipPrinter::Tools {
   GObjectPtr<PangoLayout> note = CentredLayout(context.get());
   GObjectPtr<PangoLayout> legend = CentredLayout(context.get());
   SurfacePtr santa = SantaPicture();
+  // Under the message: light, for the words on it to read well.
   PatternPtr light = GreyPattern(185, 235);
+  // The flap: black to 8 of 255, letting through under 2% of a lamp's
+  // light. Black glyphs let none through, so once the paper scatters the
+  // light they show as dark as what the flap lets through around them: a
+  // flap of any grain must be this dark to hide them from the eye.
   PatternPtr dark = GreyPattern(0, 8);
   bool with_note = false;
 };

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "slips/slip_pages.h"
 
-#include <cairo-pdf.h>
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,86 +14,18 @@
 
 #include "slips/fit_text.h"
 #include "testing/print_test_util.h"
+#include "testing/slip_picture.h"
 #include "testing/test_util.h"
 
 namespace frostle {
 namespace {
-
-// Pixels a point in the pictures of pages: a dot of the flap's pattern is
-// a pixel.
-constexpr int kScale = 2;
-
-struct SurfaceDestroy {
-  void operator()(cairo_surface_t* surface) const {
-    cairo_surface_destroy(surface);
-  }
-};
-
-// A page drawn by SlipPrinter onto an image, kScale pixels a point.
-class Picture {
- public:
-  Picture(const SlipLayout& layout, std::span<const SlipNames> slips,
-          std::string_view note = "")
-      : width_(static_cast<int>(std::ceil(layout.page_width() * kScale))),
-        height_(static_cast<int>(std::ceil(layout.page_height() * kScale))),
-        surface_(
-            cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_)) {
-    cairo_t* cr = cairo_create(surface_.get());
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_scale(cr, kScale, kScale);
-    SlipPrinter(layout, note).DrawPage(cr, slips);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_.get());
-  }
-
-  int width() const { return width_; }
-  int height() const { return height_; }
-
-  // The pixel at x, y as 0xRRGGBB.
-  uint32_t Rgb(int x, int y) const {
-    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
-    const int stride = cairo_image_surface_get_stride(surface_.get());
-    return reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
-  }
-
-  // The share of a lamp's light that the paper lets through at x, y: 1
-  // where it is blank, 0 where it is black.
-  double Light(int x, int y) const {
-    const uint32_t rgb = Rgb(x, y);
-    return ((rgb >> 16) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / (3 * 255.0);
-  }
-
-  // Whether the pixel at x, y is of a colour rather than a grey.
-  bool Colourful(int x, int y) const {
-    const uint32_t rgb = Rgb(x, y);
-    const int r = rgb >> 16, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
-    return std::max({r, g, b}) - std::min({r, g, b}) > 60;
-  }
-
- private:
-  int width_, height_;
-  std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface_;
-};
-
-// A box of pixels, from left, top up to but without right, bottom.
-struct Pixels {
-  int left, top, right, bottom;
-};
-
-Pixels PixelsOf(const Rect& box) {
-  return {static_cast<int>(std::lround(box.x * kScale)),
-          static_cast<int>(std::lround(box.y * kScale)),
-          static_cast<int>(std::lround(box.right() * kScale)),
-          static_cast<int>(std::lround(box.bottom() * kScale))};
-}
 
 // The light, row by row over the message's pixels, that a lamp behind the
 // folded slip sends through the message and the flap folded up over it:
 // the flap lies mirrored about the line between them, and the paper
 // scatters the light over a box of 3 x 3 pixels (1.5 points, half a
 // millimetre: about the thickness of the folded paper).
-std::vector<double> LampThrough(const Picture& page, const Rect& slip) {
+std::vector<double> LampThrough(const SlipPicture& page, const Rect& slip) {
   const Pixels message = PixelsOf(SlipLayout::Message(slip));
   const int width = message.right - message.left;
   const int height = message.bottom - message.top;
@@ -153,7 +83,7 @@ struct Glyphs {
 
 // The glyphs in message of with_secret: dark where without, the same page
 // without the secret, is light.
-Glyphs GlyphsOf(const Picture& with_secret, const Picture& without,
+Glyphs GlyphsOf(const SlipPicture& with_secret, const SlipPicture& without,
                 const Pixels& message) {
   const int width = message.right - message.left;
   const int height = message.bottom - message.top;
@@ -179,9 +109,9 @@ Glyphs GlyphsOf(const Picture& with_secret, const Picture& without,
 // and of without, which is the same page without it. Around the glyphs is
 // the pattern within 4 points of their box, clear of what the scattering
 // mixes with them and of other text.
-Leak LeakOf(const Picture& with_secret, const Picture& without,
+Leak LeakOf(const SlipPicture& with_secret, const SlipPicture& without,
             const Rect& slip) {
-  constexpr int kAround = 4 * kScale, kClear = 3;
+  constexpr int kAround = 4 * kPictureScale, kClear = 3;
   const Pixels message = PixelsOf(SlipLayout::Message(slip));
   const Glyphs glyphs = GlyphsOf(with_secret, without, message);
   EXPECT_LT(glyphs.box.left, glyphs.box.right) << "no secret on the slip";
@@ -221,8 +151,8 @@ TEST(SlipPrinterTest, HidesTheReceiverAndTheWishesFromALampBehindTheFold) {
   const SlipNames secret[] = {
       {"Anna", "Wolfgang Amadeus", "A red scarf, poems, dark chocolate"}};
   const SlipNames blank[] = {{"Anna", "", ""}};
-  const Picture with_secret(layout, secret);
-  const Picture without(layout, blank);
+  const SlipPicture with_secret(layout, secret);
+  const SlipPicture without(layout, blank);
   const Leak leak = LeakOf(with_secret, without, layout.Slip(0));
   EXPECT_LT(leak.contrast, 0.02) << "spread around " << leak.spread;
 }
@@ -241,7 +171,7 @@ bool HaveColourEmoji() {
 }
 
 // The pixels of a colour in box of page.
-int ColourIn(const Picture& page, const Rect& box) {
+int ColourIn(const SlipPicture& page, const Rect& box) {
   const Pixels pixels = PixelsOf(box);
   int colourful = 0;
   for (int y = pixels.top; y < pixels.bottom; ++y) {
@@ -268,21 +198,8 @@ TEST(SlipPrinterTest, PrintsEmojiInColourWithoutMissingGlyphs) {
   const Rect message = SlipLayout::Message(a4.Slip(0));
   const SlipNames plain[] = {{"Bert", "Anna", "a tree"}};
   const SlipNames emoji[] = {{"Bert", name, "a \U0001F384"}};
-  EXPECT_EQ(ColourIn(Picture(a4, plain), message), 0);
-  EXPECT_GT(ColourIn(Picture(a4, emoji), message), 100);
-}
-
-// Writes the page of slips in layout as a PDF to path.
-void WritePdf(const std::string& path, const SlipLayout& layout,
-              std::span<const SlipNames> slips, std::string_view note) {
-  std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-      cairo_pdf_surface_create(path.c_str(), layout.page_width(),
-                               layout.page_height()));
-  cairo_t* cr = cairo_create(surface.get());
-  SlipPrinter(layout, note).DrawPage(cr, slips);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface.get());
-  ASSERT_EQ(cairo_surface_status(surface.get()), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(ColourIn(SlipPicture(a4, plain), message), 0);
+  EXPECT_GT(ColourIn(SlipPicture(a4, emoji), message), 100);
 }
 
 // A list of wishes that fits a slip only in small type.
@@ -311,14 +228,13 @@ TEST(SlipPrinterTest, PrintsTheWishesUnderTheName) {
                              {"Dora", "Anna", ""}};
   const std::string note = "Budget 20 EUR";
   TempDir dir;
-  WritePdf(dir / "slips.pdf", a4, slips, note);
+  WriteSlipPdf(dir / "slips.pdf", a4, slips, note);
   const std::vector<Word> words = WordsOn(dir / "slips.pdf", 0);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(slips[i].receiver);
     const Rect slip = a4.Slip(i);
     const Rect message = SlipLayout::Message(slip);
-    const std::string inside =
-        Squeezed(Unbroken(TextIn(dir / "slips.pdf", 0, message)));
+    const std::string inside = Squeezed(TextIn(dir / "slips.pdf", 0, message));
     EXPECT_EQ(inside, "YouaretheSecretSantaof" +
                           Squeezed(std::string(slips[i].receiver) +
                                    std::string(slips[i].wishes) + note));
@@ -341,13 +257,15 @@ TEST(SlipPrinterTest, PrintsTheWishesUnderTheName) {
 // clear of its folds.
 TEST(SlipPrinterTest, PrintsTheWishesInsideTheMessageOnly) {
   const SlipLayout a4(595.276, 841.89);
+  const std::string one_long_word(4000, 'w'), too_many = TooManyWishes();
   const SlipNames slips[] = {{"Anna", "Bert", "socks"},
-                             {"Bert", "Carla", std::string(4000, 'w')},
-                             {"Carla", "Dora", TooManyWishes()}};
+                             {"Bert", "Carla", one_long_word},
+                             {"Carla", "Dora", too_many}};
   SlipNames without[3];
   for (int i = 0; i < 3; ++i) without[i] = {slips[i].giver, slips[i].receiver};
   const std::string_view note = "Budget 20 EUR";
-  const Picture with_wishes(a4, slips, note), without_wishes(a4, without, note);
+  const SlipPicture with_wishes(a4, slips, note),
+      without_wishes(a4, without, note);
   int inside_message = 0, elsewhere = 0;
   for (int y = 0; y < with_wishes.height(); ++y) {
     for (int x = 0; x < with_wishes.width(); ++x) {

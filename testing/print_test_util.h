@@ -30,10 +30,6 @@ std::string TextIn(const std::string& pdf, int64_t page, const Rect& box);
 // pdftotext puts around right-to-left text.
 std::string Squeezed(const std::string& text);
 
-// text from TextIn() without the hyphens (U+2010) that end a line where a
-// word breaks.
-std::string Unbroken(std::string text);
-
 // A word that pdftotext finds on a page, and the box that its glyphs take.
 struct Word {
   Rect box;
@@ -60,6 +56,14 @@ struct GreyPage {
 // Page (from 0) of pdf as pdftoppm renders it at 72 dots an inch, so that
 // a pixel is a point.
 GreyPage RenderPage(const std::string& pdf, int64_t page);
+
+// The rows of page where a dashed line runs across slip, inside its
+// padding, each the first of the rows that the line takes.
+std::vector<int> DashedLines(const GreyPage& page, const Rect& slip);
+
+// How many dashed lines words tell of, as "along its two dashed lines" or
+// "along its dashed line" tells; -1 when they tell of none.
+int DashedLinesTold(const std::string& words);
 
 }  // namespace frostle
 
