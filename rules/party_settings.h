@@ -16,10 +16,15 @@ namespace frostle {
 // apart, avoid-party.txt, an avoid file as frostle-draw --avoid reads it.
 inline constexpr std::string_view kSettingsPrefix = "settings-";
 inline constexpr std::string_view kKeptApartPrefix = "avoid-";
+// The prefix of the file of the details of the people (their e-mail
+// addresses, wishes and budgets) that it keeps beside a names file:
+// people-party.txt, a tab-separated party table.
+inline constexpr std::string_view kPeoplePrefix = "people-";
 
 // The groups of the settings file.
 inline constexpr char kPartyGroup[] = "Party";
 inline constexpr char kHouseholdsGroup[] = "Households";
+inline constexpr char kMailGroup[] = "Mail";
 
 // A GLib key file, freed when it goes.
 struct KeyFileFree {
@@ -39,6 +44,10 @@ std::string SettingsPathFor(std::string_view names_path);
 // names_path. A string operation.
 std::string KeptApartPathFor(std::string_view names_path);
 
+// Where the organiser keeps the details of the people of the names file at
+// names_path. A string operation.
+std::string PeoplePathFor(std::string_view names_path);
+
 // A giver who never gives to a receiver, by their names, as a line of an
 // avoid file says.
 struct KeptApart {
@@ -47,11 +56,24 @@ struct KeptApart {
   bool operator==(const KeptApart&) const = default;
 };
 
+// How a party's slips are sent by e-mail; "" for what is not set. The
+// password is never among them.
+struct MailSettings {
+  // The SMTP server, with its port, as frostle-draw --smtp takes it:
+  // smtp://HOST:PORT, smtps://HOST:PORT or smtp+plain://localhost:PORT.
+  std::string server;
+  std::string user;          // whom to log in to the server as
+  std::string from;          // the organiser's e-mail address
+  std::string from_name;     // the organiser's name, shown with it
+  bool attach_slip = false;  // the printed slip goes with each letter
+  bool operator==(const MailSettings&) const = default;
+};
+
 // What a party's draws keep to, besides its names and households, and how
-// its slips are printed; byte strings.
+// its slips are printed and sent; byte strings.
 struct PartySettings {
   bool no_mutual = false;
-  std::string note;   // one line on every slip, or "" for none
+  std::string note;  // one line on every slip, or "" for none
   // A paper's name as --paper takes it ("a4", "letter", "A5"), or "" for
   // the system's paper.
   std::string paper;
@@ -62,6 +84,7 @@ struct PartySettings {
   std::vector<KeptApart> kept_apart;
   // The household labels, one for each line of the households file.
   std::vector<std::string> household_labels;
+  MailSettings mail;
   bool operator==(const PartySettings&) const = default;
 };
 

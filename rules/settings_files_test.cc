@@ -76,6 +76,27 @@ TEST(SettingsFilesTest, APersonCanReadTheFiles) {
             "Sender\tReceiver\nAnna\tGrandma\n");
 }
 
+TEST(SettingsFilesTest, KeepsHowTheSlipsAreMailedWhenSet) {
+  TempDir dir;
+  PartySettings settings;
+  settings.mail = {"smtp://mail.example.org:587", "olga", "olga@example.org",
+                   "Ольга", true};
+  ASSERT_EQ(Save(dir / "party.txt", settings), "");
+  const std::string text = ReadFileBytes(dir / "settings-party.txt");
+  EXPECT_TRUE(
+      text.ends_with("[Mail]\n"
+                     "Server=smtp://mail.example.org:587\n"
+                     "User=olga\n"
+                     "From=olga@example.org\n"
+                     "FromName=\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0\n"
+                     "AttachSlip=true\n"))
+      << text;
+  EXPECT_EQ(ReadPartySettings(dir / "party.txt").settings, settings);
+  ASSERT_EQ(Save(dir / "party.txt", {}), "");
+  EXPECT_EQ(ReadFileBytes(dir / "settings-party.txt").find("[Mail]"),
+            std::string::npos);
+}
+
 TEST(SettingsFilesTest, KeepsPathsOutsideThePartysFolderAbsolute) {
   TempDir dir;
   char* working = getcwd(nullptr, 0);
@@ -139,6 +160,39 @@ TEST(SettingsFilesTest, RefusesWhatItsFilesCannotHold) {
               WithPaths(c.error, {{"DIR", dir.path()}}));
     EXPECT_FALSE(PathExists(dir / "settings-party.txt"));
   }
+}
+
+// Writes the details of people beside the names file at names_path and
+// puts them in place: "" or why not.
+std::string SavePeople(const std::string& names_path,
+                       const std::vector<PartyRow>& people) {
+  SettingsFiles files;
+  std::string error = WritePeopleDetails(names_path, {people, {}}, files);
+  if (!error.empty()) return error;
+  for (PendingOutput* output : files.outputs) output->Stage({});
+  const Publishing published = PublishTogether(files.outputs);
+  return published.refused ? published.reason : "";
+}
+
+TEST(SettingsFilesTest, KeepsTheDetailsOfPeopleBesideTheNames) {
+  TempDir dir;
+  const std::string names = dir / "party.txt";
+  EXPECT_EQ(SavePeople(names, {{"Ann", "Lee", "", "", ""}}), "");
+  EXPECT_FALSE(PathExists(dir / "people-party.txt"));
+  EXPECT_EQ(SavePeople(names, {{"Ann", "Lee", "ann@x", "tea, \"green\"", ""},
+                               {"Bo", "Lee", "", "", ""},
+                               {"Cy", "", "", "", "20 \xE2\x82\xAC"}}),
+            "");
+  EXPECT_EQ(ReadFileBytes(dir / "people-party.txt"),
+            "Name\tE-mail\tWishes\tBudget\nAnn\tann@x\ttea, \"green\"\t\n"
+            "Cy\t\t\t20 \xE2\x82\xAC\n");
+  EXPECT_EQ(SavePeople(names, {{"Ann", "", "", "tea\nor socks", ""}}),
+            "Cannot save \"" + dir / "people-party.txt" +
+                "\", line 2: a cell holds a tab or a line break, which a "
+                "tab-separated table cannot hold");
+  EXPECT_EQ(SavePeople(names, {}), "");
+  EXPECT_EQ(ReadFileBytes(dir / "people-party.txt"),
+            "Name\tE-mail\tWishes\tBudget\n");
 }
 
 }  // namespace

@@ -13,11 +13,10 @@
 namespace frostle {
 
 // The names on one printed slip: the giver's outside, the receiver's
-// inside.
+// inside, with the receiver's wishes ("" for none).
 struct SlipNames {
   std::string_view giver;
   std::string_view receiver;
-  // What the receiver wishes for, if anything, printed under their name.
   std::string_view wishes = {};
 };
 
