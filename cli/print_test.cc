@@ -303,6 +303,32 @@ TEST(PrintUpdateTest, PrintsTheSlipsOfTheGiversWithANewReceiverOnly) {
   }
 }
 
+// A party table's wishes print under each receiver's name, inside.
+TEST(PrintTableTest, PrintsTheReceiversWishesUnderTheirName) {
+  TempDir dir;
+  WriteFileBytes(
+      dir / "party.csv",
+      "Name,Wishes\nAnna,warm socks\nBert,\nCarla,\"tea, \"\"green\"\"\"\n");
+  const std::map<std::string, std::string> wishes = {
+      {"Anna", "Their wishes: warm socks"},
+      {"Bert", ""},
+      {"Carla", "Their wishes: tea, \"green\""}};
+  const CliRun run = RunCli(
+      {"-s2", "--paper=a4", "--print", dir / "slips.pdf", dir / "party.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const SlipLayout layout(PaperNamed("a4")->width, PaperNamed("a4")->height);
+  const auto pairs = Pairs(ReadFileBytes(dir / "frostled-party.csv"));
+  ASSERT_EQ(pairs.size(), 3u);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const std::string& receiver = pairs[i].second;
+    SCOPED_TRACE(receiver);
+    EXPECT_EQ(Squeezed(TextIn(dir / "slips.pdf", 0,
+                              SlipLayout::Message(layout.Slip(int(i))))),
+              Squeezed("You are the Secret Santa of" + receiver +
+                       wishes.at(receiver)));
+  }
+}
+
 // The page size that pdfinfo tells of pdf.
 std::string PageSize(const std::string& pdf) {
   const std::string info = RunProgram({"pdfinfo", pdf}).out;

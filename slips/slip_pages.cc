@@ -258,8 +258,10 @@ void SlipPrinter::DrawMessage(cairo_t* cr, const Rect& message,
       places.name.width, places.name.height);
   Show(cr, t.receiver.get(), places.name, 0);
   if (with_wishes) {
-    FitWrapped(t.wishes.get(), Utf8(names.wishes), t.text_font.get(), 11,
-               kLeastWishes, places.wishes.width, places.wishes.height);
+    // As the text slips say them.
+    FitWrapped(t.wishes.get(), "Their wishes: " + Utf8(names.wishes),
+               t.text_font.get(), 11, kLeastWishes, places.wishes.width,
+               places.wishes.height);
     Show(cr, t.wishes.get(), places.wishes, 0.1);
   }
   if (t.with_note) Show(cr, t.note.get(), places.note, 0.15);

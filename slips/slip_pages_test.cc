@@ -235,9 +235,11 @@ TEST(SlipPrinterTest, PrintsTheWishesUnderTheName) {
     const Rect slip = a4.Slip(i);
     const Rect message = SlipLayout::Message(slip);
     const std::string inside = Squeezed(TextIn(dir / "slips.pdf", 0, message));
-    EXPECT_EQ(inside, "YouaretheSecretSantaof" +
-                          Squeezed(std::string(slips[i].receiver) +
-                                   std::string(slips[i].wishes) + note));
+    EXPECT_EQ(inside,
+              "YouaretheSecretSantaof" +
+                  Squeezed(std::string(slips[i].receiver) +
+                           (slips[i].wishes.empty() ? "" : "Their wishes:") +
+                           std::string(slips[i].wishes) + note));
     // Shown whole, each word takes room for each of its characters; an
     // ellipsis stands for many in the room of one.
     const bool whole = std::all_of(words.begin(), words.end(), [&](auto& w) {
