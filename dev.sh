@@ -24,8 +24,8 @@ package_packages=(dpkg-dev lintian bash-completion)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libgail-common
                libxtst-dev librsvg2-bin python3 xvfb xdotool
                desktop-file-utils appstream man-db poppler-utils
-               fonts-noto-cjk locales libatspi2.0-dev at-spi2-core
-               libatk-adaptor dbus-daemon python3-aiosmtpd openssl)
+               fonts-noto-cjk fonts-noto-color-emoji locales libatspi2.0-dev
+               at-spi2-core libatk-adaptor dbus-daemon python3-aiosmtpd openssl)
 
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 [ "$(id -u)" = 0 ] || as_root=(sudo "${as_root[@]}")

@@ -4,6 +4,7 @@
 // and their paper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -211,6 +212,33 @@ TEST_F(PrintTest, DrawsCutLinesThatNothingComesNear) {
   }
 }
 
+// The words below the slips tell how many dashed lines to fold along, and
+// each slip has as many, where its panels meet.
+TEST_F(PrintTest, TellsHowToFoldAlongTheDashedLinesThatEachSlipHas) {
+  const SlipLayout layout(PaperNamed("a4")->width, PaperNamed("a4")->height);
+  const Rect grid = layout.Grid();
+  const Rect margin{0, grid.bottom(), layout.page_width(),
+                    layout.page_height() - grid.bottom()};
+  for (int64_t p = 0; p < layout.PageCount(Names().size()); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    const std::string words = TextIn(Pdf(), p, margin);
+    const int told = DashedLinesTold(words);
+    ASSERT_EQ(told, 2) << words;
+    const GreyPage page = RenderPage(Pdf(), p);
+    const int64_t slips = std::min<int64_t>(
+        layout.SlipsPerPage(), Names().size() - p * layout.SlipsPerPage());
+    for (int i = 0; i < slips; ++i) {
+      SCOPED_TRACE("slip " + std::to_string(i));
+      const Rect slip = layout.Slip(i);
+      const std::vector<int> lines = DashedLines(page, slip);
+      ASSERT_EQ(lines.size(), size_t(told));
+      const Rect message = SlipLayout::Message(slip);
+      EXPECT_NEAR(lines[0], message.y, 1.5);
+      EXPECT_NEAR(lines[1], message.bottom(), 1.5);
+    }
+  }
+}
+
 // The pages that pdfinfo counts in pdf.
 int PageCount(const std::string& pdf) {
   const std::string info = RunProgram({"pdfinfo", pdf}).out;
@@ -272,6 +300,32 @@ TEST(PrintUpdateTest, PrintsTheSlipsOfTheGiversWithANewReceiverOnly) {
               used ? changed[k].first + "Openinprivate" : "");
     EXPECT_EQ(Squeezed(TextIn(pdf, page, SlipLayout::Message(slip))),
               used ? "YouaretheSecretSantaof" + changed[k].second : "");
+  }
+}
+
+// A party table's wishes print under each receiver's name, inside.
+TEST(PrintTableTest, PrintsTheReceiversWishesUnderTheirName) {
+  TempDir dir;
+  WriteFileBytes(
+      dir / "party.csv",
+      "Name,Wishes\nAnna,warm socks\nBert,\nCarla,\"tea, \"\"green\"\"\"\n");
+  const std::map<std::string, std::string> wishes = {
+      {"Anna", "Their wishes: warm socks"},
+      {"Bert", ""},
+      {"Carla", "Their wishes: tea, \"green\""}};
+  const CliRun run = RunCli(
+      {"-s2", "--paper=a4", "--print", dir / "slips.pdf", dir / "party.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const SlipLayout layout(PaperNamed("a4")->width, PaperNamed("a4")->height);
+  const auto pairs = Pairs(ReadFileBytes(dir / "frostled-party.csv"));
+  ASSERT_EQ(pairs.size(), 3u);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    const std::string& receiver = pairs[i].second;
+    SCOPED_TRACE(receiver);
+    EXPECT_EQ(Squeezed(TextIn(dir / "slips.pdf", 0,
+                              SlipLayout::Message(layout.Slip(int(i))))),
+              Squeezed("You are the Secret Santa of" + receiver +
+                       wishes.at(receiver)));
   }
 }
 

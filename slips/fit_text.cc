@@ -10,25 +10,28 @@ namespace {
 // A text never gets smaller than this, in points, while it is made to fit.
 constexpr double kSmallest = 1;
 
-// Makes layout's font, from max_size (points) down, as large as lets its
-// lines fit width x height; the size.
+// Whether layout takes no more than width x height points.
+bool Fits(PangoLayout* layout, double width, double height) {
+  const Rect extents = ExtentsOf(layout);
+  return extents.width <= width && extents.height <= height;
+}
+
+// Makes layout's font, from max_size (points) down to least, as large as
+// lets its lines fit width x height; the size.
 double Shrink(PangoLayout* layout, PangoFontDescription* font, double max_size,
-              double width, double height) {
+              double least, double width, double height) {
   for (double size = max_size;;) {
     pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
     pango_layout_set_font_description(layout, font);
+    if (Fits(layout, width, height) || size <= least) return size;
     const Rect extents = ExtentsOf(layout);
-    if ((extents.width <= width && extents.height <= height) ||
-        size <= kSmallest) {
-      return size;
-    }
     // Wrapped text takes room as the square of its size.
     const double shrink = std::min(
         extents.height > height ? std::sqrt(height / extents.height) : 1.0,
         extents.width > width ? width / extents.width : 1.0);
     // In half points: each size takes a search of the fonts, which Pango
     // keeps for the sizes used again.
-    size = std::max(kSmallest,
+    size = std::max(least,
                     std::floor(2 * size * std::clamp(shrink, 0.3, 0.97)) / 2);
   }
 }
@@ -57,11 +60,26 @@ void Fit(PangoLayout* layout, const std::string& text,
   constexpr double kOneLine = 0.7;
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   pango_layout_set_width(layout, -1);
-  if (Shrink(layout, font, max_size, width, height) >= kOneLine * max_size) {
+  if (Shrink(layout, font, max_size, kSmallest, width, height) >=
+      kOneLine * max_size) {
     return;
   }
   pango_layout_set_width(layout, pango_units_from_double(width));
-  Shrink(layout, font, max_size, width, height);
+  Shrink(layout, font, max_size, kSmallest, width, height);
+}
+
+bool FitWrapped(PangoLayout* layout, const std::string& text,
+                PangoFontDescription* font, double max_size, double least,
+                double width, double height) {
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  pango_layout_set_width(layout, pango_units_from_double(width));
+  pango_layout_set_height(layout, -1);
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+  Shrink(layout, font, max_size, least, width, height);
+  if (Fits(layout, width, height)) return true;
+  pango_layout_set_height(layout, pango_units_from_double(height));
+  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+  return false;
 }
 
 void Show(cairo_t* cr, PangoLayout* layout, const Rect& box, double grey) {
@@ -89,11 +107,8 @@ GObjectPtr<PangoContext> PrintContext() {
 GObjectPtr<PangoLayout> CentredLayout(PangoContext* context) {
   GObjectPtr<PangoLayout> layout(pango_layout_new(context));
   pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+  // Pango puts a hyphen where it breaks a word.
   pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-  PangoAttrList* no_hyphens = pango_attr_list_new();
-  pango_attr_list_insert(no_hyphens, pango_attr_insert_hyphens_new(FALSE));
-  pango_layout_set_attributes(layout.get(), no_hyphens);
-  pango_attr_list_unref(no_hyphens);
   return layout;
 }
 

@@ -38,7 +38,7 @@ FontPtr Font(const char* description);
 GObjectPtr<PangoContext> PrintContext();
 
 // A layout of context for text centred and wrapped, at word boundaries
-// where it can, and without hyphens.
+// where it can, else inside a word with a hyphen at the line's end.
 GObjectPtr<PangoLayout> CentredLayout(PangoContext* context);
 
 // bytes as UTF-8 for Pango: as they are when valid, else with each invalid
@@ -57,6 +57,14 @@ Rect ExtentsOf(PangoLayout* layout);
 void Fit(PangoLayout* layout, const std::string& text,
          PangoFontDescription* font, double max_size, double width,
          double height);
+
+// Lays text (UTF-8) out in layout wrapped to width points, in font as
+// large as lets it fit width x height, from max_size down to least points
+// in half points. If it does not fit even at least points, it ends with an
+// ellipsis where height ends. Whether all of text is shown.
+bool FitWrapped(PangoLayout* layout, const std::string& text,
+                PangoFontDescription* font, double max_size, double least,
+                double width, double height);
 
 // Draws layout onto cr in grey (0 black, 1 white), its extents centred in
 // box.

@@ -19,6 +19,8 @@ constexpr double kPadding = SlipLayout::kPadding;
 // Text keeps this far from a fold line, and the name from Santa.
 constexpr double kFoldGap = 2.5 * kMm;
 constexpr double kGap = 3 * kMm;
+// The patterns keep this far from a fold line, which shows on white paper.
+constexpr double kClear = 2;
 // The size in points of one dot of the grey patterns.
 constexpr double kDot = 0.5;
 
@@ -116,26 +118,32 @@ FrontPlaces PlacesOnFront(const Rect& front, cairo_surface_t* santa) {
 
 // Where the things on a slip's message go.
 struct MessagePlaces {
-  Rect pattern, heading, name, note;
+  Rect pattern, heading, name, wishes, note;
 };
 
-MessagePlaces PlacesOnMessage(const Rect& message, bool with_note) {
+MessagePlaces PlacesOnMessage(const Rect& message, bool with_note,
+                              bool with_wishes) {
   const Rect inner{message.x + kPadding + kGap, message.y + kFoldGap,
                    message.width - 2 * (kPadding + kGap),
                    message.height - 2 * kFoldGap};
   constexpr double kLine = 14;
+  // Of the room below the heading, the name's share when wishes follow.
+  constexpr double kNameShare = 0.4;
   const double note = with_note ? 2 * kLine : 0;
-  return {{message.x + kPadding, message.y, message.width - 2 * kPadding,
-           message.height},
+  const double room = inner.height - kLine - note;
+  const double name = with_wishes ? kNameShare * room : room;
+  return {{message.x + kPadding, message.y + kClear,
+           message.width - 2 * kPadding, message.height - 2 * kClear},
           {inner.x, inner.y, inner.width, kLine},
-          {inner.x, inner.y + kLine, inner.width, inner.height - kLine - note},
+          {inner.x, inner.y + kLine, inner.width, name},
+          {inner.x, inner.y + kLine + name, inner.width, room - name},
           {inner.x, inner.bottom() - note, inner.width, note}};
 }
 
-// Where the grey of a slip's flap goes.
+// Where the dark pattern of a slip's flap goes.
 Rect PlaceOfFlap(const Rect& flap) {
-  return {flap.x + kPadding, flap.y, flap.width - 2 * kPadding,
-          flap.height - kPadding};
+  return {flap.x + kPadding, flap.y + kClear, flap.width - 2 * kPadding,
+          flap.height - kPadding - kClear};
 }
 
 // Where the words on cutting and folding go: in the margin below the grid.
@@ -156,11 +164,17 @@ struct SlipPrinter::Tools {
   GObjectPtr<PangoLayout> receiver = CentredLayout(context.get());
   GObjectPtr<PangoLayout> heading = CentredLayout(context.get());
   GObjectPtr<PangoLayout> open_in_private = CentredLayout(context.get());
+  GObjectPtr<PangoLayout> wishes = CentredLayout(context.get());
   GObjectPtr<PangoLayout> note = CentredLayout(context.get());
   GObjectPtr<PangoLayout> legend = CentredLayout(context.get());
   SurfacePtr santa = SantaPicture();
+  // Under the message: light, for the words on it to read well.
   PatternPtr light = GreyPattern(185, 235);
-  PatternPtr dark = GreyPattern(35, 165);
+  // The flap: black to 8 of 255, letting through under 2% of a lamp's
+  // light. Black glyphs let none through, so once the paper scatters the
+  // light they show as dark as what the flap lets through around them: a
+  // flap of any grain must be this dark to hide them from the eye.
+  PatternPtr dark = GreyPattern(0, 8);
   bool with_note = false;
 };
 
@@ -173,7 +187,7 @@ SlipPrinter::SlipPrinter(const SlipLayout& layout, std::string_view note)
   const FrontPlaces front =
       PlacesOnFront(SlipLayout::Front(slip), t.santa.get());
   const MessagePlaces message =
-      PlacesOnMessage(SlipLayout::Message(slip), t.with_note);
+      PlacesOnMessage(SlipLayout::Message(slip), t.with_note, false);
   const Rect legend = PlaceOfLegend(layout_);
   Fit(t.open_in_private.get(), "Open in private", t.italic_font.get(), 10,
       front.open_in_private.width, front.open_in_private.height);
@@ -184,8 +198,8 @@ SlipPrinter::SlipPrinter(const SlipLayout& layout, std::string_view note)
         message.note.height);
   }
   Fit(t.legend.get(),
-      "Cut along the solid lines. Fold each slip along its dashed lines: "
-      "the grey flap up over the message, then both back behind the name.",
+      "Cut along the solid lines. Fold each slip along its two dashed lines: "
+      "the dark flap up over the message, then both back behind the name.",
       t.text_font.get(), 7, legend.width, legend.height);
 }
 
@@ -194,17 +208,16 @@ SlipPrinter::~SlipPrinter() = default;
 void SlipPrinter::DrawPage(cairo_t* cr, std::span<const SlipNames> slips) {
   cairo_save(cr);
   pango_cairo_update_context(cr, tools_->context.get());
-  FillAll(cr, layout_, slips.size(), tools_->light.get(),
-          [&](const Rect& slip) {
-            return PlacesOnMessage(SlipLayout::Message(slip), tools_->with_note)
-                .pattern;
-          });
+  FillAll(
+      cr, layout_, slips.size(), tools_->light.get(), [&](const Rect& slip) {
+        return PlacesOnMessage(SlipLayout::Message(slip), false, false).pattern;
+      });
   FillAll(cr, layout_, slips.size(), tools_->dark.get(),
           [](const Rect& slip) { return PlaceOfFlap(SlipLayout::Flap(slip)); });
   for (size_t i = 0; i < slips.size(); ++i) {
     const Rect slip = layout_.Slip(static_cast<int>(i));
     DrawFront(cr, SlipLayout::Front(slip), slips[i].giver);
-    DrawMessage(cr, SlipLayout::Message(slip), slips[i].receiver);
+    DrawMessage(cr, SlipLayout::Message(slip), slips[i]);
   }
   DrawLines(cr, slips.size());
   Show(cr, tools_->legend.get(), PlaceOfLegend(layout_), 0.3);
@@ -233,13 +246,24 @@ void SlipPrinter::DrawFront(cairo_t* cr, const Rect& front,
 }
 
 void SlipPrinter::DrawMessage(cairo_t* cr, const Rect& message,
-                              std::string_view receiver) {
+                              const SlipNames& names) {
+  // Wishes shrink to this size, in points, before an ellipsis ends them.
+  constexpr double kLeastWishes = 5;
   Tools& t = *tools_;
-  const MessagePlaces places = PlacesOnMessage(message, t.with_note);
+  const bool with_wishes = !names.wishes.empty();
+  const MessagePlaces places =
+      PlacesOnMessage(message, t.with_note, with_wishes);
   Show(cr, t.heading.get(), places.heading, 0);
-  Fit(t.receiver.get(), Utf8(receiver), t.name_font.get(), 24,
+  Fit(t.receiver.get(), Utf8(names.receiver), t.name_font.get(), 24,
       places.name.width, places.name.height);
   Show(cr, t.receiver.get(), places.name, 0);
+  if (with_wishes) {
+    // As the text slips say them.
+    FitWrapped(t.wishes.get(), "Their wishes: " + Utf8(names.wishes),
+               t.text_font.get(), 11, kLeastWishes, places.wishes.width,
+               places.wishes.height);
+    Show(cr, t.wishes.get(), places.wishes, 0.1);
+  }
   if (t.with_note) Show(cr, t.note.get(), places.note, 0.15);
 }
 

@@ -22,11 +22,14 @@ struct SlipNames {
 
 // Draws pages of slips onto any Cairo context: a PDF file's or a printer's.
 // Outside, each slip shows Santa, the giver's name and "Open in private";
-// inside, on a grey pattern that hides it from a lamp behind the folded
-// slip, "You are the Secret Santa of", the receiver's name and the note.
-// Pango finds a font for every script that the installed fonts cover; a
-// text too long for its place is wrapped and made smaller until it fits,
-// never cut. Names are bytes: what is not UTF-8 shows as U+FFFD.
+// inside, on a light grey pattern, "You are the Secret Santa of", the
+// receiver's name, their wishes and the note; the flap's dense dark pattern,
+// folded over them, hides them from a lamp behind the folded slip. Pango
+// finds a font for every script and emoji that the installed fonts cover;
+// a text too long for its place is wrapped, with a hyphen where a word
+// breaks, and made smaller until it fits, never cut (only wishes too long
+// to fit at their smallest size end in an ellipsis). Names are bytes: what
+// is not UTF-8 shows as U+FFFD.
 class SlipPrinter {
  public:
   // For pages of layout, with note, if not empty, on every slip.
@@ -46,7 +49,7 @@ class SlipPrinter {
   struct Tools;
 
   void DrawFront(cairo_t* cr, const Rect& front, std::string_view giver);
-  void DrawMessage(cairo_t* cr, const Rect& message, std::string_view receiver);
+  void DrawMessage(cairo_t* cr, const Rect& message, const SlipNames& names);
   void DrawLines(cairo_t* cr, size_t slips);
 
   SlipLayout layout_;

@@ -27,6 +27,27 @@ std::string Number(double value) {
   return std::to_string(static_cast<int64_t>(value));
 }
 
+// Whether row y of page, from left up to right, is dashes: runs of ink and
+// of paper in turn, none longer than 4 pixels (4 points), as many as a
+// dash of 3 points and a gap of 2 make.
+bool IsDashed(const GreyPage& page, int y, int left, int right) {
+  std::vector<int> runs = {1};
+  for (int x = left + 1; x < right; ++x) {
+    if ((page.at(x, y) < 250) == (page.at(x - 1, y) < 250)) {
+      ++runs.back();
+    } else {
+      runs.push_back(1);
+    }
+  }
+  // The first and the last run may be cut short.
+  const int dashes = (right - left) / 5;
+  if (runs.size() < 3 || static_cast<int>(runs.size()) < 2 * dashes * 4 / 5) {
+    return false;
+  }
+  return std::all_of(runs.begin() + 1, runs.end() - 1,
+                     [](int run) { return run <= 4; });
+}
+
 }  // namespace
 
 ProgramRun RunProgram(const std::vector<std::string>& argv,
@@ -152,6 +173,31 @@ GreyPage RenderPage(const std::string& pdf, int64_t page) {
   file.read(reinterpret_cast<char*>(grey.pixels.data()),
             static_cast<std::streamsize>(grey.pixels.size()));
   return grey;
+}
+
+std::vector<int> DashedLines(const GreyPage& page, const Rect& slip) {
+  const int left = int(slip.x + SlipLayout::kPadding) + 2;
+  const int right = int(slip.right() - SlipLayout::kPadding) - 2;
+  std::vector<int> lines;
+  bool in_line = false;
+  for (int y = int(slip.y) + 2; y < int(slip.bottom()) - 2; ++y) {
+    const bool dashed = IsDashed(page, y, left, right);
+    if (dashed && !in_line) lines.push_back(y);
+    in_line = dashed;
+  }
+  return lines;
+}
+
+int DashedLinesTold(const std::string& words) {
+  static const std::regex kFold(R"(along\s+its\s+(\w+\s+)?dashed\s+line(s?))");
+  std::smatch m;
+  if (!std::regex_search(words, m, kFold)) return -1;
+  if (!m[1].matched) return m[2].length() == 0 ? 1 : -1;
+  const std::string number =
+      m[1].str().substr(0, m[1].str().find_first_of(" \n"));
+  const std::vector<std::string> numbers = {"one", "two", "three", "four"};
+  const auto at = std::find(numbers.begin(), numbers.end(), number);
+  return at == numbers.end() ? -1 : int(at - numbers.begin()) + 1;
 }
 
 }  // namespace frostle

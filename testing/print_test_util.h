@@ -57,6 +57,14 @@ struct GreyPage {
 // a pixel is a point.
 GreyPage RenderPage(const std::string& pdf, int64_t page);
 
+// The rows of page where a dashed line runs across slip, inside its
+// padding, each the first of the rows that the line takes.
+std::vector<int> DashedLines(const GreyPage& page, const Rect& slip);
+
+// How many dashed lines words tell of, as "along its two dashed lines" or
+// "along its dashed line" tells; -1 when they tell of none.
+int DashedLinesTold(const std::string& words);
+
 }  // namespace frostle
 
 #endif  // FROSTLE_TESTING_PRINT_TEST_UTIL_H_
