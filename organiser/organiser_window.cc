@@ -53,7 +53,8 @@ OrganiserWindow::OrganiserWindow()
           {Find<GtkLabel>("LblDrawn"),
            Find<GtkLabel>("LblSameDraw"),
            Find<GtkEntry>("EdtNote"),
-           {Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("MnuSaveSlips")},
+           {Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("MnuSaveSlips"),
+            Find<GtkWidget>("BtnHandRound"), Find<GtkWidget>("MnuHandRound")},
            {Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint"),
             Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
            {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")}}),
@@ -104,7 +105,8 @@ void OrganiserWindow::BindHandlers() {
                {"PrintClick", &DrawPanel::PrintClick},
                {"SaveSlipsClick", &DrawPanel::SaveSlipsClick},
                {"SavePairsClick", &DrawPanel::SavePairsClick},
-               {"SavePdfClick", &DrawPanel::SavePdfClick}});
+               {"SavePdfClick", &DrawPanel::SavePdfClick},
+               {"HandRoundClick", &DrawPanel::HandRoundClick}});
   AddHandlers(handlers, rules_,
               {{"OptionToggled", &RulesPanel::OptionToggled},
                {"AddAvoidClick", &RulesPanel::AddAvoidClick},

@@ -276,8 +276,9 @@ bool HasState(AtspiAccessible* object, AtspiStateType state) {
 namespace {
 
 void Collect(AtspiAccessible* object, AtspiRole role, const std::string* name,
-             std::vector<Accessible>& found, bool first_only) {
-  if (!HasState(object, ATSPI_STATE_SHOWING) &&
+             std::vector<Accessible>& found, bool first_only,
+             bool showing_only = true) {
+  if (showing_only && !HasState(object, ATSPI_STATE_SHOWING) &&
       atspi_accessible_get_role(object, nullptr) != ATSPI_ROLE_APPLICATION) {
     return;
   }
@@ -293,7 +294,7 @@ void Collect(AtspiAccessible* object, AtspiRole role, const std::string* name,
     AtspiAccessible* child =
         atspi_accessible_get_child_at_index(object, i, nullptr);
     if (child == nullptr) continue;
-    Collect(child, role, name, found, first_only);
+    Collect(child, role, name, found, first_only, showing_only);
     g_object_unref(child);
     if (first_only && !found.empty()) return;
   }
@@ -311,6 +312,12 @@ Accessible FindShowing(AtspiAccessible* root, AtspiRole role,
 std::vector<Accessible> FindAllShowing(AtspiAccessible* root, AtspiRole role) {
   std::vector<Accessible> found;
   Collect(root, role, nullptr, found, false);
+  return found;
+}
+
+std::vector<Accessible> FindAll(AtspiAccessible* root, AtspiRole role) {
+  std::vector<Accessible> found;
+  Collect(root, role, nullptr, found, false, false);
   return found;
 }
 
