@@ -18,14 +18,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 run_packages=(cmake ninja-build g++ pkg-config libgtk2.0-dev libicu-dev
-              libcairo2-dev libpango1.0-dev libpaper-dev fonts-dejavu-core
-              x11-utils)
+              libcairo2-dev libpango1.0-dev libpaper-dev libcurl4-openssl-dev
+              fonts-dejavu-core x11-utils)
 package_packages=(dpkg-dev lintian bash-completion)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libgail-common
                libxtst-dev librsvg2-bin python3 xvfb xdotool
                desktop-file-utils appstream man-db poppler-utils
                fonts-noto-cjk locales libatspi2.0-dev at-spi2-core
-               libatk-adaptor dbus-daemon)
+               libatk-adaptor dbus-daemon python3-aiosmtpd openssl)
 
 as_root=(env DEBIAN_FRONTEND=noninteractive)
 [ "$(id -u)" = 0 ] || as_root=(sudo "${as_root[@]}")

@@ -116,8 +116,8 @@ class Values {
     return *items;
   }
 
-  bool Flag(const char* key, bool otherwise) {
-    const std::optional<std::string> raw = Raw(kPartyGroup, key);
+  bool Flag(const char* key, bool otherwise, const char* group = kPartyGroup) {
+    const std::optional<std::string> raw = Raw(group, key);
     if (!raw) return otherwise;
     if (*raw != "true" && *raw != "false")
       Wrong(key, *raw, "not true or false");
@@ -145,6 +145,15 @@ class Values {
   std::string error_;
 };
 
+// Takes the mail settings out of values into mail.
+void TakeMail(Values& values, MailSettings& mail) {
+  mail.server = values.Text(kMailGroup, "Server").value_or("");
+  mail.user = values.Text(kMailGroup, "User").value_or("");
+  mail.from = values.Text(kMailGroup, "From").value_or("");
+  mail.from_name = values.Text(kMailGroup, "FromName").value_or("");
+  mail.attach_slip = values.Flag("AttachSlip", false, kMailGroup);
+}
+
 // Takes the settings out of file, from path, into read: "" or why not.
 std::string TakeSettings(GKeyFile* file, const std::string& path,
                          const std::string& folder, ReadSettings& read) {
@@ -169,6 +178,7 @@ std::string TakeSettings(GKeyFile* file, const std::string& path,
       settings.earlier_results.push_back(Resolved(folder, kept));
   }
   settings.household_labels = values.List(kHouseholdsGroup, "Labels");
+  TakeMail(values, settings.mail);
   const std::string kept_apart =
       values.Text(kPartyGroup, "KeptApart").value_or("");
   if (!values.error().empty()) {

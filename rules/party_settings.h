@@ -20,6 +20,7 @@ inline constexpr std::string_view kKeptApartPrefix = "avoid-";
 // The groups of the settings file.
 inline constexpr char kPartyGroup[] = "Party";
 inline constexpr char kHouseholdsGroup[] = "Households";
+inline constexpr char kMailGroup[] = "Mail";
 
 // A GLib key file, freed when it goes.
 struct KeyFileFree {
@@ -47,11 +48,24 @@ struct KeptApart {
   bool operator==(const KeptApart&) const = default;
 };
 
+// How a party's slips are sent by e-mail; "" for what is not set. The
+// password is never among them.
+struct MailSettings {
+  // The SMTP server, with its port, as frostle-draw --smtp takes it:
+  // smtp://HOST:PORT, smtps://HOST:PORT or smtp+plain://localhost:PORT.
+  std::string server;
+  std::string user;          // whom to log in to the server as
+  std::string from;          // the organiser's e-mail address
+  std::string from_name;     // the organiser's name, shown with it
+  bool attach_slip = false;  // the printed slip goes with each letter
+  bool operator==(const MailSettings&) const = default;
+};
+
 // What a party's draws keep to, besides its names and households, and how
-// its slips are printed; byte strings.
+// its slips are printed and sent; byte strings.
 struct PartySettings {
   bool no_mutual = false;
-  std::string note;   // one line on every slip, or "" for none
+  std::string note;  // one line on every slip, or "" for none
   // A paper's name as --paper takes it ("a4", "letter", "A5"), or "" for
   // the system's paper.
   std::string paper;
@@ -62,6 +76,7 @@ struct PartySettings {
   std::vector<KeptApart> kept_apart;
   // The household labels, one for each line of the households file.
   std::vector<std::string> household_labels;
+  MailSettings mail;
   bool operator==(const PartySettings&) const = default;
 };
 

@@ -47,6 +47,10 @@ TEST(PartySettingsTest, ReadsAFileEditedByHand) {
                  "Colour=red\n"
                  "[Households]\n"
                  "Labels=M\xC3\xBCller;Brown\n"
+                 "[Mail]\n"
+                 "Server=smtps://mail.example.org\n"
+                 "From=olga@example.org\n"
+                 "AttachSlip=true\n"
                  "[Window]\n"
                  "Width=4\n");
   WriteFileBytes(dir / "apart.txt",
@@ -63,6 +67,9 @@ TEST(PartySettingsTest, ReadsAFileEditedByHand) {
                               dir / "B\xE9rt.txt"};
   expected.kept_apart = {{"Anna", "Grandma"}, {"B\xE9rt", "Anna"}};
   expected.household_labels = {"M\xC3\xBCller", "Brown"};
+  expected.mail.server = "smtps://mail.example.org";
+  expected.mail.from = "olga@example.org";
+  expected.mail.attach_slip = true;
   EXPECT_EQ(read.settings, expected);
   EXPECT_EQ(read.kept_apart_path, dir / "apart.txt");
   const std::string at = "\"" + dir / "apart.txt" + "\", line ";
@@ -90,6 +97,8 @@ TEST(PartySettingsTest, RefusesAWrongValueNamingItsKey) {
       {"[Party]\nNote=a\\qb\n", SettingsEnd::kRefused,
        "\"SETTINGS\": Note is \"a\\\\qb\", holds an escape that is not \\\\, "
        "\\s, \\t, \\n, \\r, \\; or \\xHH"},
+      {"[Mail]\nAttachSlip=1\n", SettingsEnd::kRefused,
+       "\"SETTINGS\": AttachSlip is \"1\", not true or false"},
       {"[Households]\nLabels=a;\\x4;\n", SettingsEnd::kRefused,
        "\"SETTINGS\": Labels is \"a;\\\\x4;\", holds an escape that is not "
        "\\\\, \\s, \\t, \\n, \\r, \\; or \\xHH"},

@@ -20,7 +20,8 @@ constexpr char kHeader[] =
     " the names file (settings-party.txt for party.txt) and read by\n"
     " frostle-draw --party. EarlierResults and KeptApart name files relative\n"
     " to this folder, unless they begin with /. Labels name the lines of the\n"
-    " households file, in order.\n";
+    " households file, in order. Mail tells how the slips are e-mailed; no\n"
+    " password is kept here.\n";
 
 // True when path, relative, climbs out of its folder.
 bool Climbs(std::string_view path) {
@@ -83,6 +84,13 @@ std::string SettingsText(const std::string& names_path,
     set(kPartyGroup, "KeptApart", EscapedValue(path.substr(folder.size())));
   }
   set(kHouseholdsGroup, "Labels", EscapedList(settings.household_labels));
+  if (const MailSettings& mail = settings.mail; mail != MailSettings{}) {
+    set(kMailGroup, "Server", EscapedValue(mail.server));
+    set(kMailGroup, "User", EscapedValue(mail.user));
+    set(kMailGroup, "From", EscapedValue(mail.from));
+    set(kMailGroup, "FromName", EscapedValue(mail.from_name));
+    set(kMailGroup, "AttachSlip", mail.attach_slip ? "true" : "false");
+  }
   gsize size = 0;
   gchar* data = g_key_file_to_data(file, &size, nullptr);
   std::string text(data, size);

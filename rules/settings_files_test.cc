@@ -76,6 +76,27 @@ TEST(SettingsFilesTest, APersonCanReadTheFiles) {
             "Sender\tReceiver\nAnna\tGrandma\n");
 }
 
+TEST(SettingsFilesTest, KeepsHowTheSlipsAreMailedWhenSet) {
+  TempDir dir;
+  PartySettings settings;
+  settings.mail = {"smtp://mail.example.org:587", "olga", "olga@example.org",
+                   "Ольга", true};
+  ASSERT_EQ(Save(dir / "party.txt", settings), "");
+  const std::string text = ReadFileBytes(dir / "settings-party.txt");
+  EXPECT_TRUE(
+      text.ends_with("[Mail]\n"
+                     "Server=smtp://mail.example.org:587\n"
+                     "User=olga\n"
+                     "From=olga@example.org\n"
+                     "FromName=\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0\n"
+                     "AttachSlip=true\n"))
+      << text;
+  EXPECT_EQ(ReadPartySettings(dir / "party.txt").settings, settings);
+  ASSERT_EQ(Save(dir / "party.txt", {}), "");
+  EXPECT_EQ(ReadFileBytes(dir / "settings-party.txt").find("[Mail]"),
+            std::string::npos);
+}
+
 TEST(SettingsFilesTest, KeepsPathsOutsideThePartysFolderAbsolute) {
   TempDir dir;
   char* working = getcwd(nullptr, 0);
