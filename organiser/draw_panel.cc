@@ -9,6 +9,7 @@
 #include "organiser/draw_command.h"
 #include "organiser/draw_output.h"
 #include "organiser/hand_round_dialog.h"
+#include "organiser/person_details.h"
 #if FROSTLE_HAVE_PRINT
 #include "slips/paper.h"
 #include "ui/print_operation.h"
@@ -79,7 +80,8 @@ void DrawPanel::ShowDrawn() {
 
 void DrawPanel::PartyChanged() {
   if (!drawn_) return;
-  const bool stale = host_.HostParty() != drawn_party_ ||
+  // E-mail addresses, wishes and budgets change no pair.
+  const bool stale = !SameDraw(host_.HostParty(), drawn_party_) ||
                      host_.HostOptions() != drawn_options_;
   if (stale == stale_) return;
   stale_ = stale;
@@ -256,7 +258,11 @@ void DrawPanel::PrintClick(GtkWidget*) {
 
 void DrawPanel::HandRoundClick(GtkWidget*) {
   if (!drawn_ || stale_) return;
-  HandRoundTheSlips(host_.HostWindow(), round_);
+  // The wishes as they are now, though typed after the draw.
+  HandRoundTheSlips(host_.HostWindow(), round_,
+                    [this](const std::string& name) {
+                      return WishesOf(host_.HostParty(), name);
+                    });
   ShowDrawn();
   host_.Say(round_.LookedCount() == 0 ? "Nobody has looked yet."
                                       : round_.Told());

@@ -53,7 +53,7 @@ GtkWidget* Button(const char* label, T* dialog, void (T::*member)()) {
 // receivers.
 class HandRoundDialog {
  public:
-  HandRoundDialog(GtkWindow* parent, HandRound& round);
+  HandRoundDialog(GtkWindow* parent, HandRound& round, const Wishes& wishes);
   HandRoundDialog(const HandRoundDialog&) = delete;
   HandRoundDialog& operator=(const HandRoundDialog&) = delete;
   // Clears what shows before the dialog goes.
@@ -79,6 +79,7 @@ class HandRoundDialog {
   void MarkLooked(size_t giver);
 
   HandRound& round_;
+  const Wishes& wishes_;
   // First, so that it goes last: the parts below belong to it.
   std::unique_ptr<GtkWidget, WidgetDestroy> dialog_;
   GtkWidget* choosing_;  // the givers, and what to do with one
@@ -91,8 +92,10 @@ class HandRoundDialog {
   GtkWidget* done_;
 };
 
-HandRoundDialog::HandRoundDialog(GtkWindow* parent, HandRound& round)
+HandRoundDialog::HandRoundDialog(GtkWindow* parent, HandRound& round,
+                                 const Wishes& wishes)
     : round_(round),
+      wishes_(wishes),
       dialog_(gtk_dialog_new_with_buttons("Hand Round the Slips", parent,
                                           GTK_DIALOG_MODAL, GTK_STOCK_CLOSE,
                                           GTK_RESPONSE_CLOSE, nullptr)) {
@@ -215,16 +218,22 @@ void HandRoundDialog::Pick() {
 
 void HandRoundDialog::Show(size_t giver,
                            const std::vector<std::string>& receivers) {
-  std::string text;
+  std::string markup;
   for (const std::string& receiver : receivers) {
-    text += (text.empty() ? "" : "\n") + DisplayText(receiver);
+    const GCharPtr name(g_markup_printf_escaped(
+        "<span size=\"xx-large\" weight=\"bold\">%s</span>",
+        DisplayText(receiver).c_str()));
+    markup += (markup.empty() ? "" : "\n\n") + std::string(name.get());
+    const std::string wishes = wishes_(receiver);
+    if (wishes.empty()) continue;
+    const GCharPtr wished(
+        g_markup_printf_escaped("\nWishes: %s", DisplayText(wishes).c_str()));
+    markup += wished.get();
   }
   const std::string whom =
       DisplayText(round_.Giver(giver)) + ", you are the Secret Santa of:";
   gtk_label_set_text(whom_, whom.c_str());
-  GCharPtr markup(g_markup_printf_escaped(
-      "<span size=\"xx-large\" weight=\"bold\">%s</span>", text.c_str()));
-  gtk_label_set_markup(receivers_, markup.get());
+  gtk_label_set_markup(receivers_, markup.c_str());
   gtk_widget_hide(choosing_);
   gtk_widget_show(slip_);
   gtk_widget_grab_focus(done_);
@@ -261,8 +270,9 @@ void HandRoundDialog::MarkLooked(size_t giver) {
 
 }  // namespace
 
-void HandRoundTheSlips(GtkWindow* parent, HandRound& round) {
-  HandRoundDialog dialog(parent, round);
+void HandRoundTheSlips(GtkWindow* parent, HandRound& round,
+                       const Wishes& wishes) {
+  HandRoundDialog dialog(parent, round, wishes);
   dialog.Run();
 }
 

@@ -9,9 +9,13 @@ namespace {
 
 class HandRoundTest : public OrganiserTest {
  protected:
-  // Opens a party of four, draws and saves the pairs: the pairs.
+  // Opens a party of four, each with wishes but Dora, draws and saves the
+  // pairs: the pairs.
   std::map<std::string, std::string> Drawn() {
     WriteFileBytes(dir_ / "party.txt", "Anna\nBert\nCora\nDora\n");
+    WriteFileBytes(dir_ / "people-party.txt",
+                   "Name\tE-mail\tWishes\tBudget\nAnna\t\tA <b>book</b>\t\n"
+                   "Bert\t\tSocks & tea\t\nCora\t\tA scarf\t\n");
     title_ = "party.txt - Secret Santa Organiser";
     Start({dir_ / "party.txt"});
     Press("Draw");
@@ -77,6 +81,15 @@ class HandRoundTest : public OrganiserTest {
     return holding;
   }
 
+  // The text that shows receiver on a slip, with their wishes.
+  static std::string Slip(const std::string& receiver) {
+    const std::map<std::string, std::string> wishes{
+        {"Anna", "A <b>book</b>"}, {"Bert", "Socks & tea"}, {"Cora", "A scarf"}};
+    return wishes.contains(receiver)
+               ? receiver + "\nWishes: " + wishes.at(receiver)
+               : receiver;
+  }
+
   Accessible dialog_;
 };
 
@@ -98,7 +111,8 @@ TEST_F(HandRoundTest, EachGiverSeesTheirReceiverOnceUnlessLetAgain) {
   EXPECT_EQ(GiversBecome(kNobodyLooked), kNobodyLooked);
   Choose(1, "This Is Me...");
   EXPECT_EQ(AnswerBox("OK").title, "Hand Round");
-  EXPECT_TRUE(WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, receiver));
+  EXPECT_TRUE(
+      WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, Slip(receiver)));
   EXPECT_TRUE(WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL,
                              "Bert, you are the Secret Santa of:"));
   Press("Done", dialog_.get());
@@ -122,7 +136,8 @@ TEST_F(HandRoundTest, EachGiverSeesTheirReceiverOnceUnlessLetAgain) {
   EXPECT_EQ(GiversBecome(kNobodyLooked), kNobodyLooked);
   Choose(1, "This Is Me...");
   AnswerBox("OK");
-  EXPECT_TRUE(WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, receiver));
+  EXPECT_TRUE(
+      WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, Slip(receiver)));
   Press("Done", dialog_.get());
   EXPECT_EQ(GiversBecome(bert_looked), bert_looked);
   EXPECT_EQ(LabelsHolding(receiver), std::vector<std::string>{});
@@ -134,7 +149,8 @@ TEST_F(HandRoundTest, ClosingHidesTheReceiverAndADrawAgainAsks) {
   HandRound();
   Choose(2, "This Is Me...");
   AnswerBox("OK");
-  EXPECT_TRUE(WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, receiver));
+  EXPECT_TRUE(
+      WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, Slip(receiver)));
   // Closed while Cora looks: gone, and marked when opened again.
   Press("Close", dialog_.get());
   EXPECT_TRUE(

@@ -481,19 +481,27 @@ bool RequestClose(const std::string& title) {
 }
 
 void TypeText(const std::string& text) {
+  // Punctuation that the keysym of its own character does not name, and
+  // whether it takes Shift, as on a US keyboard.
+  static const struct {
+    char character;
+    KeySym keysym;
+    bool shifted;
+  } kPunctuation[] = {{'/', XK_slash, false},     {'-', XK_minus, false},
+                      {'.', XK_period, false},    {' ', XK_space, false},
+                      {'_', XK_underscore, true}, {',', XK_comma, false},
+                      {'@', XK_at, true},         {'(', XK_parenleft, true},
+                      {')', XK_parenright, true}};
   for (const char c : text) {
     const char name[2] = {c, 0};
     KeySym keysym = XStringToKeysym(name);
-    if (keysym == NoSymbol) {
-      static const std::pair<char, KeySym> kPunctuation[] = {
-          {'/', XK_slash}, {'-', XK_minus},      {'.', XK_period},
-          {' ', XK_space}, {'_', XK_underscore}, {',', XK_comma}};
-      for (const auto& [character, sym] : kPunctuation) {
-        if (character == c) keysym = sym;
+    bool shifted = std::isupper(static_cast<unsigned char>(c));
+    for (const auto& punctuation : kPunctuation) {
+      if (punctuation.character == c) {
+        keysym = punctuation.keysym;
+        shifted = punctuation.shifted;
       }
     }
-    const bool shifted =
-        std::isupper(static_cast<unsigned char>(c)) || c == '_';
     PressKey(
         std::isupper(static_cast<unsigned char>(c))
             ? XStringToKeysym(std::string(1, char(std::tolower(c))).c_str())
