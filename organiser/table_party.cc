@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 
+#include "organiser/person_details.h"
+
 namespace frostle {
 namespace {
 
@@ -69,7 +71,7 @@ std::string TableTextOf(const Party& party, TableFormat format,
   const bool details = std::ranges::equal(columns, kDetailColumns);
   PartyTable table;
   for (const Person& person : party) {
-    if (details && person.name.empty()) continue;
+    if (details && (person.name.empty() || !HasDetails({person}))) continue;
     table.rows.push_back(RowOf(person));
   }
   return PartyTableText(table, format, path, columns);

@@ -35,7 +35,8 @@ Party PartyOfTable(std::string_view text, TableFormat format,
 void AddDetails(std::string_view text, std::string_view path, Party& party);
 
 // The text of party as a table in format, the file at path, of columns;
-// rows without a name are left out when columns are kDetailColumns.
+// when columns are kDetailColumns, only the rows with a name and an e-mail
+// address, wishes or a budget.
 // Throws TableError as PartyTableText.
 std::string TableTextOf(const Party& party, TableFormat format,
                         std::string_view path,

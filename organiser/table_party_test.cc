@@ -34,7 +34,7 @@ TEST(TablePartyTest, KeepsThePeoplesDetailsBesideANamesFile) {
   EXPECT_EQ(ReadFileBytes(dir / "people-party.txt"),
             "Name\tE-mail\tWishes\tBudget\n"
             "Ann\tann@example.org\tBooks, \"old\" ones\t20 EUR\n"
-            "Bo\t\t\t\nAnn\t\tTea\t\nCy\tcy@example.org\t\t\n");
+            "Ann\t\tTea\t\nCy\tcy@example.org\t\t\n");
   const OpenedParty opened = OpenParty(dir / "party.txt");
   EXPECT_EQ(opened.error, "");
   EXPECT_EQ(opened.party, kParty);
@@ -44,7 +44,7 @@ TEST(TablePartyTest, KeepsThePeoplesDetailsBesideANamesFile) {
   EXPECT_FALSE(PathExists(dir / "people-plain.txt"));
   ASSERT_EQ(SaveParty(dir / "party.txt", plain, {}), "");
   EXPECT_EQ(ReadFileBytes(dir / "people-party.txt"),
-            "Name\tE-mail\tWishes\tBudget\nAnn\t\t\t\nBo\t\t\t\n");
+            "Name\tE-mail\tWishes\tBudget\n");
   EXPECT_EQ(OpenParty(dir / "party.txt").party, plain);
 }
 
