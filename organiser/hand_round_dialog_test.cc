@@ -83,8 +83,9 @@ class HandRoundTest : public OrganiserTest {
 
   // The text that shows receiver on a slip, with their wishes.
   static std::string Slip(const std::string& receiver) {
-    const std::map<std::string, std::string> wishes{
-        {"Anna", "A <b>book</b>"}, {"Bert", "Socks & tea"}, {"Cora", "A scarf"}};
+    const std::map<std::string, std::string> wishes{{"Anna", "A <b>book</b>"},
+                                                    {"Bert", "Socks & tea"},
+                                                    {"Cora", "A scarf"}};
     return wishes.contains(receiver)
                ? receiver + "\nWishes: " + wishes.at(receiver)
                : receiver;
@@ -111,8 +112,7 @@ TEST_F(HandRoundTest, EachGiverSeesTheirReceiverOnceUnlessLetAgain) {
   EXPECT_EQ(GiversBecome(kNobodyLooked), kNobodyLooked);
   Choose(1, "This Is Me...");
   EXPECT_EQ(AnswerBox("OK").title, "Hand Round");
-  EXPECT_TRUE(
-      WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, Slip(receiver)));
+  EXPECT_TRUE(WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, Slip(receiver)));
   EXPECT_TRUE(WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL,
                              "Bert, you are the Secret Santa of:"));
   Press("Done", dialog_.get());
@@ -136,8 +136,7 @@ TEST_F(HandRoundTest, EachGiverSeesTheirReceiverOnceUnlessLetAgain) {
   EXPECT_EQ(GiversBecome(kNobodyLooked), kNobodyLooked);
   Choose(1, "This Is Me...");
   AnswerBox("OK");
-  EXPECT_TRUE(
-      WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, Slip(receiver)));
+  EXPECT_TRUE(WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, Slip(receiver)));
   Press("Done", dialog_.get());
   EXPECT_EQ(GiversBecome(bert_looked), bert_looked);
   EXPECT_EQ(LabelsHolding(receiver), std::vector<std::string>{});
@@ -149,8 +148,7 @@ TEST_F(HandRoundTest, ClosingHidesTheReceiverAndADrawAgainAsks) {
   HandRound();
   Choose(2, "This Is Me...");
   AnswerBox("OK");
-  EXPECT_TRUE(
-      WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, Slip(receiver)));
+  EXPECT_TRUE(WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, Slip(receiver)));
   // Closed while Cora looks: gone, and marked when opened again.
   Press("Close", dialog_.get());
   EXPECT_TRUE(
@@ -182,6 +180,26 @@ TEST_F(HandRoundTest, ClosingHidesTheReceiverAndADrawAgainAsks) {
   }));
   HandRound();
   EXPECT_EQ(GiversBecome(kNobodyLooked), kNobodyLooked);
+}
+
+TEST_F(HandRoundTest, WishesTypedAfterTheDrawShowAndChangeNoPair) {
+  const auto pairs = Drawn();
+  EditCell(3, kWishesColumn, "Gloves");
+  // Wishes are no part of the draw: it holds, and its slips too.
+  EXPECT_TRUE(WaitForShowing(app(), ATSPI_ROLE_FRAME,
+                             "*party.txt - Secret Santa Organiser"));
+  EXPECT_EQ(DrawnText().find("Out of date"), std::string::npos);
+  const std::vector<std::string> givers{"Anna", "Bert", "Cora", "Dora"};
+  const auto dora = std::ranges::find_if(
+      pairs, [](const auto& pair) { return pair.second == "Dora"; });
+  ASSERT_NE(dora, pairs.end());
+  HandRound();
+  Choose(std::ranges::find(givers, dora->first) - givers.begin(),
+         "This Is Me...");
+  AnswerBox("OK");
+  EXPECT_TRUE(
+      WaitForShowing(dialog_.get(), ATSPI_ROLE_LABEL, "Dora\nWishes: Gloves"));
+  Press("Done", dialog_.get());
 }
 
 }  // namespace

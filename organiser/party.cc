@@ -16,7 +16,6 @@
 #include "draw/publish.h"
 #include "names/quote.h"
 #include "organiser/household_labels.h"
-#include "organiser/person_details.h"
 #include "organiser/table_party.h"
 #include "people/memory_budget.h"
 #include "people/people.h"
@@ -296,14 +295,15 @@ std::string SaveParty(const std::string& path, const Party& party,
     PartySettings labelled = settings;
     labelled.household_labels.clear();
     // All go in place together, or none.
-    PendingFile names_file, households_file, people_file;
+    PendingFile names_file, households_file;
     SettingsFiles settings_files;
     std::vector<PendingOutput*> outputs{&names_file};
     std::string error;
-    if (const auto format = TableFormatOf(path)) {
+    const auto format = TableFormatOf(path);
+    if (format) {
       // The table holds the households, and the labels are its cells.
-      error =
-          PrepareToReplace(names_file, path, TableTextOf(party, *format, path));
+      error = PrepareToReplace(names_file, path,
+                               PartyTableText(TableOf(party), *format, path));
     } else {
       error = PrepareToReplace(names_file, path, NamesText(party));
       const std::string households =
@@ -313,19 +313,15 @@ std::string SaveParty(const std::string& path, const Party& party,
         error = PrepareToReplace(households_file, households_path, households);
         outputs.push_back(&households_file);
       }
-      const std::string people_path = PeoplePathFor(path);
-      if (error.empty() && (HasDetails(party) || Exists(people_path))) {
-        error = PrepareToReplace(
-            people_file, people_path,
-            TableTextOf(party, TableFormat::kTsv, people_path, kDetailColumns));
-        outputs.push_back(&people_file);
-      }
     }
     if (error.empty()) {
       error = WritePartySettings(path, labelled, settings_files);
-      outputs.insert(outputs.end(), settings_files.outputs.begin(),
-                     settings_files.outputs.end());
     }
+    if (error.empty() && !format) {
+      error = WritePeopleDetails(path, TableOf(party), settings_files);
+    }
+    outputs.insert(outputs.end(), settings_files.outputs.begin(),
+                   settings_files.outputs.end());
     return error.empty() ? PublishAll(outputs) : error;
   } catch (const TableError& error) {
     return "Cannot save " + std::string(error.what());

@@ -13,13 +13,6 @@ bool SameDraw(const Party& a, const Party& b) {
   });
 }
 
-bool HasDetails(const Party& party) {
-  return std::ranges::any_of(party, [](const Person& person) {
-    return !person.email.empty() || !person.wishes.empty() ||
-           !person.budget.empty();
-  });
-}
-
 bool LooksLikeAnAddress(std::string_view address) {
   const size_t at = address.find('@');
   if (at == std::string_view::npos || at == 0 ||

@@ -15,10 +15,6 @@ namespace frostle {
 // order, whatever their e-mail addresses, wishes and budgets.
 bool SameDraw(const Party& a, const Party& b);
 
-// True when some person of party has an e-mail address, wishes or a
-// budget.
-bool HasDetails(const Party& party);
-
 // True when address looks like an e-mail address: something, one '@',
 // and a domain with a dot inside, without blanks or control characters.
 bool LooksLikeAnAddress(std::string_view address);

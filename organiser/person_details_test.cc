@@ -40,10 +40,8 @@ TEST(PersonDetailsTest, WarnsOnTheRowsOfAddressesThatAreNone) {
 TEST(PersonDetailsTest, DetailsChangeNoDraw) {
   const Party party{{.name = "Ann", .household = "Lee"}, {.name = "Bo"}};
   Party detailed = party;
-  EXPECT_FALSE(HasDetails(party));
   detailed[1].wishes = "tea";
   detailed[0].budget = "20";
-  EXPECT_TRUE(HasDetails(detailed));
   EXPECT_TRUE(SameDraw(party, detailed));
   Party moved = party;
   moved[1].household = "Lee";

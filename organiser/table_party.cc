@@ -4,12 +4,8 @@
 #include <algorithm>
 #include <map>
 
-#include "organiser/person_details.h"
-
 namespace frostle {
 namespace {
-
-constexpr std::string_view kPeoplePrefix = "people-";
 
 Person PersonOf(PartyRow row) {
   return {std::move(row.name), std::move(row.household), std::move(row.email),
@@ -22,13 +18,6 @@ PartyRow RowOf(const Person& person) {
 }
 
 }  // namespace
-
-std::string PeoplePathFor(std::string_view names_path) {
-  const size_t slash = names_path.rfind('/');
-  const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-  return std::string(names_path.substr(0, start)) + std::string(kPeoplePrefix) +
-         std::string(names_path.substr(start));
-}
 
 TableColumns ColumnsOfTable(std::string_view text, TableFormat format,
                             std::string_view path) {
@@ -65,16 +54,11 @@ void AddDetails(std::string_view text, std::string_view path, Party& party) {
   }
 }
 
-std::string TableTextOf(const Party& party, TableFormat format,
-                        std::string_view path,
-                        std::span<const Column> columns) {
-  const bool details = std::ranges::equal(columns, kDetailColumns);
+PartyTable TableOf(const Party& party) {
   PartyTable table;
-  for (const Person& person : party) {
-    if (details && (person.name.empty() || !HasDetails({person}))) continue;
-    table.rows.push_back(RowOf(person));
-  }
-  return PartyTableText(table, format, path, columns);
+  table.rows.reserve(party.size());
+  for (const Person& person : party) table.rows.push_back(RowOf(person));
+  return table;
 }
 
 }  // namespace frostle

@@ -2,7 +2,6 @@
 #ifndef FROSTLE_ORGANISER_TABLE_PARTY_H_
 #define FROSTLE_ORGANISER_TABLE_PARTY_H_
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +10,6 @@
 #include "people/party_table.h"
 
 namespace frostle {
-
-// Where the organiser keeps the e-mail addresses, wishes and budgets of the
-// people of the names file at names_path: people-party.txt beside
-// party.txt, a table of tab-separated values. A string operation.
-std::string PeoplePathFor(std::string_view names_path);
 
 // The header of the party table in text, the file at path in format, and
 // the cells of its first row of people. Throws TableError as ReadCells.
@@ -34,13 +28,8 @@ Party PartyOfTable(std::string_view text, TableFormat format,
 // ParsePartyTable.
 void AddDetails(std::string_view text, std::string_view path, Party& party);
 
-// The text of party as a table in format, the file at path, of columns;
-// when columns are kDetailColumns, only the rows with a name and an e-mail
-// address, wishes or a budget.
-// Throws TableError as PartyTableText.
-std::string TableTextOf(const Party& party, TableFormat format,
-                        std::string_view path,
-                        std::span<const Column> columns = kTableColumns);
+// The rows of party as a party table, in order.
+PartyTable TableOf(const Party& party);
 
 }  // namespace frostle
 

@@ -126,8 +126,7 @@ TEST(TablePartyTest, SavesThePeopleFileWithTheOthersOrNone) {
        {{.name = "Bo", .wishes = "Cake\tand tea"}},
        std::nullopt,
        "Cannot save \"DIR/people-party.txt\", line 2: a cell holds a tab "
-       "or a line break, which a tab-separated table cannot hold; save it "
-       "as CSV"},
+       "or a line break, which a tab-separated table cannot hold"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
