@@ -3,6 +3,8 @@
 // their name, says it is theirs and sees their receiver once, and nothing
 // of a pair stays in the window once they are done.
 #include "testing/organiser_test_util.h"
+//
+#include <algorithm>
 
 namespace frostle {
 namespace {
