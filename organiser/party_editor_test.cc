@@ -142,8 +142,8 @@ TEST_F(PartyEditorTest, KeepsEveryColumnInViewBesideALongName) {
   EXPECT_EQ(PeopleBecome(long_rows), long_rows);
   const AtspiRect list = ExtentsOf(People().get());
   // Each of the five a fair share of the width.
-  for (int column : {kNameColumn, kHouseholdColumn, kEmailColumn,
-                     kWishesColumn, kBudgetColumn}) {
+  for (int column : {kNameColumn, kHouseholdColumn, kEmailColumn, kWishesColumn,
+                     kBudgetColumn}) {
     const AtspiRect cell = ExtentsOf(Cell(1, column).get());
     EXPECT_GE(cell.x, list.x) << column;
     EXPECT_LE(cell.x + cell.width, list.x + list.width) << column;
