@@ -8,6 +8,8 @@
 #include "names/quote.h"
 #include "organiser/draw_command.h"
 #include "organiser/draw_output.h"
+#include "organiser/hand_round_dialog.h"
+#include "organiser/person_details.h"
 #if FROSTLE_HAVE_PRINT
 #include "slips/paper.h"
 #include "ui/print_operation.h"
@@ -65,6 +67,8 @@ void DrawPanel::ShowDrawn() {
                              " The pairs are not saved yet: they are needed "
                              "to update the draw if someone drops out or "
                              "joins.");
+  const std::string told = round_.Told();
+  if (!told.empty()) text += " " + told;
   gtk_label_set_text(controls_.drawn, DisplayText(text).c_str());
   for (GtkWidget* control : controls_.after_draw) {
     gtk_widget_set_sensitive(control, !stale_);
@@ -76,7 +80,8 @@ void DrawPanel::ShowDrawn() {
 
 void DrawPanel::PartyChanged() {
   if (!drawn_) return;
-  const bool stale = host_.HostParty() != drawn_party_ ||
+  // E-mail addresses, wishes and budgets change no pair.
+  const bool stale = !SameDraw(host_.HostParty(), drawn_party_) ||
                      host_.HostOptions() != drawn_options_;
   if (stale == stale_) return;
   stale_ = stale;
@@ -89,6 +94,7 @@ void DrawPanel::SetDrawn(std::shared_ptr<const DrawnParty> drawn) {
   drawn_options_ = host_.HostOptions();
   pairs_saved_ = false;
   stale_ = false;
+  round_ = HandRound(*drawn_);
   ShowDrawn();
   std::string again =
       "The same draw again: " + SameDrawCommand(NamesPath(), *drawn_);
@@ -131,6 +137,8 @@ void DrawPanel::DrawInBackground(const char* what, const char* caption,
 }
 
 void DrawPanel::DrawClick(GtkWidget*) {
+  // Slips seen are slips handed out.
+  if (!MayDrawAgain(host_.HostWindow(), round_)) return;
   if (Unsaved() && !host_.MayDiscard("_Draw Again without Saving")) return;
   // The check decided already, if there was anything to decide.
   DrawInBackground("Drawing...", "No Draw",
@@ -246,6 +254,18 @@ void DrawPanel::PrintClick(GtkWidget*) {
   host_.Say("Printed " + std::to_string(slips.size()) + " slips" +
             (printed.empty() ? "." : " to " + Quoted(printed) + "."));
 #endif
+}
+
+void DrawPanel::HandRoundClick(GtkWidget*) {
+  if (!drawn_ || stale_) return;
+  // The wishes as they are now, though typed after the draw.
+  HandRoundTheSlips(host_.HostWindow(), round_,
+                    [this](const std::string& name) {
+                      return WishesOf(host_.HostParty(), name);
+                    });
+  ShowDrawn();
+  host_.Say(round_.LookedCount() == 0 ? "Nobody has looked yet."
+                                      : round_.Told());
 }
 
 void DrawPanel::SavePairsClick(GtkWidget*) { SavePairs(); }

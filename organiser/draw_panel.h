@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "organiser/background_task.h"
+#include "organiser/hand_round.h"
 #include "organiser/party.h"
 #include "organiser/party_draw.h"
 #include "organiser/party_rules.h"
@@ -74,8 +75,9 @@ struct DrawControls {
 };
 
 // The draw and what is made of it: drawing, updating an earlier draw,
-// printing slips and saving the pairs, the slips and the slip pages. The
-// pairs are never shown. A draw goes out of date when the party or the
+// printing slips, handing them round on this screen, and saving the pairs,
+// the slips and the slip pages. The pairs are never shown but to each
+// giver their own, handed round. A draw goes out of date when the party or the
 // options change: its slips can no longer be made, but its pairs can still
 // be saved, as an update needs them.
 class DrawPanel {
@@ -103,6 +105,7 @@ class DrawPanel {
   void SaveSlipsClick(GtkWidget*);
   void SavePairsClick(GtkWidget*);
   void SavePdfClick(GtkWidget*);
+  void HandRoundClick(GtkWidget*);
 
  private:
   void SetDrawn(std::shared_ptr<const DrawnParty> drawn);
@@ -139,6 +142,7 @@ class DrawPanel {
   bool stale_ = false;      // the party or options changed since
   Party drawn_party_;
   DrawOptions drawn_options_;
+  HandRound round_;  // of the draw's slips on this screen
 
   OpenDialog earlier_dialog_;
   SaveDialog pairs_dialog_;

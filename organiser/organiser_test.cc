@@ -17,7 +17,7 @@ TEST_F(OrganiserTest, OpensANamesFileWithTheHouseholdsBesideIt) {
   title_ = "other.txt - Secret Santa Organiser";
   Start({dir_ / "other.txt"});
   Press("Open...");
-  ChooseInDialog("Open a Names File", dir_ / "party.txt", "Open");
+  ChooseInDialog("Open a Party", dir_ / "party.txt", "Open");
   const Rows rows{
       {"Anna", ""}, {"Bert", "Bert"}, {"Cora", "Bert"}, {"Dora", "Bert"}};
   EXPECT_EQ(PeopleBecome(rows), rows);
@@ -233,7 +233,7 @@ TEST_F(OrganiserTest, RefusesWhatIsNoNamesFileAndKeepsTheParty) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     Press("Open...");
-    ChooseInDialog("Open a Names File", dir_ / c.file, "Open");
+    ChooseInDialog("Open a Party", dir_ / c.file, "Open");
     const Box box = AnswerBox();
     EXPECT_EQ(box.title, "Cannot Open the Party");
     EXPECT_EQ(box.text, WithPaths(c.text, {{"DIR", dir_.path()}}));
@@ -282,7 +282,7 @@ TEST_F(OrganiserTest, WorksByKeyboardAlone) {
   // Ctrl+O opens; Ctrl+L in the dialog takes a typed path in place of
   // the file proposed.
   PressKey(XK_o, {XK_Control_L});
-  ASSERT_TRUE(FocusWindow("Open a Names File"));
+  ASSERT_TRUE(FocusWindow("Open a Party"));
   ForgetFocused();
   PressKey(XK_l, {XK_Control_L});
   WaitForTyping();
@@ -354,7 +354,7 @@ TEST_F(OrganiserTest, SavesAndOpensByNamesTypedIntoTheDialogs) {
   // A path typed into the dialog to open, then Enter, opens it.
   FocusTheWindow();
   PressKey(XK_o, {XK_Control_L});
-  ASSERT_TRUE(FocusWindow("Open a Names File"));
+  ASSERT_TRUE(FocusWindow("Open a Party"));
   TypeText(dir_ / "party.txt");
   PressKey(XK_Return);
   const Rows rows{{"Anna", ""}, {"Bert", ""}, {"Cora", ""}};

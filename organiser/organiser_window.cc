@@ -7,6 +7,7 @@
 
 #include "draw/version.h"
 #include "names/quote.h"
+#include "organiser/columns_dialog.h"
 #include "ui/application.h"
 #include "ui/display_text.h"
 #include "ui/message_box.h"
@@ -53,7 +54,8 @@ OrganiserWindow::OrganiserWindow()
           {Find<GtkLabel>("LblDrawn"),
            Find<GtkLabel>("LblSameDraw"),
            Find<GtkEntry>("EdtNote"),
-           {Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("MnuSaveSlips")},
+           {Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("MnuSaveSlips"),
+            Find<GtkWidget>("BtnHandRound"), Find<GtkWidget>("MnuHandRound")},
            {Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint"),
             Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
            {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")}}),
@@ -77,8 +79,11 @@ OrganiserWindow::OrganiserWindow()
       }),
       task_([this](double fraction) { ShowProgress(fraction); },
             [this] { SetBusy(false); }) {
-  open_dialog_.SetTitle("Open a Names File");
-  open_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
+  open_dialog_.SetTitle("Open a Party");
+  open_dialog_.SetFilter(
+      "Names Files and Party Tables|*.txt;*.csv;*.tsv|"
+      "Party Tables (*.csv, *.tsv)|*.csv;*.tsv|Names Files (*.txt)|*.txt|"
+      "All files|*");
   // Makes the bar's adjustment before a screen reader looks: the value it
   // reads, which it takes for none otherwise.
   gtk_progress_bar_set_fraction(progress_, 0);
@@ -104,7 +109,8 @@ void OrganiserWindow::BindHandlers() {
                {"PrintClick", &DrawPanel::PrintClick},
                {"SaveSlipsClick", &DrawPanel::SaveSlipsClick},
                {"SavePairsClick", &DrawPanel::SavePairsClick},
-               {"SavePdfClick", &DrawPanel::SavePdfClick}});
+               {"SavePdfClick", &DrawPanel::SavePdfClick},
+               {"HandRoundClick", &DrawPanel::HandRoundClick}});
   AddHandlers(handlers, rules_,
               {{"OptionToggled", &RulesPanel::OptionToggled},
                {"AddAvoidClick", &RulesPanel::AddAvoidClick},
@@ -228,6 +234,13 @@ bool OrganiserWindow::CloseQuery() {
 
 void OrganiserWindow::OpenFile(const std::string& path) {
   OpenedParty opened = OpenParty(path);
+  if (opened.columns) {
+    // A spreadsheet's table, its columns named otherwise.
+    const std::optional<ColumnMap> columns =
+        AskForColumns(Window(), path, *opened.columns);
+    if (!columns) return;
+    opened = OpenParty(path, &*columns);
+  }
   if (!opened.error.empty()) {
     Warn(opened.error, "Cannot Open the Party");
     return;

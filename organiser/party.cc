@@ -16,6 +16,7 @@
 #include "draw/publish.h"
 #include "names/quote.h"
 #include "organiser/household_labels.h"
+#include "organiser/table_party.h"
 #include "people/memory_budget.h"
 #include "people/people.h"
 #include "rules/households.h"
@@ -26,6 +27,13 @@ namespace {
 
 std::string CannotOpen(const std::string& path, std::string_view reason) {
   return "Cannot open " + Quoted(path) + ": " + std::string(reason);
+}
+
+// True when something is at path, a link not followed.
+bool Exists(const std::string& path) {
+  struct stat info;
+  return Env::Current().Fstatat(AT_FDCWD, path.c_str(), &info,
+                                AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Reads the households file at path, beside the names file of opened's
@@ -55,9 +63,56 @@ std::string ReadHouseholds(const std::string& names_path,
   return "";
 }
 
+// Reads the settings of the party at path into opened: "" or why not.
+std::string ReadSettingsOf(const std::string& path, OpenedParty& opened) {
+  ReadSettings read = ReadPartySettings(path);
+  if (!read.error.empty()) return read.error;
+  opened.settings = std::move(read.settings);
+  opened.warnings = std::move(read.warnings);
+  return "";
+}
+
+// Reads the party table at path, in format, into opened with columns, and
+// its settings: "" or why not.
+std::string ReadTable(const std::string& path, TableFormat format,
+                      const ColumnMap* columns, OpenedParty& opened) {
+  std::optional<NamesFile> file;
+  if (std::string error = OpenForWindow(path, file); !error.empty()) {
+    return error;
+  }
+  const std::string text = ReadTableText(*file);
+  if (!columns) {
+    TableColumns found = ColumnsOfTable(text, format, path);
+    if (std::ranges::find(found.header.guess, Column::kName) ==
+        found.header.guess.end()) {
+      opened.columns = std::move(found);
+      return "";
+    }
+  }
+  opened.party = PartyOfTable(text, format, path, columns);
+  return ReadSettingsOf(path, opened);
+}
+
+// Gives the people of opened their details from the file at path, if
+// there is one: "" or why not.
+std::string ReadDetails(const std::string& path, OpenedParty& opened) {
+  if (!Exists(path)) return "";
+  std::optional<NamesFile> file;
+  if (std::string error = OpenForWindow(path, file); !error.empty()) {
+    return error;
+  }
+  AddDetails(ReadTableText(*file), path, opened.party);
+  return "";
+}
+
 // Reads the names file at path into party, its settings, and the
-// households file beside it, if any: "" or why not.
-std::string ReadParty(const std::string& path, OpenedParty& opened) {
+// households and people files beside it, if any; or the party table at
+// path with columns: "" or why not.
+std::string ReadParty(const std::string& path, const ColumnMap* columns,
+                      OpenedParty& opened) {
+  if (const auto format = TableFormatOf(path)) {
+    return ReadTable(path, *format, columns, opened);
+  }
   std::optional<NamesFile> file;
   if (std::string error = OpenForWindow(path, file); !error.empty()) {
     return error;
@@ -72,20 +127,31 @@ std::string ReadParty(const std::string& path, OpenedParty& opened) {
   }
   opened.party.reserve(names.size());
   for (NameRef ref : names) {
-    opened.party.push_back({std::string(names.Name(ref)), ""});
+    opened.party.push_back({.name = std::string(names.Name(ref))});
   }
-  ReadSettings read = ReadPartySettings(path);
-  if (!read.error.empty()) return read.error;
-  opened.settings = std::move(read.settings);
-  opened.warnings = std::move(read.warnings);
+  if (std::string error = ReadSettingsOf(path, opened); !error.empty()) {
+    return error;
+  }
   const std::string households = HouseholdsFileBeside(path);
-  return households.empty() ? ""
-                            : ReadHouseholds(path, households, names, opened);
+  if (!households.empty()) {
+    std::string error = ReadHouseholds(path, households, names, opened);
+    if (!error.empty()) return error;
+  }
+  return ReadDetails(PeoplePathFor(path), opened);
 }
 
 // "Cannot save PATH: REASON".
 std::string Cannot(const std::string& path, const std::string& reason) {
   return "Cannot save " + Quoted(path) + ": " + reason;
+}
+
+// The names file's text: the names of party, one a line.
+std::string NamesText(const Party& party) {
+  std::string names;
+  for (const Person& person : party) {
+    if (!person.name.empty()) names += person.name + '\n';
+  }
+  return names;
 }
 
 // The households file's text: a line per household of HouseholdRows,
@@ -163,10 +229,12 @@ std::vector<std::string> NamesInText(std::string_view text) {
   return names;
 }
 
-OpenedParty OpenParty(const std::string& path) {
+OpenedParty OpenParty(const std::string& path, const ColumnMap* columns) {
   OpenedParty opened;
   try {
-    opened.error = ReadParty(path, opened);
+    opened.error = ReadParty(path, columns, opened);
+  } catch (const TableError& error) {
+    opened.error = "Cannot open " + std::string(error.what());
   } catch (const IoError& error) {
     opened.error = Describe(error);
   } catch (const std::bad_alloc&) {
@@ -224,35 +292,39 @@ std::string PublishAll(std::span<PendingOutput* const> outputs) {
 std::string SaveParty(const std::string& path, const Party& party,
                       const PartySettings& settings) {
   try {
-    std::string names;
-    for (const Person& person : party) {
-      if (!person.name.empty()) names += person.name + '\n';
-    }
-    const std::string households_path = HouseholdsPathFor(path);
     PartySettings labelled = settings;
     labelled.household_labels.clear();
-    const std::string households =
-        HouseholdsText(party, labelled.household_labels);
-    struct stat info;
-    const bool with_households =
-        !households.empty() ||
-        Env::Current().Fstatat(AT_FDCWD, households_path.c_str(), &info,
-                               AT_SYMLINK_NOFOLLOW) == 0;
     // All go in place together, or none.
     PendingFile names_file, households_file;
     SettingsFiles settings_files;
     std::vector<PendingOutput*> outputs{&names_file};
-    std::string error = PrepareToReplace(names_file, path, names);
-    if (error.empty() && with_households) {
-      error = PrepareToReplace(households_file, households_path, households);
-      outputs.push_back(&households_file);
+    std::string error;
+    const auto format = TableFormatOf(path);
+    if (format) {
+      // The table holds the households, and the labels are its cells.
+      error = PrepareToReplace(names_file, path,
+                               PartyTableText(TableOf(party), *format, path));
+    } else {
+      error = PrepareToReplace(names_file, path, NamesText(party));
+      const std::string households =
+          HouseholdsText(party, labelled.household_labels);
+      const std::string households_path = HouseholdsPathFor(path);
+      if (error.empty() && (!households.empty() || Exists(households_path))) {
+        error = PrepareToReplace(households_file, households_path, households);
+        outputs.push_back(&households_file);
+      }
     }
     if (error.empty()) {
       error = WritePartySettings(path, labelled, settings_files);
-      outputs.insert(outputs.end(), settings_files.outputs.begin(),
-                     settings_files.outputs.end());
     }
+    if (error.empty() && !format) {
+      error = WritePeopleDetails(path, TableOf(party), settings_files);
+    }
+    outputs.insert(outputs.end(), settings_files.outputs.begin(),
+                   settings_files.outputs.end());
     return error.empty() ? PublishAll(outputs) : error;
+  } catch (const TableError& error) {
+    return "Cannot save " + std::string(error.what());
   } catch (const IoError& error) {
     return Describe(error);
   }

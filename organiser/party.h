@@ -10,6 +10,7 @@
 
 #include "draw/names_file.h"
 #include "names/name_checks.h"
+#include "people/party_table.h"
 #include "rules/exclusions.h"
 #include "rules/households.h"
 #include "rules/party_settings.h"
@@ -28,11 +29,15 @@ std::string Describe(const IoError& error);
 std::string PublishAll(std::span<PendingOutput* const> outputs);
 
 // One row of the organiser's party: a name and the households it belongs
-// to, byte strings. A household is named by a label of the organiser's
+// to, byte strings, and what the draw does not look at: an e-mail address,
+// wishes and a budget. A household is named by a label of the organiser's
 // choosing; several labels are separated by commas.
 struct Person {
   std::string name;
-  std::string household;
+  std::string household = {};
+  std::string email = {};
+  std::string wishes = {};
+  std::string budget = {};
   bool operator==(const Person&) const = default;
 };
 
@@ -50,12 +55,22 @@ std::vector<std::vector<size_t>> HouseholdRows(
 // blanks as the names file's lines are, empty lines left out.
 std::vector<std::string> NamesInText(std::string_view text);
 
+// The header of a party table and the cells of its first row of people
+// (as many as the header, or fewer), to show what each column holds.
+struct TableColumns {
+  TableHeader header;
+  std::vector<std::string> sample;
+};
+
 // A party read from disk, or why it could not be.
 struct OpenedParty {
   Party party;
   PartySettings settings;
   std::string error;                  // "" when opened
   std::vector<std::string> warnings;  // of the households and avoid files
+  // Of a party table whose header names no Name column: its columns, to
+  // ask which is which; the party is then empty.
+  std::optional<TableColumns> columns;
 };
 
 // The most bytes of a file that the window reads; a larger one is refused
@@ -70,12 +85,16 @@ std::string OpenForWindow(const std::string& path,
                           std::optional<NamesFile>& file);
 
 // Reads the names file at path and, when there are, the households file,
-// the settings and the pairs kept apart beside it (see SaveParty),
+// the people's details, the settings and the pairs kept apart beside it
+// (see SaveParty); or the party table at path (a name ending in .csv or
+// .tsv), its columns as columns says or as its header names them, and
+// the settings and pairs kept apart beside it;
 // refusing what frostle-draw refuses and what OpenForWindow refuses. The
 // people of a household get its label as saved; where the settings hold
 // none, or not one for each line of the households file (edited by hand:
 // then with a warning), its first member's name.
-OpenedParty OpenParty(const std::string& path);
+OpenedParty OpenParty(const std::string& path,
+                      const ColumnMap* columns = nullptr);
 
 // Reads the avoid or households file at path into exclusions as
 // frostle-draw reads it, after the window's own checks (as OpenParty's),
@@ -90,11 +109,14 @@ std::string CheckAvoidFile(const std::string& path);
 
 // Writes party's names to the names file at path, its households to the
 // households file beside it (only when some row has a household, or such a
-// file exists already), and settings, with the party's household labels,
-// to the settings file and the pairs kept apart to the avoid file beside
-// it (WritePartySettings): all written whole before any replaces its file,
-// so that a full disk leaves all as they were. "" or why not, naming the
-// file.
+// file exists already), their e-mail addresses, wishes and budgets to the
+// people file beside it (PeoplePathFor; only when someone has any, or such
+// a file exists already), or, for a party table (a path ending in .csv or
+// .tsv), the whole party to the table in its format; and settings, with the
+// party's household labels, to the settings file and the pairs kept apart to
+// the avoid file beside it (WritePartySettings): all written whole before any
+// replaces its file, so that a full disk leaves all as they were. "" or why
+// not, naming the file.
 std::string SaveParty(const std::string& path, const Party& party,
                       const PartySettings& settings);
 

@@ -4,16 +4,34 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
+#include "organiser/person_details.h"
 #include "ui/application.h"
 #include "ui/display_text.h"
 
 namespace frostle {
 namespace {
 
-enum PeopleColumn { kName, kHousehold, kLine, kPeopleColumns };
-enum PeopleViewColumn { kLineView, kSignView, kNameView, kHouseholdView };
+enum PeopleColumn {
+  kName,
+  kHousehold,
+  kEmail,
+  kWishes,
+  kBudget,
+  kLine,
+  kPeopleColumns
+};
+enum PeopleViewColumn {
+  kLineView,
+  kSignView,
+  kNameView,
+  kHouseholdView,
+  kEmailView,
+  kWishesView,
+  kBudgetView
+};
 enum WarningColumn { kWarningLines, kWarningText, kWarningColumns };
 enum WarningViewColumn { kLinesView, kTextView };
 // Narrowest the texts of a column get, in characters.
@@ -47,12 +65,25 @@ void PartyEditor::SetUpColumns() {
   people_.AddTextColumn(
       "Name", kName,
       [this](size_t row, const std::string& t) { NameEdited(row, t); });
-  people_.AddTextColumn("Household", kHousehold,
-                        [this](size_t row, const std::string& text) {
-                          HouseholdEdited(row, text);
-                        });
-  people_.Shorten(kNameView, kNarrowest);
-  people_.Shorten(kHouseholdView, kNarrowest);
+  const struct {
+    const char* title;
+    int column;
+    std::string Person::*field;
+  } details[] = {{"Household", kHousehold, &Person::household},
+                 {"E-mail", kEmail, &Person::email},
+                 {"Wishes", kWishes, &Person::wishes},
+                 {"Budget", kBudget, &Person::budget}};
+  for (const auto& detail : details) {
+    people_.AddTextColumn(detail.title, detail.column,
+                          [this, detail](size_t row, const std::string& text) {
+                            DetailEdited(row, detail.field, detail.column,
+                                         text);
+                          });
+  }
+  for (int view :
+       {kNameView, kHouseholdView, kEmailView, kWishesView, kBudgetView}) {
+    people_.Shorten(view, kNarrowest);
+  }
   gtk_tree_selection_set_mode(gtk_tree_view_get_selection(people_.widget()),
                               GTK_SELECTION_MULTIPLE);
   g_signal_connect(people_.widget(), "key-press-event", G_CALLBACK(OnKey),
@@ -67,7 +98,11 @@ void PartyEditor::SetUpColumns() {
 }
 
 std::vector<std::string> PartyEditor::RowOf(const Person& person, size_t line) {
-  return {DisplayText(person.name), DisplayText(person.household),
+  return {DisplayText(person.name),
+          DisplayText(person.household),
+          DisplayText(person.email),
+          DisplayText(person.wishes),
+          DisplayText(person.budget),
           person.name.empty() ? "" : std::to_string(line)};
 }
 
@@ -99,7 +134,9 @@ void PartyEditor::Focus() {
   gtk_widget_grab_focus(GTK_WIDGET(people_.widget()));
 }
 
-void PartyEditor::ShowProblems(const std::vector<RowProblem>& problems) {
+void PartyEditor::ShowProblems(std::vector<RowProblem> problems) {
+  // The draw's warnings, then those of the addresses, which it ignores.
+  std::ranges::move(AddressProblems(party_), std::back_inserter(problems));
   MarkRows(problems);
   ListWarnings(problems);
 }
@@ -169,7 +206,7 @@ void PartyEditor::Remove() {
 void PartyEditor::InsertNames(size_t row,
                               const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    party_.insert(party_.begin() + row++, Person{name, ""});
+    party_.insert(party_.begin() + row++, Person{.name = name});
   }
   ShowParty();
   changed_();
@@ -193,13 +230,14 @@ void PartyEditor::NameEdited(size_t row, const std::string& text) {
   changed_();
 }
 
-void PartyEditor::HouseholdEdited(size_t row, const std::string& text) {
+void PartyEditor::DetailEdited(size_t row, std::string Person::*field,
+                               int column, const std::string& text) {
   if (row >= party_.size()) return;
-  const std::string household =
-      Edited(std::string(TrimBlanks(text)), party_[row].household);
-  if (household == party_[row].household) return;
-  party_[row].household = household;
-  people_.Set(row, kHousehold, DisplayText(household));
+  std::string& cell = party_[row].*field;
+  const std::string detail = Edited(std::string(TrimBlanks(text)), cell);
+  if (detail == cell) return;
+  cell = detail;
+  people_.Set(row, column, DisplayText(detail));
   changed_();
 }
 

@@ -15,7 +15,8 @@
 
 namespace frostle {
 
-// The party's people list: names and households edited in place, lines
+// The party's people list: names, households, e-mail addresses, wishes
+// and budgets edited in place, lines
 // pasted as people, rows removed, the rows with a name numbered as the
 // names file's lines, and the warnings of the latest check, on their rows
 // and in a list of their own. Tells changed after every change to the
@@ -45,9 +46,10 @@ class PartyEditor {
   // Shows party instead, all its rows again; tells nobody.
   void SetParty(Party party);
 
-  // Marks each row that problems name with a warning sign and its texts,
-  // and lists problems, each of which selects its rows when activated.
-  void ShowProblems(const std::vector<RowProblem>& problems);
+  // Marks each row that problems name, and each row whose e-mail address
+  // does not look like one, with a warning sign and its texts, and lists
+  // them, each of which selects its rows when activated.
+  void ShowProblems(std::vector<RowProblem> problems);
 
   // Adds an empty row at the end and starts editing its name.
   void Add();
@@ -67,7 +69,9 @@ class PartyEditor {
   void MarkRows(const std::vector<RowProblem>& problems);
   void ListWarnings(const std::vector<RowProblem>& problems);
   void NameEdited(size_t row, const std::string& text);
-  void HouseholdEdited(size_t row, const std::string& text);
+  // Sets field, shown in the store's column, of row to text edited.
+  void DetailEdited(size_t row, std::string Person::*field, int column,
+                    const std::string& text);
   bool Key(const GdkEventKey& key);
   static gboolean OnKey(GtkWidget*, GdkEventKey* key, gpointer self);
   void Paste();

@@ -128,7 +128,7 @@ TEST_F(PartyEditorTest, NumbersLinesAndListsTheirWarningsForTheKeyboard) {
   EXPECT_EQ(Selected(), (std::vector<int>{0, 13}));
 }
 
-TEST_F(PartyEditorTest, KeepsTheHouseholdsInViewBesideALongName) {
+TEST_F(PartyEditorTest, KeepsEveryColumnInViewBesideALongName) {
   StartWith("Anna\nBert\n");
   const Rows rows{{"Anna", ""}, {"Bert", ""}};
   EXPECT_EQ(PeopleBecome(rows), rows);
@@ -141,15 +141,17 @@ TEST_F(PartyEditorTest, KeepsTheHouseholdsInViewBesideALongName) {
   const Rows long_rows{{"Anna", ""}, {name, ""}};
   EXPECT_EQ(PeopleBecome(long_rows), long_rows);
   const AtspiRect list = ExtentsOf(People().get());
-  for (int column : {kNameColumn, kHouseholdColumn}) {
+  // Each of the five a fair share of the width.
+  for (int column : {kNameColumn, kHouseholdColumn, kEmailColumn, kWishesColumn,
+                     kBudgetColumn}) {
     const AtspiRect cell = ExtentsOf(Cell(1, column).get());
     EXPECT_GE(cell.x, list.x) << column;
     EXPECT_LE(cell.x + cell.width, list.x + list.width) << column;
-    EXPECT_GE(cell.width, list.width / 4) << column;
+    EXPECT_GE(cell.width, list.width / 8) << column;
   }
 }
 
-TEST_F(PartyEditorTest, TabGoesFromNameToHouseholdToTheNextName) {
+TEST_F(PartyEditorTest, TabGoesThroughARowsCellsToTheNextName) {
   StartWith("Anna\nBert\nCora\nDora\n");
   StartEditing(0, kNameColumn);
   TypeText("Bert");
@@ -157,22 +159,41 @@ TEST_F(PartyEditorTest, TabGoesFromNameToHouseholdToTheNextName) {
   // The check's warning of two Berts comes while the household is edited.
   EXPECT_EQ(StatusBecomes("A draw is possible: 4 names, 1 warning."),
             "A draw is possible: 4 names, 1 warning.");
-  TypeText("Smith");
-  TabTo(XK_Tab);
+  for (const char* detail : {"Smith", "bert(at)home", "Socks", "20 EUR"}) {
+    TypeText(detail);
+    TabTo(XK_Tab);
+  }
   PressKey(XK_a, {XK_Control_L});
   TypeText("Bo");
-  // Shift+Tab goes back to the household just typed.
+  // Shift+Tab goes back to the budget just typed.
   TabTo(XK_Tab, {XK_Shift_L});
-  EXPECT_EQ(TextOf(Focused()), "Smith");
+  EXPECT_EQ(TextOf(Focused()), "20 EUR");
   PressKey(XK_a, {XK_Control_L});
-  TypeText("Jones");
+  TypeText("10 EUR");
   // Enter ends editing, the list keeping the keyboard.
   ForgetFocused();
   PressKey(XK_Return);
-  const Rows rows{{"Bert", "Jones"}, {"Bo", ""}, {"Cora", ""}, {"Dora", ""}};
+  const Rows rows{{"Bert", "Smith"}, {"Bo", ""}, {"Cora", ""}, {"Dora", ""}};
   EXPECT_EQ(PeopleBecome(rows), rows);
   EXPECT_TRUE(
       WaitUntil([&] { return HasState(People().get(), ATSPI_STATE_FOCUSED); }));
+  EXPECT_EQ(Column(kEmailColumn),
+            (std::vector<std::string>{"bert(at)home", "", "", ""}));
+  EXPECT_EQ(Column(kWishesColumn),
+            (std::vector<std::string>{"Socks", "", "", ""}));
+  EXPECT_EQ(Column(kBudgetColumn),
+            (std::vector<std::string>{"10 EUR", "", "", ""}));
+  // An address that is none is warned of, on its row; the draw minds not.
+  const std::string address =
+      "\"bert(at)home\" does not look like an e-mail address";
+  EXPECT_TRUE(WaitUntil([&] { return Sign(0).second == address; }))
+      << Sign(0).second;
+  EXPECT_EQ(Column(1, "Warnings"), std::vector<std::string>{address});
+  EXPECT_EQ(Status(), "A draw is possible: 4 names.");
+  StartEditing(0, kEmailColumn);
+  TypeText("bert@example.org");
+  PressKey(XK_Return);
+  EXPECT_TRUE(WaitUntil([&] { return Sign(0).second.empty(); }));
 }
 
 }  // namespace

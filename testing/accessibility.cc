@@ -276,8 +276,9 @@ bool HasState(AtspiAccessible* object, AtspiStateType state) {
 namespace {
 
 void Collect(AtspiAccessible* object, AtspiRole role, const std::string* name,
-             std::vector<Accessible>& found, bool first_only) {
-  if (!HasState(object, ATSPI_STATE_SHOWING) &&
+             std::vector<Accessible>& found, bool first_only,
+             bool showing_only = true) {
+  if (showing_only && !HasState(object, ATSPI_STATE_SHOWING) &&
       atspi_accessible_get_role(object, nullptr) != ATSPI_ROLE_APPLICATION) {
     return;
   }
@@ -293,7 +294,7 @@ void Collect(AtspiAccessible* object, AtspiRole role, const std::string* name,
     AtspiAccessible* child =
         atspi_accessible_get_child_at_index(object, i, nullptr);
     if (child == nullptr) continue;
-    Collect(child, role, name, found, first_only);
+    Collect(child, role, name, found, first_only, showing_only);
     g_object_unref(child);
     if (first_only && !found.empty()) return;
   }
@@ -311,6 +312,12 @@ Accessible FindShowing(AtspiAccessible* root, AtspiRole role,
 std::vector<Accessible> FindAllShowing(AtspiAccessible* root, AtspiRole role) {
   std::vector<Accessible> found;
   Collect(root, role, nullptr, found, false);
+  return found;
+}
+
+std::vector<Accessible> FindAll(AtspiAccessible* root, AtspiRole role) {
+  std::vector<Accessible> found;
+  Collect(root, role, nullptr, found, false, false);
   return found;
 }
 
@@ -474,19 +481,27 @@ bool RequestClose(const std::string& title) {
 }
 
 void TypeText(const std::string& text) {
+  // Punctuation that the keysym of its own character does not name, and
+  // whether it takes Shift, as on a US keyboard.
+  static const struct {
+    char character;
+    KeySym keysym;
+    bool shifted;
+  } kPunctuation[] = {{'/', XK_slash, false},     {'-', XK_minus, false},
+                      {'.', XK_period, false},    {' ', XK_space, false},
+                      {'_', XK_underscore, true}, {',', XK_comma, false},
+                      {'@', XK_at, true},         {'(', XK_parenleft, true},
+                      {')', XK_parenright, true}};
   for (const char c : text) {
     const char name[2] = {c, 0};
     KeySym keysym = XStringToKeysym(name);
-    if (keysym == NoSymbol) {
-      static const std::pair<char, KeySym> kPunctuation[] = {
-          {'/', XK_slash}, {'-', XK_minus},      {'.', XK_period},
-          {' ', XK_space}, {'_', XK_underscore}, {',', XK_comma}};
-      for (const auto& [character, sym] : kPunctuation) {
-        if (character == c) keysym = sym;
+    bool shifted = std::isupper(static_cast<unsigned char>(c));
+    for (const auto& punctuation : kPunctuation) {
+      if (punctuation.character == c) {
+        keysym = punctuation.keysym;
+        shifted = punctuation.shifted;
       }
     }
-    const bool shifted =
-        std::isupper(static_cast<unsigned char>(c)) || c == '_';
     PressKey(
         std::isupper(static_cast<unsigned char>(c))
             ? XStringToKeysym(std::string(1, char(std::tolower(c))).c_str())

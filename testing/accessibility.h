@@ -95,6 +95,10 @@ Accessible FindShowing(AtspiAccessible* root, AtspiRole role,
 // Every showing object under root with role, depth first.
 std::vector<Accessible> FindAllShowing(AtspiAccessible* root, AtspiRole role);
 
+// Every object under root with role, showing or not (such as the parts of
+// a hidden box), depth first, never into the cells of a table.
+std::vector<Accessible> FindAll(AtspiAccessible* root, AtspiRole role);
+
 // Waits until FindShowing finds one; null (and a test failure) when it
 // does not within timeout_ms.
 Accessible WaitForShowing(AtspiAccessible* root, AtspiRole role,

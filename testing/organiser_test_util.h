@@ -98,7 +98,15 @@ class OrganiserTest : public ::testing::Test {
   }
 
   // The columns of the people list.
-  enum PeopleColumn { kLineColumn, kSignColumn, kNameColumn, kHouseholdColumn };
+  enum PeopleColumn {
+    kLineColumn,
+    kSignColumn,
+    kNameColumn,
+    kHouseholdColumn,
+    kEmailColumn,
+    kWishesColumn,
+    kBudgetColumn
+  };
 
   // The cell of the people list at row, column.
   Accessible Cell(int row, int column) {

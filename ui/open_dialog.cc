@@ -45,7 +45,13 @@ GtkFileChooser* OpenDialog::widget() {
     for (const auto& [name, pattern] : filters_) {
       GtkFileFilter* filter = gtk_file_filter_new();
       gtk_file_filter_set_name(filter, DisplayText(name).c_str());
-      gtk_file_filter_add_pattern(filter, pattern.c_str());
+      // "*.csv;*.tsv": either.
+      for (std::string_view rest = pattern; !rest.empty();) {
+        const size_t end = std::min(rest.find(';'), rest.size());
+        gtk_file_filter_add_pattern(filter,
+                                    std::string(rest.substr(0, end)).c_str());
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+      }
       gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog_), filter);
     }
   }

@@ -26,7 +26,8 @@ class OpenDialog {
   void SetTitle(std::string_view title);
 
   // Filters as "Name|pattern|Name|pattern..."; the first one is active at
-  // the first opening. The pattern *.* matches every file.
+  // the first opening. The pattern *.* matches every file; patterns
+  // separated by ';' match what either matches.
   void SetFilter(std::string_view filter);
 
   // The folder shown at an opening before any file was confirmed.
