@@ -338,6 +338,11 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     return {std::nullopt,
             "option '--note' needs '--slips', '--print' or '--mail'"};
   }
+  // Whether mail can go is known once the party's settings are in; mail
+  // options without mail are wrong already.
+  if (!options.mail && !options.mail_test && !WhyNotMail(options).empty()) {
+    return {std::nullopt, WhyNotMail(options)};
+  }
   if (!options.party) options.names_path = argv[optind];
   return {options, ""};
 }
