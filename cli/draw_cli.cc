@@ -38,7 +38,9 @@ class DrawCommand {
   int Run() {
     int status = Prepare();
     if (status == kGoOn) status = ReadTheNames(options_, messages_, party_);
-    if (status == kGoOn && options_.mail_test) return MailASample();
+    if (status == kGoOn && options_.mail_test && !options_.check) {
+      return MailASample();
+    }
     if (status == kGoOn) {
       status = ReadTheExclusions(options_, messages_, party_);
     }

@@ -140,6 +140,14 @@ TEST_F(MailCliTest, HandsTheSampleToSendmail) {
             std::string::npos);
 }
 
+TEST_F(MailCliTest, CheckLeavesTheMailAside) {
+  const CliRun run =
+      RunCli({"--check", "--mail-test", "--from=olga@example.org",
+              "--sendmail=" + dir_ / "none", dir_ / "party.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "A draw is possible: 3 names.\n");
+}
+
 TEST_F(MailCliTest, SaysWhyTheSampleWasNotSent) {
   const CliRun run =
       RunCli({"--mail-test", "--from=olga@example.org",
