@@ -22,7 +22,8 @@ struct PartyRefusal {
 // (before those given), --no-mutual when set, for slips, printed or
 // e-mailed, its note, for printed slips and those attached, its paper,
 // and for e-mail its server, user, sender and whether to attach the slip,
-// where none is given. Throws IoError when a read fails.
+// where none is given; and the people file beside a names file that is
+// no party table. Throws IoError when a read fails.
 PartyRefusal ApplyParty(CliOptions& options);
 
 }  // namespace frostle
