@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,83 @@ TEST_F(MailCliTest, ListsTheGiversWithoutAnAddressAndNeverAReceiver) {
   EXPECT_EQ(ReadFileBytes(dir_ / "sent-frostled-party.txt"),
             std::string(kSentHeader) + "\n");
   EXPECT_TRUE(server_->Messages().empty());
+}
+
+// The giver whose letter at path this is, and whom it names as receiver.
+std::pair<std::string, std::string> PairIn(const std::string& read) {
+  const size_t hello = read.find("Hello ") + 6;
+  const size_t of = read.find("Secret Santa of ") + 16;
+  return {read.substr(hello, read.find(',', hello) - hello),
+          read.substr(of, read.find('!', of) - of)};
+}
+
+TEST_F(MailCliTest, MailsEachGiverOfATableThenTheRestOnly) {
+  WriteFileBytes(dir_ / "party.csv",
+                 "Name,E-mail,Wishes\n"
+                 "Anna,anna@example.org,Books\n"
+                 "Bert,bert@example.org,Tea\n"
+                 "Carla,,Socks\n"
+                 "Dora,dora@example.org,Jam\n");
+  MailServerOptions refusing;
+  refusing.refuse = {"dora@example.org"};
+  server_.emplace(server_dir_.path(), refusing);
+  const CliRun first = Mail({"--mail", dir_ / "party.csv"});
+  EXPECT_EQ(first.status, 7);
+  EXPECT_EQ(first.err,
+            "frostle-draw: no slip e-mailed to \"Dora\" <dora@example.org>: "
+            "the server answered \"550 5.1.1 No such mailbox here\"\n"
+            "frostle-draw: no e-mail address for \"Carla\": no slip e-mailed "
+            "to them\n" +
+                InDir("frostle-draw: 2 givers without a slip by e-mail; to "
+                      "send theirs only, run again with --mail "
+                      "--update=\"DIR/frostled-party.csv\"\n",
+                      dir_));
+  EXPECT_NE(first.out.find("E-mailed 2 slips; the record is"),
+            std::string::npos);
+  const std::set<NamePair> pairs =
+      ResultPairSet(ReadFileBytes(dir_ / "frostled-party.csv"));
+  const std::map<std::string, std::string> wishes = {
+      {"Anna", "Books"}, {"Bert", "Tea"}, {"Carla", "Socks"}, {"Dora", "Jam"}};
+  for (const std::string& message : server_->Messages()) {
+    const std::string read = CheckedMessages({message});
+    const auto pair = PairIn(read);
+    EXPECT_EQ(pairs.count(pair), 1u) << read;
+    EXPECT_NE(read.find("Their wishes: " + wishes.at(pair.second)),
+              std::string::npos);
+    for (const auto& [name, wish] : wishes) {
+      if (name == pair.first || name == pair.second) continue;
+      EXPECT_EQ(read.find(name), std::string::npos) << read;
+      EXPECT_EQ(read.find(wish), std::string::npos) << read;
+    }
+  }
+  // Dora's address works again: only her letter goes.
+  TempDir again_dir;
+  server_.emplace(again_dir.path(), MailServerOptions{});
+  const CliRun again = Mail(
+      {"--mail", "--update", dir_ / "frostled-party.csv", dir_ / "party.csv"});
+  EXPECT_EQ(again.status, 7) << again.err;
+  EXPECT_EQ(ResultPairSet(ReadFileBytes(dir_ / "frostled-party.csv")), pairs);
+  EXPECT_NE(again.out.find("E-mailed 1 slip (2 sent before)"),
+            std::string::npos)
+      << again.out;
+  EXPECT_EQ(server_->Envelopes(), Args{"olga@example.org\ndora@example.org\n"});
+  const std::vector<SentLetter> record =
+      ReadSentRecord(dir_ / "sent-frostled-party.csv").letters;
+  ASSERT_EQ(record.size(), 3u);
+  EXPECT_EQ(record[2].giver, "Dora");
+  const std::string text = ReadFileBytes(dir_ / "sent-frostled-party.csv");
+  EXPECT_EQ(text.find("Books"), std::string::npos);
+  EXPECT_EQ(text.find("Jam"), std::string::npos);
+}
+
+TEST_F(MailCliTest, TakesTheAddressesOfThePeopleBesideTheParty) {
+  WriteFileBytes(dir_ / "people-party.txt",
+                 "Name\tE-mail\nAnna\tanna@example.org\n"
+                 "Bert\tbert@example.org\nCarla\tcarla@example.org\n");
+  const CliRun run = Mail({"--mail", "--party", dir_ / "party.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(server_->Messages().size(), 3u);
 }
 
 TEST_F(MailCliTest, SendsTheOrganiserAMaskedSampleWithTheSlip) {

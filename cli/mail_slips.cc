@@ -89,19 +89,20 @@ LetterFrame SlipMailer::Frame() const {
 std::vector<RunLetter> SlipMailer::Letters(
     const RunParty& party, const std::vector<int32_t>* changed) const {
   std::vector<RunLetter> letters;
-  const auto detail = [this](std::string_view name) {
-    const auto found = details_.find(name);
-    return found == details_.end() ? MailDetail{} : found->second;
-  };
+  const PartyDetails* details = party.details ? &*party.details : nullptr;
   int32_t at = 0;
   for (const NameRef sender : party.senders) {
-    const std::string_view giver = party.senders.Name(sender);
-    const std::string_view receiver = party.senders.Name(party.receivers[at]);
-    const bool renewed =
+    const NameRef receiver = party.receivers[at];
+    RunLetter& letter = letters.emplace_back();
+    letter.letter.giver = party.senders.Name(sender);
+    letter.letter.receiver = party.senders.Name(receiver);
+    if (details) {
+      letter.letter.address = details->At(at).email;
+      letter.letter.wishes = details->Of(receiver).wishes;
+      letter.letter.budget = details->At(at).budget;
+    }
+    letter.renewed =
         changed && std::binary_search(changed->begin(), changed->end(), at);
-    letters.push_back({{std::string(giver), detail(giver).address,
-                        std::string(receiver), detail(receiver).wishes},
-                       renewed});
     ++at;
   }
   return letters;
@@ -168,12 +169,13 @@ int SlipMailer::Told(const MailRunResult& result,
 
 int SlipMailer::MailASample(const RunParty& party) {
   Letter letter;
-  for (const NameRef sender : party.senders) {
-    letter.giver = party.senders.Name(sender);
-    break;
-  }
-  for (const auto& [name, detail] : details_) {
-    if (!detail.wishes.empty()) letter.wishes = detail.wishes;
+  letter.giver = party.senders.Name(*party.senders.begin());
+  // Whoever the first giver gives to, the sample shows where wishes go.
+  if (party.details) {
+    letter.budget = party.details->At(0).budget;
+    for (const PartyRow& row : party.details->rows()) {
+      if (!row.wishes.empty()) letter.wishes = row.wishes;
+    }
   }
   const Delivery delivery = SendSample(letter, Frame(), *sender_);
   if (delivery.outcome != Delivery::Outcome::kSent) {

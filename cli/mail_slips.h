@@ -3,7 +3,6 @@
 #define FROSTLE_CLI_MAIL_SLIPS_H_
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,13 +15,6 @@
 
 namespace frostle {
 
-// A person's e-mail address and wishes, by their name.
-struct MailDetail {
-  std::string address;
-  std::string wishes;
-};
-using MailDetails = std::map<std::string, MailDetail, std::less<>>;
-
 // E-mails the slips of a run of frostle-draw (--mail), or the organiser a
 // sample (--mail-test). Its messages name givers, never receivers.
 class SlipMailer {
@@ -33,15 +25,15 @@ class SlipMailer {
   SlipMailer& operator=(const SlipMailer&) = delete;
   ~SlipMailer();
 
-  // Checks the server, the sender's address and the paper, and reads the
-  // people's addresses and wishes; asks for the password on the terminal
-  // when ~/.netrc has none: kGoOn or the status of why not.
+  // Checks the server and the sender's address, and asks for the password
+  // on the terminal when ~/.netrc has none: kGoOn or the status of why not.
   int Prepare();
 
   // Once the results at results_path are saved: writes to each giver of
-  // party not written to yet, as the record beside the results says, and
-  // again to those at changed (ascending), who have a new receiver, and
-  // tells how it went: kDrawn, or kNotAllMailed.
+  // party, at the address its details give (none without them), about
+  // their receiver and that person's wishes, not written to yet, as the record
+  // beside the results says, and again to those at changed (ascending), who
+  // have a new receiver, and tells how it went: kDrawn, or kNotAllMailed.
   int MailTheSlips(const RunParty& party, const std::string& results_path,
                    const std::vector<int32_t>* changed);
 
@@ -58,7 +50,6 @@ class SlipMailer {
 
   const CliOptions& options_;
   RunMessages& messages_;
-  MailDetails details_;
   std::unique_ptr<MailSender> sender_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
 #include "draw/env.h"
@@ -94,7 +95,15 @@ class Run {
           {letter.giver, letter.address, "the address is " + why});
       return {Delivery::Outcome::kRefused, result.failed.back().reason};
     }
-    const ComposedMessage message = ComposeLetter(letter, frame_);
+    ComposedMessage message;
+    try {
+      message = ComposeLetter(letter, frame_);
+    } catch (const std::runtime_error& error) {
+      // What fails one letter (no random bytes, no PDF) fails them all.
+      result.stopped = error.what();
+      result.failed.push_back({letter.giver, letter.address, error.what()});
+      return {Delivery::Outcome::kBroken, result.stopped};
+    }
     Delivery delivery =
         sender_.Send(frame_.from_address, letter.address, message.bytes);
     if (delivery.outcome == Delivery::Outcome::kSent) {

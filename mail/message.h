@@ -21,6 +21,7 @@ struct Letter {
   std::string address;   // the giver's e-mail address, as user@example.org
   std::string receiver;  // whom the giver gives to
   std::string wishes;    // the receiver's wishes, or "" for none
+  std::string budget;    // the giver's budget, or "" for none
 };
 
 // What every letter of a party shares.
