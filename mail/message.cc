@@ -98,8 +98,8 @@ std::string WithLineFeeds(std::string_view text) {
   return lines;
 }
 
-// What the letter says, in UTF-8, lines ended with CR LF.
-std::string LetterText(const Letter& letter, const LetterFrame& frame) {
+// What the letter says, in UTF-8, lines ended with LF.
+std::string LetterLines(const Letter& letter, const LetterFrame& frame) {
   std::string text = "Hello " + ShownAsUtf8(letter.giver) + ",\n\n" +
                      "you are the Secret Santa of " +
                      ShownAsUtf8(letter.receiver) + "!\n";
@@ -116,8 +116,13 @@ std::string LetterText(const Letter& letter, const LetterFrame& frame) {
     text += "\nYour slip is attached, ready to print and fold.\n";
   }
   text += "\nKeep it a secret! This letter went to you alone.\n";
+  return text;
+}
+
+// What the letter says, in UTF-8, lines ended with CR LF.
+std::string LetterText(const Letter& letter, const LetterFrame& frame) {
   std::string crlf;
-  for (const char c : text) {
+  for (const char c : LetterLines(letter, frame)) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
@@ -221,6 +226,21 @@ ComposedMessage ComposeLetter(const Letter& letter, const LetterFrame& frame) {
                                  letter.receiver, letter.wishes, frame.note)) +
              "--" + boundary + "--\r\n";
   return {id, message};
+}
+
+std::string Preview(const Letter& letter, const LetterFrame& frame) {
+  const Letter masked = Masked(letter);
+  const auto mailbox = [](const std::string& name, const std::string& address) {
+    return name.empty() ? address
+                        : ShownAsUtf8(name) + " <" + ShownAsUtf8(address) + ">";
+  };
+  std::string preview =
+      "From: " + mailbox(frame.from_name, frame.from_address) +
+      "\nTo: " + mailbox(masked.giver, masked.address) +
+      "\nSubject: " + std::string(kLetterSubject) + "\n\n" +
+      LetterLines(masked, frame);
+  if (frame.slip_paper) preview += "\nAttached: slip.pdf\n";
+  return preview;
 }
 
 Letter Masked(const Letter& letter) {

@@ -56,6 +56,12 @@ ComposedMessage ComposeLetter(const Letter& letter, const LetterFrame& frame);
 // and send it to themselves to try.
 Letter Masked(const Letter& letter);
 
+// What the organiser may see of letter from frame, masked (Masked()), as a
+// mail reader shows it: From, To and Subject lines, a blank line, the
+// text and, with frame.slip_paper, "Attached: slip.pdf"; UTF-8, lines
+// ended with LF.
+std::string Preview(const Letter& letter, const LetterFrame& frame);
+
 // text as an RFC 2047 phrase: itself when plain printable ASCII that needs
 // no quoting, else UTF-8 encoded words (=?UTF-8?B?...?=) of at most 75
 // characters each, separated by folding white space. Bytes that are not

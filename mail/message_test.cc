@@ -143,6 +143,23 @@ TEST_F(ComposeLetterTest, TellsThePairNowhereButInTheText) {
   EXPECT_NE(head.find("Message-ID: " + message.id + "\r\n"), std::string::npos);
 }
 
+TEST_F(ComposeLetterTest, PreviewsALetterMasked) {
+  frame_.slip_paper = Paper{"a4", 595.276, 841.89};
+  EXPECT_EQ(Preview({"Anna", "anna@example.org", "Bert", "Socks", "20 EUR"},
+                    frame_),
+            "From: Ольга Организатор <olga@example.org>\n"
+            "To: Anna <anna@example.org>\n"
+            "Subject: Your Secret Santa slip\n\n"
+            "Hello Anna,\n\n"
+            "you are the Secret Santa of (the name of whom they give to)!\n\n"
+            "Their wishes: (that person's wishes)\n\n"
+            "Your budget: 20 EUR\n\n"
+            "Up to 20 EUR, on 24 December\n\n"
+            "Your slip is attached, ready to print and fold.\n\n"
+            "Keep it a secret! This letter went to you alone.\n\n"
+            "Attached: slip.pdf\n");
+}
+
 TEST_F(ComposeLetterTest, MasksTheReceiverAndWishesOfASample) {
   frame_.slip_paper = Paper{"a4", 595.276, 841.89};
   const Letter masked = Masked({"Anna", "anna@example.org", "Bert", "Socks", ""});
