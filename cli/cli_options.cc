@@ -10,6 +10,10 @@
 #if FROSTLE_HAVE_PRINT
 #include "slips/paper.h"
 #endif
+#if FROSTLE_HAVE_MAIL
+#include "mail/message.h"
+#include "mail/smtp_sender.h"
+#endif
 
 namespace frostle {
 
@@ -34,9 +38,8 @@ const std::string_view kCliHelp =
     "does, or\n"
     "                    32 hex digits; else with 128 random bits of the "
     "system\n"
-    "      --show-seed   print the seed on standard error; --seed with it "
-    "makes\n"
-    "                    the same draw again, byte for byte\n"
+    "      --show-seed   print the seed on standard error, to draw the same "
+    "again\n"
     "  -o, --output=FILE write the pairs to FILE instead; - for standard "
     "output\n"
     "      --slips=DIR   also write slips, GIVER.txt, into DIR, new or empty\n"
@@ -44,28 +47,32 @@ const std::string_view kCliHelp =
     "      --paper=SIZE  print on SIZE (a4, letter...); else on the system's "
     "paper\n"
     "      --note=TEXT   add a line (budget, date, place) to every slip\n"
-    "      --avoid=FILE  never pair givers and receivers as the lines of FILE\n"
-    "                    do (such as last year's results); may be repeated\n"
+    "      --avoid=FILE  never pair as the lines of FILE do (last year's "
+    "results)\n"
     "      --households=FILE  keep apart the names on a line of FILE (tabbed)\n"
     "      --no-mutual   let no two people give to each other\n"
-    "      --party=NAMES_FILE  draw NAMES_FILE, given here, with all that the\n"
-    "                    organiser saved beside it; --paper, --note given win\n"
+    "      --party=NAMES_FILE  draw NAMES_FILE with all saved beside it\n"
     "      --no-clobber  refuse to replace an existing results file or PDF\n"
     "      --update=FILE redo FILE, earlier results, changing only the pairs\n"
     "                    that names gone or new need; slips for those only\n"
     "      --check       only warn and say if a draw is possible; write "
     "nothing\n"
+    "      --mail        also e-mail each giver their slip, from "
+    "--from=ADDRESS,\n"
+    "                    by --smtp=URL (--smtp-user=USER) or --sendmail, with\n"
+    "                    --attach-slip as a PDF; --mail-test sends you a "
+    "sample\n"
     "  -h, --help, --version  show this help, or the version, and exit\n"
     "\n"
     "Example: frostle-draw --slips slips --avoid frostled-2025.txt 2026.txt\n"
     "\n"
-    "Exit status: 0 drawn (or possible); 1 read or write error; 2 wrong "
-    "arguments;\n"
-    "3 a file cannot be opened; 4 a file of the wrong kind, or too few names; "
-    "5 no\n"
-    "pairing found, or it could not be decided: loosen the avoid lines of "
-    "those\n"
-    "named, or leave out --no-mutual; 6 results or slips not saved; 130 "
+    "Exit status: 0 done; 1 read or write error; 2 wrong arguments; 3 a file "
+    "cannot\n"
+    "be opened; 4 a file of the wrong kind, or too few names; 5 no pairing "
+    "found, or\n"
+    "undecided: loosen the avoid lines of those named, or leave out "
+    "--no-mutual; 6\n"
+    "results or slips not saved; 7 not every slip e-mailed; 130 "
     "interrupted.\n";
 
 namespace {
@@ -84,6 +91,13 @@ enum LongOnly {
   kPaper,
   kNote,
   kParty,
+  kMail,
+  kMailTest,
+  kSmtp,
+  kSmtpUser,
+  kFrom,
+  kSendmail,
+  kAttachSlip,
 };
 
 constexpr option kOptions[] = {
@@ -103,6 +117,13 @@ constexpr option kOptions[] = {
     {"paper", required_argument, nullptr, kPaper},
     {"note", required_argument, nullptr, kNote},
     {"party", required_argument, nullptr, kParty},
+    {"mail", no_argument, nullptr, kMail},
+    {"mail-test", no_argument, nullptr, kMailTest},
+    {"smtp", required_argument, nullptr, kSmtp},
+    {"smtp-user", required_argument, nullptr, kSmtpUser},
+    {"from", required_argument, nullptr, kFrom},
+    {"sendmail", optional_argument, nullptr, kSendmail},
+    {"attach-slip", no_argument, nullptr, kAttachSlip},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -134,7 +155,70 @@ std::string OptionName(int found, int long_index) {
   return std::string("-") + static_cast<char>(found);
 }
 
+// Takes found, a mail option, with its value arg into options: "" or
+// what is wrong with it.
+std::string TakeMailOption(int found, const char* arg, CliOptions& options) {
+  switch (found) {
+    case kMail:
+      options.mail = true;
+      break;
+    case kMailTest:
+      options.mail_test = true;
+      break;
+    case kSmtp:
+      options.smtp_url = arg;
+      break;
+    case kSmtpUser:
+      options.smtp_user = arg;
+      break;
+    case kFrom:
+      options.from = arg;
+      break;
+    case kSendmail:
+      options.sendmail = arg != nullptr ? arg : "";
+      break;
+    case kAttachSlip:
+      options.attach_slip = true;
+      break;
+  }
+#if FROSTLE_HAVE_MAIL
+  if (found == kSmtp && !WhyNotAServer(arg).empty()) {
+    return "invalid server " + Quoted(arg) + ": " + WhyNotAServer(arg);
+  }
+  if (found == kFrom && !WhyNotAnAddress(arg).empty()) {
+    return "invalid address " + Quoted(arg) + ": " + WhyNotAnAddress(arg);
+  }
+#endif
+  return "";
+}
+
 }  // namespace
+
+std::string WhyNotMail(const CliOptions& options) {
+  const bool mailing = options.mail || options.mail_test;
+  const bool asked = !options.smtp_url.empty() || !options.smtp_user.empty() ||
+                     !options.from.empty() || options.sendmail ||
+                     options.attach_slip;
+  if (!mailing && asked) {
+    return "options '--smtp', '--smtp-user', '--from', '--sendmail' and "
+           "'--attach-slip' need '--mail' or '--mail-test'";
+  }
+  if (!mailing) return "";
+  if (!FROSTLE_HAVE_MAIL) {
+    return "this frostle-draw was built without e-mail (libcurl)";
+  }
+  if (options.mail && options.mail_test) {
+    return "give '--mail' or '--mail-test', not both";
+  }
+  if (options.from.empty()) return "e-mail needs '--from=ADDRESS'";
+  if (options.sendmail && !options.smtp_url.empty()) {
+    return "give '--smtp' or '--sendmail', not both";
+  }
+  if (!options.sendmail && options.smtp_url.empty()) {
+    return "e-mail needs '--smtp=URL' or '--sendmail'";
+  }
+  return "";
+}
 
 ParsedArgs ParseArgs(const std::vector<std::string>& args) {
   std::vector<std::string> copies = args;
@@ -215,6 +299,18 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         options.party = true;
         options.names_path = optarg;
         break;
+      case kMail:
+      case kMailTest:
+      case kSmtp:
+      case kSmtpUser:
+      case kFrom:
+      case kSendmail:
+      case kAttachSlip:
+        if (std::string error = TakeMailOption(found, optarg, options);
+            !error.empty()) {
+          return {std::nullopt, error};
+        }
+        break;
       // The first of --help and --version is answered, as the standard
       // tools do, whatever follows.
       case 'h':
@@ -234,11 +330,19 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     return {std::nullopt,
             std::string("extra operand '") + argv[optind + operands] + "'"};
   }
-  if (options.paper && !options.print_path) {
-    return {std::nullopt, "option '--paper' needs '--print'"};
+  if (options.paper && !options.print_path && !options.attach_slip) {
+    return {std::nullopt,
+            "option '--paper' needs '--print' or '--attach-slip'"};
   }
-  if (!options.note.empty() && !options.print_path && !options.slips_folder) {
-    return {std::nullopt, "option '--note' needs '--slips' or '--print'"};
+  if (!options.note.empty() && !options.print_path && !options.slips_folder &&
+      !options.mail && !options.mail_test) {
+    return {std::nullopt,
+            "option '--note' needs '--slips', '--print' or '--mail'"};
+  }
+  // Whether mail can go is known once the party's settings are in; mail
+  // options without mail are wrong already.
+  if (!options.mail && !options.mail_test && !WhyNotMail(options).empty()) {
+    return {std::nullopt, WhyNotMail(options)};
   }
   if (!options.party) options.names_path = argv[optind];
   return {options, ""};

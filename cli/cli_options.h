@@ -36,6 +36,18 @@ struct CliOptions {
   std::string note;                  // one line, or empty for none
   // Only read and check; draw nothing and write nothing.
   bool check = false;
+  // E-mail each giver their slip once the results are saved (--mail), or
+  // only send the organiser a sample with the receiver hidden
+  // (--mail-test), through an SMTP server or the system's sendmail.
+  bool mail = false;
+  bool mail_test = false;
+  std::string smtp_url;   // --smtp, as WhyNotAServer takes it
+  std::string smtp_user;  // --smtp-user
+  std::string from;       // --from: the organiser's address
+  std::string from_name;  // the organiser's name, from the party only
+  // --sendmail: the program, or "" for the system's.
+  std::optional<std::string> sendmail;
+  bool attach_slip = false;  // --attach-slip
 };
 
 // The options in args (without the program's name), or, in error, what was
@@ -48,6 +60,10 @@ struct ParsedArgs {
 // Parses args in the manner of getopt_long: options and the one NAMES_FILE
 // (or --party NAMES_FILE) in any order, "--" ending the options.
 ParsedArgs ParseArgs(const std::vector<std::string>& args);
+
+// What is wrong with the mail options of options, once the party's
+// settings are in (see ApplyParty), or "".
+std::string WhyNotMail(const CliOptions& options);
 
 // The text of --help.
 extern const std::string_view kCliHelp;

@@ -28,7 +28,7 @@ TEST(ParseArgsTest, TakesEachOptionInItsStandardForms) {
       {{"-s", "7", "a.txt"}, Seed::Number(7), "a.txt"},
       {{"-s7", "a.txt"}, Seed::Number(7), "a.txt"},
       {{"a.txt", "--seed", "4294967295"}, Seed::Number(4294967295u), "a.txt"},
-      {{"--se=0", "a.txt"}, Seed::Number(0), "a.txt"},
+      {{"--see=0", "a.txt"}, Seed::Number(0), "a.txt"},
       {{"-s", "1", "--", "-a.txt"}, Seed::Number(1), "-a.txt"},
       {{"-s", "1", "-"}, Seed::Number(1), "-"},
       {{"--seed", "0123abcd4567ef0189abcdeffedcba98", "a.txt"},
@@ -121,8 +121,10 @@ TEST(ParseArgsTest, SaysWhatIsWrongAsTheStandardToolsDo) {
       {{"-s", "", "a"}, "the value of '-s' is empty"},
       {{"--update=", "a"}, "the value of '--update' is empty"},
       {{"a", "--update"}, "option '--update' requires an argument"},
-      {{"--paper=a4", "a"}, "option '--paper' needs '--print'"},
-      {{"--note=20 EUR", "a"}, "option '--note' needs '--slips' or '--print'"},
+      {{"--paper=a4", "a"},
+       "option '--paper' needs '--print' or '--attach-slip'"},
+      {{"--note=20 EUR", "a"},
+       "option '--note' needs '--slips', '--print' or '--mail'"},
       {{"--slips=s", "--note=20\nEUR", "a"},
        "invalid note \"20\\nEUR\": give one line, without control "
        "characters"},
@@ -196,9 +198,12 @@ TEST(ParseArgsTest, TakesThePapersThatPrintingKnows) {
 TEST(CliHelpTest, FitsOneScreenAndShowsEveryOption) {
   EXPECT_LE(std::count(kCliHelp.begin(), kCliHelp.end(), '\n'), 32);
   for (const char* option :
-       {"--seed", "-s,", "--show-seed", "--slips", "--print", "--paper",
-        "--note", "--avoid", "--households", "--no-mutual", "--no-clobber",
-        "--update", "--check", "--party", "--help", "-h,", "--version",
+       {"--seed",       "-s,",         "--show-seed",   "--slips",
+        "--print",      "--paper",     "--note",        "--avoid",
+        "--households", "--no-mutual", "--no-clobber",  "--update",
+        "--check",      "--party",     "--help",        "-h,",
+        "--version",    "--mail",      "--from",        "--smtp",
+        "--smtp-user",  "--sendmail",  "--attach-slip", "--mail-test",
         "Example:"}) {
     EXPECT_NE(kCliHelp.find(option), std::string_view::npos) << option;
   }

@@ -67,10 +67,11 @@ tab() {
 }
 
 all_options=(-s --seed --show-seed --slips --print --paper --note --avoid
-             --households --no-mutual --party --no-clobber --update --check -o
-             --output -h --help --version)
+             --households --no-mutual --party --no-clobber --update --check
+             --mail --mail-test --smtp --smtp-user --from --sendmail
+             --attach-slip -o --output -h --help --version)
 tab 'frostle-draw -' "${all_options[@]}"
-tab 'frostle-draw --s' --seed --show-seed --slips
+tab 'frostle-draw --s' --seed --show-seed --slips --smtp --smtp-user --sendmail
 tab 'frostle-draw --no-' --no-mutual --no-clobber
 tab 'frostle-draw --ver' --version
 tab 'frostle-draw --u' --update
@@ -120,6 +121,14 @@ tab 'frostle-draw --seed '
 tab 'frostle-draw --seed 4'
 tab 'frostle-draw --seed='
 tab 'frostle-draw -s '
+# Mail: the schemes of a server; nothing for an address or a user.
+tab 'frostle-draw --mail --smtp ' smtp:// smtps:// smtp+plain://
+tab 'frostle-draw --smtp=smtps' smtps://
+tab 'frostle-draw --from '
+tab 'frostle-draw --smtp-user='
+tab 'frostle-draw --m' --mail --mail-test
+tab 'frostle-draw --sendmail=sl' sleigh.txt slips sleds
+tab 'frostle-draw --mail --sendmail pa' party.txt
 # An option that takes no value, given one.
 tab 'frostle-draw --no-mutual='
 tab 'frostle-draw --check='

@@ -7,6 +7,9 @@
 #include <optional>
 
 #include "cli/cli_options.h"
+#if FROSTLE_HAVE_MAIL
+#include "cli/mail_slips.h"
+#endif
 #include "cli/party_options.h"
 #include "cli/read_party.h"
 #include "cli/run_messages.h"
@@ -35,6 +38,9 @@ class DrawCommand {
   int Run() {
     int status = Prepare();
     if (status == kGoOn) status = ReadTheNames(options_, messages_, party_);
+    if (status == kGoOn && options_.mail_test && !options_.check) {
+      return MailASample();
+    }
     if (status == kGoOn) {
       status = ReadTheExclusions(options_, messages_, party_);
     }
@@ -47,6 +53,7 @@ class DrawCommand {
     if (status == kGoOn && options_.check) return Possible();
     if (status == kGoOn) status = outputs_.Prepare(party_);
     if (status == kGoOn) status = options_.update_path ? Update() : Draw();
+    if (status == kDrawn && options_.mail) status = MailTheSlips();
     return status;
   }
 
@@ -63,10 +70,48 @@ class DrawCommand {
           "(--output=-); the shell's noclobber (set -C) can");
     }
     if (options_.check) return kGoOn;  // draws nothing
+    if (const int status = PrepareTheMail(); status != kGoOn) return status;
     seed_ = options_.seed ? *options_.seed : SystemSeed();
     SeedRandomSource(*seed_);
     if (options_.show_seed) messages_.Say("seed " + seed_->ToString());
     return kGoOn;
+  }
+
+  // Checks the mail options and readies the way out, with --mail or
+  // --mail-test.
+  int PrepareTheMail() {
+    if (!options_.mail && !options_.mail_test) return kGoOn;
+    if (outputs_.to_standard_output() && options_.mail) {
+      return messages_.Fail(kUsage,
+                            "--mail keeps its record beside the results file, "
+                            "which --output=- does not write");
+    }
+#if FROSTLE_HAVE_MAIL
+    mailer_.emplace(options_, messages_);
+    return mailer_->Prepare();
+#else
+    return messages_.Fail(kUsage, WhyNotMail(options_));
+#endif
+  }
+
+  // E-mails each giver who has no slip by e-mail yet their slip, and those
+  // with a new receiver after an update.
+  int MailTheSlips() {
+#if FROSTLE_HAVE_MAIL
+    return mailer_->MailTheSlips(party_, outputs_.results_path(),
+                                 options_.update_path ? &changed_ : nullptr);
+#else
+    return kUsage;
+#endif
+  }
+
+  // With --mail-test: a sample to the organiser, and nothing drawn.
+  int MailASample() {
+#if FROSTLE_HAVE_MAIL
+    return mailer_->MailASample(party_);
+#else
+    return kUsage;
+#endif
   }
 
   // With --check, once the names and exclusions leave a pairing.
@@ -94,6 +139,7 @@ class DrawCommand {
     const int status = UpdateEnded(update);
     if (status != kGoOn) return status;
     PutReceivers(update.receiver_of, party_.senders, party_.receivers);
+    changed_ = update.changed;
     const int published = outputs_.Publish(party_, &update.changed);
     if (published != kDrawn) return published;
     if (!update.warning.empty()) messages_.Say("warning: " + update.warning);
@@ -132,6 +178,10 @@ class DrawCommand {
   // Before the outputs, which charge the slips' names to its budget.
   RunParty party_;
   RunOutputs outputs_;
+  std::vector<int32_t> changed_;  // the givers an update gave a new receiver
+#if FROSTLE_HAVE_MAIL
+  std::optional<SlipMailer> mailer_;
+#endif
 };
 
 }  // namespace

@@ -14,7 +14,9 @@ namespace frostle {
 // arguments or an empty path, 3 a file cannot be opened, 4 not a names
 // file or fewer than two names, or an --update file that is not results
 // of these names, 5 no pairing or update found, or none that could be
-// decided, 6 results or slips cannot be saved.
+// decided, 6 results or slips cannot be saved, 7 the results were saved
+// but not every giver has their slip by e-mail (--mail), or the sample
+// was not sent (--mail-test).
 int RunDrawCli(const std::vector<std::string>& args, std::ostream& out,
                std::ostream& err, bool err_is_terminal = false);
 

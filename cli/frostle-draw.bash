@@ -2,7 +2,8 @@
 # bash completion for frostle-draw: its options; file names for the names
 # file, --party, --avoid, --households, --update and --output; folders only
 # for --slips; folders and PDF files for --print; the papers for --paper;
-# nothing for a seed (a number or 32 hex digits) or a note.
+# nothing for a seed (a number or 32 hex digits) or a note; the schemes
+# for --smtp; nothing for an address or a user; programs for --sendmail=.
 # Both "--option value" and "--option=value" are completed.
 
 _frostle_draw() {
@@ -19,8 +20,21 @@ _frostle_draw() {
   done
 
   case $prev in
-    -s | --seed | --note)
+    -s | --seed | --note | --from | --smtp-user)
       return
+      ;;
+    --smtp)
+      mapfile -t COMPREPLY < <(compgen -W 'smtp:// smtps:// smtp+plain://' \
+        -- "$cur")
+      compopt -o nospace 2>/dev/null
+      return
+      ;;
+    --sendmail)
+      # Only as --sendmail=PROGRAM: after a blank, a names file follows.
+      if $split; then
+        _filedir
+        return
+      fi
       ;;
     --paper)
       mapfile -t COMPREPLY < <(compgen -W 'a4 letter' -- "$cur")
@@ -45,7 +59,8 @@ _frostle_draw() {
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-s --seed --show-seed --slips
       --print --paper --note --avoid --households --no-mutual --party
-      --no-clobber --update --check -o --output -h --help --version' \
+      --no-clobber --update --check --mail --mail-test --smtp --smtp-user
+      --from --sendmail --attach-slip -o --output -h --help --version' \
       -- "$cur")
     return
   fi

@@ -12,6 +12,21 @@
 #include "rules/party_settings.h"
 
 namespace frostle {
+namespace {
+
+// Adds to options, which send mail, how the party's slips are mailed,
+// where not given.
+void ApplyMail(const MailSettings& mail, CliOptions& options) {
+  if (options.smtp_url.empty() && !options.sendmail) {
+    options.smtp_url = mail.server;
+  }
+  if (options.smtp_user.empty()) options.smtp_user = mail.user;
+  if (options.from.empty()) options.from = mail.from;
+  options.from_name = mail.from_name;
+  options.attach_slip = options.attach_slip || mail.attach_slip;
+}
+
+}  // namespace
 
 PartyRefusal ApplyParty(CliOptions& options) {
   ReadSettings read = ReadPartySettings(options.names_path);
@@ -41,9 +56,12 @@ PartyRefusal ApplyParty(CliOptions& options) {
   options.avoid_files.insert(options.avoid_files.begin(), avoid.begin(),
                              avoid.end());
   options.no_mutual = options.no_mutual || settings.no_mutual;
-  const bool slips = options.slips_folder || options.print_path;
+  const bool slips = options.slips_folder || options.print_path ||
+                     options.mail || options.mail_test;
   if (slips && options.note.empty()) options.note = settings.note;
-  if (options.print_path && !options.paper && !settings.paper.empty()) {
+  if (options.mail || options.mail_test) ApplyMail(settings.mail, options);
+  const bool printed = options.print_path || options.attach_slip;
+  if (printed && !options.paper && !settings.paper.empty()) {
     options.paper = settings.paper;
   }
   return {};

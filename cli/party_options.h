@@ -19,10 +19,11 @@ struct PartyRefusal {
 // Adds to options, given with --party, what the organiser keeps beside
 // the party's names file: its households file, its earlier results when
 // they are to be avoided and the avoid file of its pairs kept apart
-// (before those given), --no-mutual when set, and, for slips, its note
-// and, for printed slips, its paper, where none is given; and the people
-// file beside a names file that is no party table. Throws IoError
-// when a read fails.
+// (before those given), --no-mutual when set, for slips, printed or
+// e-mailed, its note, for printed slips and those attached, its paper,
+// and for e-mail its server, user, sender and whether to attach the slip,
+// where none is given; and the people file beside a names file that is
+// no party table. Throws IoError when a read fails.
 PartyRefusal ApplyParty(CliOptions& options);
 
 }  // namespace frostle

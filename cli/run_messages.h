@@ -21,6 +21,7 @@ enum RunStatus {
   kNotTheirDraw = 4,
   kNoPairing = 5,
   kCannotSave = 6,
+  kNotAllMailed = 7,
 };
 
 // Where a run of frostle-draw says what it did, what went wrong, and how

@@ -25,6 +25,9 @@ class RunOutputs {
   RunOutputs(const RunOutputs&) = delete;
   RunOutputs& operator=(const RunOutputs&) = delete;
 
+  // Where the results go.
+  const std::string& results_path() const { return results_path_; }
+
   // True when the results go to standard output (--output=-).
   bool to_standard_output() const { return to_standard_output_; }
 

@@ -3,12 +3,20 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
+#include "draw/env.h"
 #include "names/quote.h"
 
 namespace frostle {
 namespace {
+
+// How often, at most, the record is written while letters go: every
+// letter while each takes longer (as a server away over the network
+// does), else those of a tenth of a second together, so that syncing the
+// record to the disk never slows down a fast server.
+constexpr double kRecordEvery = 0.1;
 
 using Key = std::pair<std::string, std::string>;  // giver, address
 
@@ -43,6 +51,14 @@ class Run {
     }
     // Written before any letter goes, so that a record that cannot be kept
     // stops the run before it starts.
+    return Keep();
+  }
+
+  // Writes the record, unless it is as last written: "" or why not.
+  std::string Keep() {
+    if (kept_.size() == written_ && written_at_ > 0) return "";
+    written_ = kept_.size();
+    written_at_ = Now();
     return WriteSentRecord(record_path_, kept_);
   }
 
@@ -79,13 +95,21 @@ class Run {
           {letter.giver, letter.address, "the address is " + why});
       return {Delivery::Outcome::kRefused, result.failed.back().reason};
     }
-    const ComposedMessage message = ComposeLetter(letter, frame_);
+    ComposedMessage message;
+    try {
+      message = ComposeLetter(letter, frame_);
+    } catch (const std::runtime_error& error) {
+      // What fails one letter (no random bytes, no PDF) fails them all.
+      result.stopped = error.what();
+      result.failed.push_back({letter.giver, letter.address, error.what()});
+      return {Delivery::Outcome::kBroken, result.stopped};
+    }
     Delivery delivery =
         sender_.Send(frame_.from_address, letter.address, message.bytes);
     if (delivery.outcome == Delivery::Outcome::kSent) {
       result.sent.push_back(letter.giver);
       kept_.push_back({letter.giver, letter.address, message.id});
-      result.stopped = WriteSentRecord(record_path_, kept_);
+      if (Now() - written_at_ >= kRecordEvery) result.stopped = Keep();
       return delivery;
     }
     result.failed.push_back({letter.giver, letter.address, delivery.reason});
@@ -95,6 +119,13 @@ class Run {
     return delivery;
   }
 
+  // Seconds on the Env's monotonic clock.
+  static double Now() {
+    struct timespec now {};
+    Env::Current().ClockGettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+  }
+
   const LetterFrame& frame_;
   MailSender& sender_;
   std::string record_path_;
@@ -102,6 +133,8 @@ class Run {
   int64_t total_;
   int64_t done_ = 0;
   std::vector<SentLetter> kept_;  // the record, as it stands
+  size_t written_ = 0;            // letters of it on the disk
+  double written_at_ = 0;         // when they were written
   std::map<Key, int> recorded_;   // letters recorded and not met yet
 };
 
@@ -116,6 +149,7 @@ MailRunResult SendLetters(std::span<const RunLetter> letters,
           static_cast<int64_t>(letters.size()));
   result.stopped = run.Start(letters);
   for (const RunLetter& letter : letters) run.Write(letter.letter, result);
+  if (std::string error = run.Keep(); !error.empty()) result.stopped = error;
   return result;
 }
 

@@ -62,9 +62,12 @@ struct MailRunResult {
 
 // Writes to each giver of letters whom the record at record_path does not
 // hold (with renewed, whatever it holds), through sender, composing from
-// frame, and keeps the record true after every letter: a run stopped at
-// any point, even killed, leaves a record of exactly those handed over,
-// so that the next run writes to the others only. A refused letter is that
+// frame, and keeps the record true: written after every letter, but for
+// those handed over within a tenth of a second of the last write, which
+// are written together; at the end, and when the run stops early,
+// cancelled or not, it holds exactly those handed over, so that the next
+// run writes to the others only (one killed outright may write again to
+// those of its last tenth of a second). A refused letter is that
 // giver's failure and the run goes on; a broken way out stops it, as does
 // a record that cannot be written. Throws IoError when reading the record
 // fails.

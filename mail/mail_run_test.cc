@@ -24,7 +24,7 @@ std::vector<RunLetter> Party() {
   for (int k = 0; k < 5; ++k) {
     std::string address = names[k] + "@example.org";
     address[0] = static_cast<char>(address[0] - 'A' + 'a');
-    letters.push_back({{names[k], address, names[(k + 1) % 5], ""}, false});
+    letters.push_back({{names[k], address, names[(k + 1) % 5], "", ""}, false});
   }
   return letters;
 }
@@ -175,7 +175,8 @@ TEST_F(MailRunTest, SendsTheOrganiserAMaskedSample) {
   settings.url = server_->Url("smtp+plain");
   SmtpSender sender(settings);
   const Delivery delivery =
-      SendSample({"Anna", "anna@example.org", "Bert", "Socks"}, frame_, sender);
+      SendSample({"Anna", "anna@example.org", "Bert", "Socks", "20 EUR"}, frame_,
+                 sender);
   EXPECT_EQ(delivery.outcome, Outcome::kSent) << delivery.reason;
   EXPECT_EQ(Recipients(), std::vector<std::string>{"olga@example.org"});
   const std::string read = CheckedMessages(server_->Messages());

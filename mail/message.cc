@@ -85,21 +85,44 @@ std::string Mailbox(std::string_view name, std::string_view address) {
   return EncodedPhrase(name) + " <" + std::string(address) + ">";
 }
 
-// What the letter says, in UTF-8, lines ended with CR LF.
-std::string LetterText(const Letter& letter, const LetterFrame& frame) {
+// text with each line end (CR LF, CR or LF) a line feed.
+std::string WithLineFeeds(std::string_view text) {
+  std::string lines;
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != '\r') {
+      lines += text[k];
+    } else if (k + 1 == text.size() || text[k + 1] != '\n') {
+      lines += '\n';
+    }
+  }
+  return lines;
+}
+
+// What the letter says, in UTF-8, lines ended with LF.
+std::string LetterLines(const Letter& letter, const LetterFrame& frame) {
   std::string text = "Hello " + ShownAsUtf8(letter.giver) + ",\n\n" +
                      "you are the Secret Santa of " +
                      ShownAsUtf8(letter.receiver) + "!\n";
   if (!letter.wishes.empty()) {
-    text += "\nTheir wishes: " + ShownAsUtf8(letter.wishes) + "\n";
+    text +=
+        "\nTheir wishes: " + ShownAsUtf8(WithLineFeeds(letter.wishes)) + "\n";
+  }
+  if (!letter.budget.empty()) {
+    text +=
+        "\nYour budget: " + ShownAsUtf8(WithLineFeeds(letter.budget)) + "\n";
   }
   if (!frame.note.empty()) text += "\n" + ShownAsUtf8(frame.note) + "\n";
   if (frame.slip_paper) {
     text += "\nYour slip is attached, ready to print and fold.\n";
   }
   text += "\nKeep it a secret! This letter went to you alone.\n";
+  return text;
+}
+
+// What the letter says, in UTF-8, lines ended with CR LF.
+std::string LetterText(const Letter& letter, const LetterFrame& frame) {
   std::string crlf;
-  for (const char c : text) {
+  for (const char c : LetterLines(letter, frame)) {
     if (c == '\n') crlf += '\r';
     crlf += c;
   }
@@ -200,9 +223,24 @@ ComposedMessage ComposeLetter(const Letter& letter, const LetterFrame& frame) {
              "Content-Disposition: attachment; filename=\"slip.pdf\"\r\n"
              "Content-Transfer-Encoding: base64\r\n\r\n" +
              Base64Lines(SlipPdf(*frame.slip_paper, letter.giver,
-                                 letter.receiver, frame.note)) +
+                                 letter.receiver, letter.wishes, frame.note)) +
              "--" + boundary + "--\r\n";
   return {id, message};
+}
+
+std::string Preview(const Letter& letter, const LetterFrame& frame) {
+  const Letter masked = Masked(letter);
+  const auto mailbox = [](const std::string& name, const std::string& address) {
+    return name.empty() ? address
+                        : ShownAsUtf8(name) + " <" + ShownAsUtf8(address) + ">";
+  };
+  std::string preview =
+      "From: " + mailbox(frame.from_name, frame.from_address) +
+      "\nTo: " + mailbox(masked.giver, masked.address) +
+      "\nSubject: " + std::string(kLetterSubject) + "\n\n" +
+      LetterLines(masked, frame);
+  if (frame.slip_paper) preview += "\nAttached: slip.pdf\n";
+  return preview;
 }
 
 Letter Masked(const Letter& letter) {

@@ -21,6 +21,7 @@ struct Letter {
   std::string address;   // the giver's e-mail address, as user@example.org
   std::string receiver;  // whom the giver gives to
   std::string wishes;    // the receiver's wishes, or "" for none
+  std::string budget;    // the giver's budget, or "" for none
 };
 
 // What every letter of a party shares.
@@ -54,6 +55,12 @@ ComposedMessage ComposeLetter(const Letter& letter, const LetterFrame& frame);
 // letter with its receiver and wishes hidden, as the organiser may see it
 // and send it to themselves to try.
 Letter Masked(const Letter& letter);
+
+// What the organiser may see of letter from frame, masked (Masked()), as a
+// mail reader shows it: From, To and Subject lines, a blank line, the
+// text and, with frame.slip_paper, "Attached: slip.pdf"; UTF-8, lines
+// ended with LF.
+std::string Preview(const Letter& letter, const LetterFrame& frame);
 
 // text as an RFC 2047 phrase: itself when plain printable ASCII that needs
 // no quoting, else UTF-8 encoded words (=?UTF-8?B?...?=) of at most 75

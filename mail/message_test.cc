@@ -85,7 +85,7 @@ class ComposeLetterTest : public ::testing::Test {
 
 TEST_F(ComposeLetterTest, ReadsBackWithNamesInAnyScript) {
   const Letter letter{"山田花子", "hanako@example.org", "Ярослав",
-                      "Books, tea"};
+                      "Books,\r\ntea", "20 EUR"};
   EXPECT_EQ(ReadBack(ComposeLetter(letter, frame_)),
             "From: Ольга Организатор <olga@example.org>\n"
             "To: 山田花子 <hanako@example.org>\n"
@@ -95,13 +95,14 @@ TEST_F(ComposeLetterTest, ReadsBackWithNamesInAnyScript) {
             "Text (text/plain, utf-8):\n"
             "Hello 山田花子,\n\n"
             "you are the Secret Santa of Ярослав!\n\n"
-            "Their wishes: Books, tea\n\n"
+            "Their wishes: Books,\ntea\n\n"
+            "Your budget: 20 EUR\n\n"
             "Up to 20 EUR, on 24 December\n\n"
             "Keep it a secret! This letter went to you alone.\n");
 }
 
 TEST_F(ComposeLetterTest, ShowsBytesThatAreNotUtf8Safely) {
-  const Letter letter{"B\xe9rt", "bert@example.org", "Zo\xeb", ""};
+  const Letter letter{"B\xe9rt", "bert@example.org", "Zo\xeb", "", ""};
   frame_.from_name.clear();
   frame_.note.clear();
   const std::string read = ReadBack(ComposeLetter(letter, frame_));
@@ -119,7 +120,7 @@ TEST_F(ComposeLetterTest, ShowsBytesThatAreNotUtf8Safely) {
 TEST_F(ComposeLetterTest, AttachesTheGiversSlipAsAOnePagePdf) {
   frame_.slip_paper = Paper{"a4", 595.276, 841.89};
   const ComposedMessage message =
-      ComposeLetter({"Anna", "anna@example.org", "Bert", ""}, frame_);
+      ComposeLetter({"Anna", "anna@example.org", "Bert", "Socks", ""}, frame_);
   const std::string read = ReadBack(message);
   EXPECT_NE(read.find("Your slip is attached"), std::string::npos) << read;
   EXPECT_NE(read.find("Attachment: application/pdf slip.pdf\n"),
@@ -134,7 +135,7 @@ TEST_F(ComposeLetterTest, AttachesTheGiversSlipAsAOnePagePdf) {
 
 TEST_F(ComposeLetterTest, TellsThePairNowhereButInTheText) {
   const ComposedMessage message =
-      ComposeLetter({"Anna", "anna@example.org", "Bert", "Socks"}, frame_);
+      ComposeLetter({"Anna", "anna@example.org", "Bert", "Socks", ""}, frame_);
   const std::string head =
       message.bytes.substr(0, message.bytes.find("\r\n\r\n"));
   EXPECT_EQ(head.find("Bert"), std::string::npos) << head;
@@ -142,9 +143,26 @@ TEST_F(ComposeLetterTest, TellsThePairNowhereButInTheText) {
   EXPECT_NE(head.find("Message-ID: " + message.id + "\r\n"), std::string::npos);
 }
 
+TEST_F(ComposeLetterTest, PreviewsALetterMasked) {
+  frame_.slip_paper = Paper{"a4", 595.276, 841.89};
+  EXPECT_EQ(Preview({"Anna", "anna@example.org", "Bert", "Socks", "20 EUR"},
+                    frame_),
+            "From: Ольга Организатор <olga@example.org>\n"
+            "To: Anna <anna@example.org>\n"
+            "Subject: Your Secret Santa slip\n\n"
+            "Hello Anna,\n\n"
+            "you are the Secret Santa of (the name of whom they give to)!\n\n"
+            "Their wishes: (that person's wishes)\n\n"
+            "Your budget: 20 EUR\n\n"
+            "Up to 20 EUR, on 24 December\n\n"
+            "Your slip is attached, ready to print and fold.\n\n"
+            "Keep it a secret! This letter went to you alone.\n\n"
+            "Attached: slip.pdf\n");
+}
+
 TEST_F(ComposeLetterTest, MasksTheReceiverAndWishesOfASample) {
   frame_.slip_paper = Paper{"a4", 595.276, 841.89};
-  const Letter masked = Masked({"Anna", "anna@example.org", "Bert", "Socks"});
+  const Letter masked = Masked({"Anna", "anna@example.org", "Bert", "Socks", ""});
   const std::string read = ReadBack(ComposeLetter(masked, frame_));
   EXPECT_EQ(read.find("Bert"), std::string::npos) << read;
   EXPECT_EQ(read.find("Socks"), std::string::npos) << read;

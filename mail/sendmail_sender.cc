@@ -72,6 +72,20 @@ std::string Exchange(Descriptor& input, Descriptor& errors,
   return said;
 }
 
+// How the program at path went, which ended with status having said said.
+Delivery Ended(const std::string& path, int status, const std::string& said) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  std::string reason =
+      Quoted(path) +
+      (WIFEXITED(status)
+           ? " ended with status " + std::to_string(WEXITSTATUS(status))
+           : " was killed");
+  if (!said.empty()) reason += ": " + Quoted(said);
+  const bool later = WIFEXITED(status) && WEXITSTATUS(status) == kTempFail;
+  return {later ? Delivery::Outcome::kLater : Delivery::Outcome::kRefused,
+          reason};
+}
+
 }  // namespace
 
 Delivery SendmailSender::Send(std::string_view from, std::string_view to,
@@ -111,16 +125,7 @@ Delivery SendmailSender::Send(std::string_view from, std::string_view to,
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-  std::string reason =
-      Quoted(path_) +
-      (WIFEXITED(status)
-           ? " ended with status " + std::to_string(WEXITSTATUS(status))
-           : " was killed");
-  if (!said.empty()) reason += ": " + Quoted(said);
-  const bool later = WIFEXITED(status) && WEXITSTATUS(status) == kTempFail;
-  return {later ? Delivery::Outcome::kLater : Delivery::Outcome::kRefused,
-          reason};
+  return Ended(path_, status, said);
 }
 
 }  // namespace frostle

@@ -50,7 +50,8 @@ void Check(cairo_surface_t* surface) {
 }  // namespace
 
 std::string SlipPdf(const Paper& paper, std::string_view giver,
-                    std::string_view receiver, std::string_view note) {
+                    std::string_view receiver, std::string_view wishes,
+                    std::string_view note) {
   std::string pdf;
   const SlipLayout layout(paper.width, paper.height);
   SlipPrinter printer(layout, note);
@@ -68,7 +69,7 @@ std::string SlipPdf(const Paper& paper, std::string_view giver,
     {
       const std::unique_ptr<cairo_t, ContextDestroy> cr(
           cairo_create(pdf_surface));
-      const SlipNames slip{giver, receiver};
+      const SlipNames slip{giver, receiver, wishes};
       printer.DrawPage(cr.get(), {&slip, 1});
       cairo_show_page(cr.get());
     }

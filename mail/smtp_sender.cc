@@ -34,8 +34,10 @@ std::string Part(CURLU* url, CURLUPart part) {
   return text;
 }
 
-// The server of url, or nullopt with why not in error.
-std::optional<Server> ServerOf(std::string_view url, std::string& error) {
+// The server of url, or nullopt with why not in error; host, if given,
+// becomes its host name.
+std::optional<Server> ServerOf(std::string_view url, std::string& error,
+                               std::string* host_name = nullptr) {
   std::string text(url);
   bool plain = false;
   if (text.starts_with("smtp+plain://")) {
@@ -61,6 +63,7 @@ std::optional<Server> ServerOf(std::string_view url, std::string& error) {
         "localhost, 127.0.0.1 or [::1]";
     return std::nullopt;
   }
+  if (host_name != nullptr) *host_name = host;
   std::string port = Part(parsed.get(), CURLUPART_PORT);
   if (port.empty()) port = plain ? "25" : scheme == "smtp" ? "587" : "465";
   return Server{scheme + "://" + host + ":" + port, plain};
@@ -119,6 +122,12 @@ std::string WhyNotAServer(std::string_view url) {
   std::string error;
   ServerOf(url, error);
   return error;
+}
+
+std::string ServerHost(std::string_view url) {
+  std::string error, host;
+  ServerOf(url, error, &host);
+  return host;
 }
 
 SmtpSender::SmtpSender(const SmtpSettings& settings)

@@ -31,6 +31,9 @@ struct SmtpSettings {
 // Why url cannot be an SmtpSettings::url, or "".
 std::string WhyNotAServer(std::string_view url);
 
+// The host name of url, which WhyNotAServer() takes, as ~/.netrc names it.
+std::string ServerHost(std::string_view url);
+
 // An SMTP connection made with libcurl, kept open across messages. The
 // server's certificate is checked, its name too; a server that offers no
 // STARTTLS on smtp:// is refused, never written to in plain text.

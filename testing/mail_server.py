@@ -4,8 +4,8 @@
 
 Run with Debian's /usr/bin/python3 (python3-aiosmtpd). Prints "port N" on
 standard output once it listens, then keeps each message it accepts in
-FOLDER as NNN.eml, its envelope beside it as NNN.env (MAIL FROM, then one
-line per RCPT TO). Ends when its standard input closes.
+FOLDER as 000001.eml and on, its envelope beside it as 000001.env (MAIL
+FROM, then one line per RCPT TO). Ends when its standard input closes.
 """
 import argparse
 import asyncio
@@ -22,6 +22,9 @@ class Keeper:
     def __init__(self, args):
         self.args = args
         self.accepted = 0
+        self.kept = max((int(name.split(".")[0])
+                         for name in os.listdir(args.folder)
+                         if name.endswith(".eml")), default=0)
 
     async def handle_MAIL(self, server, session, envelope, address, options):
         if self.args.drop_after is not None and \
@@ -43,7 +46,8 @@ class Keeper:
 
     async def handle_DATA(self, server, session, envelope):
         self.accepted += 1
-        stem = os.path.join(self.args.folder, "%03d" % self.next_number())
+        self.kept += 1
+        stem = os.path.join(self.args.folder, "%06d" % self.kept)
         with open(stem + ".eml.part", "wb") as message:
             message.write(envelope.original_content)
         with open(stem + ".env", "w") as envelope_file:
@@ -52,11 +56,6 @@ class Keeper:
                 envelope_file.write(rcpt + "\n")
         os.rename(stem + ".eml.part", stem + ".eml")
         return "250 Message accepted"
-
-    def next_number(self):
-        taken = [int(name[:3]) for name in os.listdir(self.args.folder)
-                 if name.endswith(".eml")]
-        return max(taken, default=0) + 1
 
 
 def authenticator(user, password):
