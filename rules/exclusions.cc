@@ -2,8 +2,10 @@
 #include "rules/exclusions.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "names/look_alike.h"
 #include "names/name_checks.h"
@@ -338,15 +340,23 @@ void Exclusions::SortPairs() {
     for (uint64_t pair : pairs_) by_giver[avoid_start_[pair >> 32]++] = pair;
     pairs_.swap(by_giver);
   }
+  // A giver with many pairs has them sorted by a row of bits, each once.
+  const size_t words = (people + 63) / 64;
+  const Charged row_bytes(budget_, sizeof(uint64_t) * words);
+  std::vector<uint64_t> row(words, 0);
   uint32_t kept = 0, begin = 0;
   for (size_t person = 0; person < people; ++person) {
     const uint32_t end = avoid_start_[person];
-    std::sort(pairs_.begin() + begin, pairs_.begin() + end);
-    const uint32_t first = kept;
-    avoid_start_[person] = first;
-    for (uint32_t at = begin; at < end; ++at) {
-      if (kept == first || pairs_[kept - 1] != pairs_[at]) {
-        pairs_[kept++] = pairs_[at];
+    avoid_start_[person] = kept;
+    if (HasRow(end - begin, words)) {
+      kept = SortByRow(begin, end, kept, row);
+    } else {
+      std::sort(pairs_.begin() + begin, pairs_.begin() + end);
+      const uint32_t first = kept;
+      for (uint32_t at = begin; at < end; ++at) {
+        if (kept == first || pairs_[kept - 1] != pairs_[at]) {
+          pairs_[kept++] = pairs_[at];
+        }
       }
     }
     begin = end;
@@ -354,6 +364,25 @@ void Exclusions::SortPairs() {
   avoid_start_[people] = kept;
   pairs_.resize(kept);
   MakeRows();
+}
+
+// Puts the pairs from begin to end, one giver's, in order, each once, from
+// kept on (at most begin); gives where they end. row: all clear, as it is
+// left.
+uint32_t Exclusions::SortByRow(uint32_t begin, uint32_t end, uint32_t kept,
+                               std::vector<uint64_t>& row) {
+  const uint64_t giver = pairs_[begin] >> 32 << 32;
+  for (uint32_t at = begin; at < end; ++at) {
+    const uint32_t receiver = uint32_t(pairs_[at]);
+    row[receiver / 64] |= uint64_t{1} << (receiver % 64);
+  }
+  for (size_t word = 0; word < row.size(); ++word) {
+    for (uint64_t bits = std::exchange(row[word], 0); bits != 0;
+         bits &= bits - 1) {
+      pairs_[kept++] = giver | (64 * word + std::countr_zero(bits));
+    }
+  }
+  return kept;
 }
 
 // Gives a row of bits to each giver who avoids so many that the row takes

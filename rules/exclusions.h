@@ -135,6 +135,8 @@ class Exclusions : public PairRule {
 
   // Sorts pairs_, each once, and fills avoid_start_.
   void SortPairs();
+  uint32_t SortByRow(uint32_t begin, uint32_t end, uint32_t kept,
+                     std::vector<uint64_t>& row);
   void MakeRows();
 
   // A giver's pairs past this many are searched by halves, or in its row.
