@@ -242,11 +242,14 @@ std::string Exclusions::ReadAvoidFile(NamesFile& file, const Warn& warn) {
     }
   };
   AvoidChunk chunk(people_);
-  size_t k = 0;
-  for (NameRef ref : lines) {
-    const AvoidLine line = SplitAvoidLine(lines.Name(ref));
-    if (k++ == 0 && line.IsHeader()) continue;
-    chunk.Add(line, numbers[k - 1]);
+  // Each line follows the line feed of the one before.
+  const char* text = lines.FirstName();
+  for (int32_t k = 0; k < lines.size(); ++k) {
+    const size_t length = NameLength(text);
+    const AvoidLine line = SplitAvoidLine({text, length});
+    text += length + 1;
+    if (k == 0 && line.IsHeader()) continue;
+    chunk.Add(line, numbers[k]);
     if (chunk.full()) chunk.Take(take);
   }
   chunk.Take(take);
