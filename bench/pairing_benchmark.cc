@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -135,23 +134,9 @@ void ReportMixing() {
       band.push_back({person, (person + step) % 200});
     }
   }
-  // Circles of ties both ways, each person also giving to one other at
-  // random: only long cycles avoid two people giving to each other.
   const auto chords = [](int people, bool no_mutual) {
-    std::mt19937 random(people);
-    std::vector<std::pair<int, int>> ties;
-    for (int person = 0; person < people; ++person) {
-      ties.push_back({person, (person + 1) % people});
-      ties.push_back({(person + 1) % people, person});
-      int other = person;
-      while (other == person || (other - person + people) % people == 1 ||
-             (person - other + people) % people == 1) {
-        other = int(random() % uint32_t(people));
-      }
-      ties.push_back({person, other});
-    }
-    return Tied("circle_and_chords_" + std::to_string(people), people, ties,
-                false, no_mutual);
+    return Tied("circle_and_chords_" + std::to_string(people), people,
+                CircleAndChordsTies(people), false, no_mutual);
   };
   const std::vector<PartyShape> parties = {
       Circle(40, true),
@@ -185,8 +170,8 @@ void ReportMixing() {
       if (values.size() < size_t(draws)) break;
       for (int value : values) mean[length] += double(value) / draws;
       for (int value : values) {
-        variance[length] += (value - mean[length]) * (value - mean[length]) /
-                            (draws - 1);
+        variance[length] +=
+            (value - mean[length]) * (value - mean[length]) / (draws - 1);
       }
     }
     const double error =

@@ -158,16 +158,72 @@ void ReportEarlierDraws(const std::string& draw, int rounds, int names,
   avoid_run.push_back(party);
   const std::vector<std::string> plain_run = {draw, "-s1", "-o",
                                               dir / "plain.txt", party};
-  std::vector<double> plain, avoid;
+  std::vector<double> plain, avoid, plain_cpu, avoid_cpu;
   for (int round = 0; round < rounds; ++round) {
-    plain.push_back(RunProcess(plain_run).seconds);
-    avoid.push_back(RunProcess(avoid_run).seconds);
+    const ProcessCost plain_cost = RunProcess(plain_run);
+    const ProcessCost avoid_cost = RunProcess(avoid_run);
+    plain.push_back(plain_cost.seconds);
+    avoid.push_back(avoid_cost.seconds);
+    plain_cpu.push_back(plain_cost.cpu_seconds);
+    avoid_cpu.push_back(avoid_cost.cpu_seconds);
   }
   std::printf(
       "%d names, %d earlier draws avoided (%d lines), median of %d: plain "
-      "%.0f ms, --avoid %.0f ms; / plain %.2f (target <= 3)\n",
+      "%.0f ms, --avoid %.0f ms; / plain %.2f (CPU %.0f ms, %.0f ms: %.2f); "
+      "target <= 3\n",
       names, files, files * names, rounds, 1e3 * Median(plain),
-      1e3 * Median(avoid), Median(avoid) / Median(plain));
+      1e3 * Median(avoid), Median(avoid) / Median(plain),
+      1e3 * Median(plain_cpu), 1e3 * Median(avoid_cpu),
+      Median(avoid_cpu) / Median(plain_cpu));
+}
+
+// Writes a party of people people who may give only along ties (each both
+// ways when both_ways): its names file and an avoid file of every other
+// pair, giver by giver.
+void WriteTiedParty(const TempDir& dir, int people, const Ties& ties,
+                    bool both_ways) {
+  std::vector<std::vector<char>> tied(people, std::vector<char>(people));
+  for (const auto& [from, to] : ties) {
+    tied[from][to] = 1;
+    if (both_ways) tied[to][from] = 1;
+  }
+  std::ofstream names(dir / "party.txt", std::ios::binary);
+  std::ofstream avoid(dir / "avoid.txt", std::ios::binary);
+  for (int giver = 0; giver < people; ++giver) {
+    names << 'P' << giver + 1 << '\n';
+    for (int receiver = 0; receiver < people; ++receiver) {
+      if (receiver != giver && !tied[giver][receiver]) {
+        avoid << 'P' << giver + 1 << "\tP" << receiver + 1 << '\n';
+      }
+    }
+  }
+}
+
+// Sparse parties of people people drawn with --no-mutual, past the
+// passes: a circle with chords and random ties, each within a second.
+void ReportSparseParts(const std::string& draw, int rounds, int people) {
+  struct Sparse {
+    std::string what;
+    Ties ties;
+    bool both_ways;
+  };
+  const std::vector<Sparse> parties = {
+      {"circle and chords", CircleAndChordsTies(people), false},
+      {"random, 3 to 4 ties each", RandomSparseTies(people, 3, 4, 1), true},
+      {"random, 4 ties each", RandomSparseTies(people, 4, 4, 1), true}};
+  for (const Sparse& party : parties) {
+    TempDir dir;
+    WriteTiedParty(dir, people, party.ties, party.both_ways);
+    const ProcessCost cost =
+        MedianOf({draw, "-s1", "--no-mutual", "--avoid", dir / "avoid.txt",
+                  "-o", dir / "drawn.txt", dir / "party.txt"},
+                 rounds, 0);
+    std::printf(
+        "%d people, %s, --no-mutual: %.0f ms, CPU %.0f ms, peak %.1f MiB "
+        "(target < 1000 ms)\n",
+        people, party.what.c_str(), 1e3 * cost.seconds, 1e3 * cost.cpu_seconds,
+        cost.peak_mib);
+  }
 }
 
 }  // namespace
@@ -176,6 +232,7 @@ void ReportPairings(const std::string& draw, int rounds, int lines) {
   ReportShapes(draw, rounds);
   if (lines > 0) ReportLarge(draw, rounds, lines);
   ReportEarlierDraws(draw, std::max(rounds, 5), 100'000, 4);
+  ReportSparseParts(draw, rounds, 2'000);
   std::fflush(stdout);
 }
 

@@ -12,8 +12,9 @@ namespace frostle {
 // sparse ties), each against a second, or a tenth for the two; and
 // draws of lines lines that go past the passes, against three times a
 // plain draw: one name on 45% of the lines, and a tenth as many names with
-// four avoid lines each; and 100,000 names with four earlier draws of them
-// avoided, against three times a plain draw.
+// four avoid lines each; 100,000 names with four earlier draws of them
+// avoided, against three times a plain draw; and sparse parties of 2,000
+// people with --no-mutual, against a second each.
 void ReportPairings(const std::string& draw, int rounds, int lines);
 
 }  // namespace frostle

@@ -389,6 +389,53 @@ TEST(ExclusionFileTest, AnAvoidLineGivingToOneselfKeepsNobodyApart) {
             std::vector<uint64_t>{uint64_t{1}});
 }
 
+// Each line's giver is found whether it is the giver of the line before,
+// the person after that one, or anyone else, after a name not in the
+// names file too; in a file longer than the lines looked up together.
+TEST(ExclusionFileTest, FindsEachGiverInAnyOrder) {
+  TempDir dir;
+  constexpr int kPeople = 100;
+  std::string party;
+  for (int k = 0; k < kPeople; ++k) party += "P" + std::to_string(k) + "\n";
+  WriteFileBytes(dir / "party.txt", party);
+  // Each giving to the next, then two back to the start, one elsewhere,
+  // one unknown and one after it.
+  std::vector<std::pair<std::string, int>> lines;
+  for (int k = 0; k < kPeople; ++k) {
+    lines.push_back({"P" + std::to_string(k), (k + 1) % kPeople});
+  }
+  lines.insert(lines.end(),
+               {{"P5", 7}, {"P5", 8}, {"P40", 9}, {"Zed", 1}, {"P41", 3}});
+  std::string text;
+  std::set<uint64_t> expected;
+  for (const auto& [giver, receiver] : lines) {
+    text += giver + "\tP" + std::to_string(receiver) + "\n";
+    if (giver != "Zed") {
+      expected.insert(PairOf(std::stoi(giver.substr(1)), receiver));
+    }
+  }
+  WriteFileBytes(dir / "avoid.txt", text);
+  SenderList senders;
+  ReceiverList receivers;
+  std::optional<NamesFile> names = OpenNamesFile(dir / "party.txt");
+  std::optional<NamesFile> avoid = OpenNamesFile(dir / "avoid.txt");
+  ASSERT_TRUE(names && avoid);
+  ReadNames(*names, senders, receivers);
+  MemoryBudget budget(0);
+  const People people(senders, budget);
+  Exclusions exclusions(people, false, budget);
+  std::vector<std::string> warnings;
+  EXPECT_EQ(
+      exclusions.ReadAvoidFile(
+          *avoid, [&](const std::string& text) { warnings.push_back(text); }),
+      "");
+  exclusions.Seal();
+  EXPECT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(std::vector<uint64_t>(exclusions.pairs().begin(),
+                                  exclusions.pairs().end()),
+            std::vector<uint64_t>(expected.begin(), expected.end()));
+}
+
 // People, exclusions and the search are charged to the memory limit.
 TEST(ExclusionsDrawTest, RunningOutOfMemoryForTheTablesIsAnIoError) {
   TempDir dir;

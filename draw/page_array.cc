@@ -2,7 +2,9 @@
 #include "draw/page_array.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <new>
 
 namespace frostle {
@@ -19,8 +21,17 @@ void* MapPages(void* old, size_t old_bytes, size_t bytes) {
                     : mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) throw std::bad_alloc();
-  if (bytes >= kHugePage) madvise(pages, bytes, MADV_HUGEPAGE);
+  if (bytes >= kHugePage) AskForHugePages(pages, bytes);
   return pages;
+}
+
+void AskForHugePages(void* bytes, size_t size) {
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (uintptr_t(bytes) + page - 1) / page * page;
+  const uintptr_t end = (uintptr_t(bytes) + size) / page * page;
+  if (begin < end) {
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
 }
 
 void UnmapPages(void* pages, size_t bytes) { munmap(pages, bytes); }

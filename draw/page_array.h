@@ -13,6 +13,10 @@ namespace frostle {
 // Throws std::bad_alloc when the system refuses.
 void* MapPages(void* old, size_t old_bytes, size_t bytes);
 
+// Asks for huge pages for the whole pages within the size bytes at bytes,
+// memory of this process's own, for fewer page faults.
+void AskForHugePages(void* bytes, size_t size);
+
 // Unmaps what MapPages mapped.
 void UnmapPages(void* pages, size_t bytes);
 

@@ -42,11 +42,7 @@ Matching::Matching(const Exclusions& exclusions)
       free_givers_(size_),
       free_receivers_(size_),
       giver_cursor_(size_, 0),
-      receiver_cursor_(size_, 0),
-      layer_(size_),
-      try_next_(size_),
-      offer_next_(size_),
-      dead_(size_) {
+      receiver_cursor_(size_, 0) {
   for (int32_t person = 0; person < size_; ++person) {
     free_givers_[person] = free_receivers_[person] = people_.Count(person);
     unpaired_ += people_.Count(person);
@@ -101,10 +97,21 @@ void Matching::MatchGreedily() {
   }
 }
 
+// The tables of the phases, once a phase is needed: the greedy matching
+// seldom leaves one to do.
+void Matching::MakePhaseTables() {
+  if (!layer_.empty()) return;
+  layer_.resize(size_);
+  try_next_.resize(size_);
+  offer_next_.resize(size_);
+  dead_.resize(size_);
+}
+
 // Layers from every person with a line left to give: the receivers they
 // may give to, the givers of those receivers' lines, and so on, up to the
 // first layer of receivers with a free line. False when none is reached.
 bool Matching::FindLayers() {
+  MakePhaseTables();
   std::fill(layer_.begin(), layer_.end(), -1);
   queue_.clear();
   reached_.clear();
@@ -229,6 +236,7 @@ void Matching::Shortfall(std::vector<int32_t>* group,
       std::find_if(free_givers_.begin(), free_givers_.end(),
                    [](int32_t free) { return free > 0; }) -
       free_givers_.begin());
+  MakePhaseTables();
   std::fill(layer_.begin(), layer_.end(), -1);
   unreached_.Reset(size_);
   queue_.assign(1, root);

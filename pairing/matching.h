@@ -99,6 +99,7 @@ class Matching {
   int32_t NextFreeReceiver(int32_t person);
   void Pair(int32_t giver_line, int32_t receiver_line);
   void MatchGreedily();
+  void MakePhaseTables();
   bool FindLayers();
   void StartPhase();
   bool ShiftAlongLayers(int32_t root);
@@ -116,7 +117,8 @@ class Matching {
   // One phase: each giver's layer (-1 unreached), the receivers in the
   // order reached, where each giver layer's receivers begin in it, the next
   // receiver each giver tries and the next line each receiver offers, and
-  // the givers and receivers found to lead nowhere.
+  // the givers and receivers found to lead nowhere; made for the first
+  // phase.
   std::vector<int32_t> layer_;
   std::vector<int32_t> queue_;
   std::vector<int32_t> reached_;

@@ -27,7 +27,11 @@ People::People(const SenderList& senders, MemoryBudget& budget)
       charged_(budget, VectorBytes(static_cast<size_t>(senders.size()))),
       table_(TableSize(static_cast<size_t>(senders.size())), budget) {
   const size_t n = static_cast<size_t>(senders.size());
+  // Room for every line a person of its own, as charged: the tables never
+  // grow by copying.
   person_at_.reserve(n);
+  first_.reserve(n);
+  start_.reserve(n + 1);
   // The table is read at random: each name's entry is asked for kAhead
   // names before it is needed.
   constexpr size_t kAhead = 16;

@@ -2,8 +2,10 @@
 #include "rules/exclusions.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "names/look_alike.h"
 #include "names/name_checks.h"
@@ -57,6 +59,82 @@ std::string ReadExclusionLines(NamesFile& file, FileKind kind,
               : " is not a households file: no line holds a tab between two "
                 "members");
 }
+
+// The lines of an avoid file, kSize at a time, whose names are looked up
+// together, so that People can ask for their memory ahead. Most givers are
+// the giver of the line before or the person after it (a results file
+// names its givers in the names file's order): those are told by their
+// names alone, without a look-up.
+class AvoidChunk {
+ public:
+  static constexpr size_t kSize = 64;
+
+  // A line and what its names are: its giver's and receiver's people, if
+  // any.
+  struct Line {
+    int64_t number;
+    const char* fault;  // AvoidLineFault
+    std::string_view names[2];
+    std::optional<int32_t> giver, receiver;
+  };
+
+  // people must outlive this.
+  explicit AvoidChunk(const People& people) : people_(people) {}
+
+  bool full() const { return taken_ == kSize; }
+
+  // Adds line, line number of its file.
+  void Add(const AvoidLine& line, int64_t number) {
+    Line& added = lines_[taken_++];
+    added = {number,
+             AvoidLineFault(line.giver, line.receiver, line.tab),
+             {line.giver, line.receiver},
+             Next(line.giver),
+             std::nullopt};
+    if (!added.giver) Ask(added.names[0], &added.giver);
+    Ask(added.names[1], &added.receiver);
+  }
+
+  // Looks up the names not told yet, then calls take with each line in
+  // turn, and starts a new chunk.
+  template <typename Each>
+  void Take(Each&& take) {
+    people_.FindAll({asked_, asking_}, found_);
+    for (size_t k = 0; k < asking_; ++k) *answer_[k] = found_[k];
+    for (size_t k = 0; k < taken_; ++k) take(lines_[k]);
+    if (taken_ > 0) last_giver_ = lines_[taken_ - 1].giver;
+    taken_ = asking_ = 0;
+  }
+
+ private:
+  // The person named giver when it is the last giver or the person after
+  // it; nullopt when unknown.
+  std::optional<int32_t> Next(std::string_view giver) {
+    if (last_giver_) {
+      for (int32_t person : {*last_giver_, *last_giver_ + 1}) {
+        if (person < people_.size() && people_.Name(person) == giver) {
+          return last_giver_ = person;
+        }
+      }
+    }
+    return last_giver_ = std::nullopt;
+  }
+
+  void Ask(std::string_view name, std::optional<int32_t>* answer) {
+    asked_[asking_] = name;
+    answer_[asking_++] = answer;
+  }
+
+  const People& people_;
+  Line lines_[kSize];
+  size_t taken_ = 0;
+  std::string_view asked_[2 * kSize];
+  std::optional<int32_t>* answer_[2 * kSize];
+  std::optional<int32_t> found_[2 * kSize];
+  size_t asking_ = 0;
+  // The giver of the line before, once known.
+  std::optional<int32_t> last_giver_;
+};
 
 }  // namespace
 
@@ -145,48 +223,36 @@ std::string Exclusions::ReadAvoidFile(NamesFile& file, const Warn& warn) {
   charged_.Add(sizeof(uint64_t) * lines.size());
   pairs_.reserve(pairs_.size() + lines.size());
   const std::string where = Quoted(file.path()) + ", line ";
-  // Lines are taken kChunk at a time, so that People can look up all
-  // their names together, asking for their memory ahead.
-  constexpr size_t kChunk = 64;
-  std::string_view names[2 * kChunk];
-  std::optional<int32_t> persons[2 * kChunk];
-  int64_t chunk_numbers[kChunk];
-  const char* faults[kChunk];
-  size_t k = 0, taken = 0;
-  const auto take_chunk = [&] {
-    people_.FindAll({names, 2 * taken}, persons);
-    for (size_t j = 0; j < taken; ++j) {
-      const auto said = [&] {
-        return where + std::to_string(chunk_numbers[j]) + ": ";
-      };
-      const std::optional<int32_t> giver = persons[2 * j];
-      const std::optional<int32_t> receiver = persons[2 * j + 1];
-      if (faults[j] != nullptr) {
-        warn(said() + faults[j]);
-      } else if (!giver || !receiver) {
-        std::vector<std::string_view> unknown;
-        if (!giver) unknown.push_back(names[2 * j]);
-        if (!receiver) unknown.push_back(names[2 * j + 1]);
-        warn(said() + NotInTheNames(unknown) + "; ignored");
-      } else if (*giver == *receiver) {
-        warn(said() + Quoted(names[2 * j]) +
-             " is both giver and receiver; ignored");
-      } else {
-        pairs_.push_back(PairOf(*giver, *receiver));
-      }
+  const auto take = [&](const AvoidChunk::Line& line) {
+    const auto said = [&] {
+      return where + std::to_string(line.number) + ": ";
+    };
+    if (line.fault != nullptr) {
+      warn(said() + line.fault);
+    } else if (!line.giver || !line.receiver) {
+      std::vector<std::string_view> unknown;
+      if (!line.giver) unknown.push_back(line.names[0]);
+      if (!line.receiver) unknown.push_back(line.names[1]);
+      warn(said() + NotInTheNames(unknown) + "; ignored");
+    } else if (*line.giver == *line.receiver) {
+      warn(said() + Quoted(line.names[0]) +
+           " is both giver and receiver; ignored");
+    } else {
+      pairs_.push_back(PairOf(*line.giver, *line.receiver));
     }
-    taken = 0;
   };
-  for (NameRef ref : lines) {
-    const AvoidLine line = SplitAvoidLine(lines.Name(ref));
-    if (k++ == 0 && line.IsHeader()) continue;
-    chunk_numbers[taken] = numbers[k - 1];
-    faults[taken] = AvoidLineFault(line.giver, line.receiver, line.tab);
-    names[2 * taken] = line.giver;
-    names[2 * taken + 1] = line.receiver;
-    if (++taken == kChunk) take_chunk();
+  AvoidChunk chunk(people_);
+  // Each line follows the line feed of the one before.
+  const char* text = lines.FirstName();
+  for (int32_t k = 0; k < lines.size(); ++k) {
+    const size_t length = NameLength(text);
+    const AvoidLine line = SplitAvoidLine({text, length});
+    text += length + 1;
+    if (k == 0 && line.IsHeader()) continue;
+    chunk.Add(line, numbers[k]);
+    if (chunk.full()) chunk.Take(take);
   }
-  take_chunk();
+  chunk.Take(take);
   return "";
 }
 
@@ -277,21 +343,75 @@ void Exclusions::SortPairs() {
     for (uint64_t pair : pairs_) by_giver[avoid_start_[pair >> 32]++] = pair;
     pairs_.swap(by_giver);
   }
+  // A giver with many pairs has them sorted by a row of bits, each once.
+  const size_t words = (people + 63) / 64;
+  const Charged row_bytes(budget_, sizeof(uint64_t) * words);
+  std::vector<uint64_t> row(words, 0);
   uint32_t kept = 0, begin = 0;
   for (size_t person = 0; person < people; ++person) {
     const uint32_t end = avoid_start_[person];
-    std::sort(pairs_.begin() + begin, pairs_.begin() + end);
-    const uint32_t first = kept;
-    avoid_start_[person] = first;
-    for (uint32_t at = begin; at < end; ++at) {
-      if (kept == first || pairs_[kept - 1] != pairs_[at]) {
-        pairs_[kept++] = pairs_[at];
+    avoid_start_[person] = kept;
+    if (HasRow(end - begin, words)) {
+      kept = SortByRow(begin, end, kept, row);
+    } else {
+      std::sort(pairs_.begin() + begin, pairs_.begin() + end);
+      const uint32_t first = kept;
+      for (uint32_t at = begin; at < end; ++at) {
+        if (kept == first || pairs_[kept - 1] != pairs_[at]) {
+          pairs_[kept++] = pairs_[at];
+        }
       }
     }
     begin = end;
   }
   avoid_start_[people] = kept;
   pairs_.resize(kept);
+  MakeRows();
+}
+
+// Puts the pairs from begin to end, one giver's, in order, each once, from
+// kept on (at most begin); gives where they end. row: all clear, as it is
+// left.
+uint32_t Exclusions::SortByRow(uint32_t begin, uint32_t end, uint32_t kept,
+                               std::vector<uint64_t>& row) {
+  const uint64_t giver = pairs_[begin] >> 32 << 32;
+  for (uint32_t at = begin; at < end; ++at) {
+    const uint32_t receiver = uint32_t(pairs_[at]);
+    row[receiver / 64] |= uint64_t{1} << (receiver % 64);
+  }
+  for (size_t word = 0; word < row.size(); ++word) {
+    for (uint64_t bits = std::exchange(row[word], 0); bits != 0;
+         bits &= bits - 1) {
+      pairs_[kept++] = giver | (64 * word + std::countr_zero(bits));
+    }
+  }
+  return kept;
+}
+
+// Gives a row of bits to each giver who avoids so many that the row takes
+// no more than its pairs: the pairs of all rows together at most.
+void Exclusions::MakeRows() {
+  const size_t people = static_cast<size_t>(people_.size());
+  const size_t words = (people + 63) / 64;
+  size_t rows = 0;
+  for (size_t giver = 0; giver < people; ++giver) {
+    rows += HasRow(avoid_start_[giver + 1] - avoid_start_[giver], words);
+  }
+  if (rows == 0) return;
+  charged_.Add(sizeof(uint32_t) * people + sizeof(uint64_t) * words * rows);
+  row_of_.assign(people, kNoRow);
+  rows_.assign(words * rows, 0);
+  uint32_t row = 0;
+  for (size_t giver = 0; giver < people; ++giver) {
+    const uint32_t begin = avoid_start_[giver], end = avoid_start_[giver + 1];
+    if (!HasRow(end - begin, words)) continue;
+    row_of_[giver] = row;
+    uint64_t* bits = rows_.data() + size_t(row++) * words;
+    for (uint32_t at = begin; at < end; ++at) {
+      const uint32_t receiver = uint32_t(pairs_[at]);
+      bits[receiver / 64] |= uint64_t{1} << (receiver % 64);
+    }
+  }
 }
 
 bool Exclusions::Avoided(int32_t giver, int32_t receiver) const {
@@ -299,7 +419,15 @@ bool Exclusions::Avoided(int32_t giver, int32_t receiver) const {
   const uint64_t pair = PairOf(giver, receiver);
   const uint64_t* begin = pairs_.data() + avoid_start_[giver];
   const uint64_t* end = pairs_.data() + avoid_start_[giver + 1];
-  if (end - begin > 8) return std::binary_search(begin, end, pair);
+  if (end - begin > kMostSearched) {
+    if (!row_of_.empty() && row_of_[giver] != kNoRow) {
+      const size_t words = (size_t(people_.size()) + 63) / 64;
+      const uint64_t word =
+          rows_[size_t(row_of_[giver]) * words + uint32_t(receiver) / 64];
+      return word >> (uint32_t(receiver) % 64) & 1;
+    }
+    return std::binary_search(begin, end, pair);
+  }
   return std::find(begin, end, pair) != end;
 }
 

@@ -135,6 +135,19 @@ class Exclusions : public PairRule {
 
   // Sorts pairs_, each once, and fills avoid_start_.
   void SortPairs();
+  uint32_t SortByRow(uint32_t begin, uint32_t end, uint32_t kept,
+                     std::vector<uint64_t>& row);
+  void MakeRows();
+
+  // A giver's pairs past this many are searched by halves, or in its row.
+  static constexpr uint32_t kMostSearched = 8;
+  static constexpr uint32_t kNoRow = UINT32_MAX;
+
+  // True when a giver who avoids avoided receivers has a row of words
+  // words (Avoided).
+  static bool HasRow(uint32_t avoided, size_t words) {
+    return avoided > kMostSearched && words <= avoided;
+  }
 
   // The three bits (or fewer, where they meet) of a Shut word that stand
   // for person: a receiver is Clear unless all three are set, which few
@@ -161,6 +174,10 @@ class Exclusions : public PairRule {
   std::vector<std::pair<uint64_t, int32_t>> look_alikes_;
   std::vector<uint64_t> pairs_;
   std::vector<uint32_t> avoid_start_;  // by giver, into pairs_; one more
+  // By giver, its row of rows_ (kNoRow for none), when any giver has one:
+  // a bit for each receiver, set for those it avoids.
+  std::vector<uint32_t> row_of_;
+  std::vector<uint64_t> rows_;
   std::vector<int32_t> first_positions_;
   // With no_mutual: the pairs of people on several lines drawn so far in
   // one pass.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,43 @@ TEST(ExclusionsTest, SealsThePairsInOrderEachOnce) {
                 std::count(expected.begin(), expected.end(),
                            PairOf(giver, receiver)) == 1)
           << giver << " to " << receiver;
+    }
+  }
+}
+
+// Givers of few pairs, of more than are looked through one by one, and of
+// so many that they get a row of bits: their pairs, added in a scrambled
+// order and some twice, come out in order, each once, and Avoided tells
+// each receiver of theirs rightly.
+TEST(ExclusionsTest, TellsTheAvoidedOfFewAndOfManyAlike) {
+  constexpr int kPeople = 1000;
+  const std::vector<std::pair<int, int>> givers = {
+      {0, 3}, {1, 12}, {2, 500}, {kPeople - 1, kPeople - 1}};
+  SenderList senders;
+  for (int k = 0; k < kPeople; ++k) senders.Append("P" + std::to_string(k));
+  MemoryBudget budget(0);
+  const People people(senders, budget);
+  Exclusions exclusions(people, false, budget);
+  std::set<uint64_t> expected;
+  for (const auto& [giver, count] : givers) {
+    // Every seventh person from the giver on, wrapping around.
+    for (int k = 1; k <= count; ++k) {
+      const int receiver = (giver + 7 * k) % kPeople;
+      if (receiver == giver) continue;
+      exclusions.AddAvoided(giver, receiver);
+      if (k % 3 == 0) exclusions.AddAvoided(giver, receiver);
+      expected.insert(PairOf(giver, receiver));
+    }
+  }
+  exclusions.Seal();
+  EXPECT_EQ(std::vector<uint64_t>(exclusions.pairs().begin(),
+                                  exclusions.pairs().end()),
+            std::vector<uint64_t>(expected.begin(), expected.end()));
+  for (const auto& [giver, count] : givers) {
+    for (int receiver = 0; receiver < kPeople; ++receiver) {
+      ASSERT_EQ(exclusions.Avoided(giver, receiver),
+                expected.contains(PairOf(giver, receiver)))
+          << giver << " to " << receiver << " of " << count;
     }
   }
 }

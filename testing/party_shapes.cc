@@ -80,8 +80,7 @@ std::ostream& operator<<(std::ostream& out, const PartyShape& party) {
   return out << (party.no_mutual ? " | --no-mutual" : "");
 }
 
-PartyShape Tied(std::string what, int people,
-                const std::vector<std::pair<int, int>>& ties, bool both_ways,
+PartyShape Tied(std::string what, int people, const Ties& ties, bool both_ways,
                 bool no_mutual) {
   std::vector<std::vector<bool>> tied(people, std::vector<bool>(people));
   for (const auto& [from, to] : ties) {
@@ -157,8 +156,7 @@ PartyShape OneBetweenTriangles(int triangles, bool no_mutual) {
               1 + 3 * triangles, ties, true, no_mutual);
 }
 
-PartyShape RandomSparse(int people, int least, int most, uint32_t seed,
-                        bool no_mutual) {
+Ties RandomSparseTies(int people, int least, int most, uint32_t seed) {
   std::mt19937 random(seed);
   std::set<std::pair<int, int>> ties;
   std::vector<int> degree(people);
@@ -176,10 +174,31 @@ PartyShape RandomSparse(int people, int least, int most, uint32_t seed,
       ++degree[other];
     }
   }
-  return Tied("random_" + std::to_string(people) + "_ties_" +
-                  std::to_string(least) + "_to_" + std::to_string(most) +
-                  "_seed_" + std::to_string(seed),
-              people, {ties.begin(), ties.end()}, true, no_mutual);
+  return {ties.begin(), ties.end()};
+}
+
+PartyShape RandomSparse(int people, int least, int most, uint32_t seed,
+                        bool no_mutual) {
+  return Tied(
+      "random_" + std::to_string(people) + "_ties_" + std::to_string(least) +
+          "_to_" + std::to_string(most) + "_seed_" + std::to_string(seed),
+      people, RandomSparseTies(people, least, most, seed), true, no_mutual);
+}
+
+Ties CircleAndChordsTies(int people) {
+  std::mt19937 random(people);
+  Ties ties;
+  for (int person = 0; person < people; ++person) {
+    ties.push_back({person, (person + 1) % people});
+    ties.push_back({(person + 1) % people, person});
+    int other = person;
+    while (other == person || (other - person + people) % people == 1 ||
+           (person - other + people) % people == 1) {
+      other = int(random() % uint32_t(people));
+    }
+    ties.push_back({person, other});
+  }
+  return ties;
 }
 
 std::vector<PartyShape> SmallTightParties() {

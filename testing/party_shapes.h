@@ -14,6 +14,8 @@ namespace frostle {
 
 using Names = std::vector<std::string>;
 using NamePairs = std::set<std::pair<std::string, std::string>>;
+// Who may give to whom among people counted from 0: (from, to).
+using Ties = std::vector<std::pair<int, int>>;
 
 // A party to draw, for tests and benchmarks: names in file order (a name
 // may stand on several lines), the pairs of names kept apart (giver,
@@ -48,8 +50,7 @@ std::ostream& operator<<(std::ostream& out, const PartyShape& party);
 
 // people people, "P1" to "Pn", each of whom may give only to those it is
 // tied to: ties (from, to), counted from 0, each both ways when both_ways.
-PartyShape Tied(std::string what, int people,
-                const std::vector<std::pair<int, int>>& ties, bool both_ways,
+PartyShape Tied(std::string what, int people, const Ties& ties, bool both_ways,
                 bool no_mutual);
 
 // Two rails of rungs people, each tied to its neighbours on its rail and
@@ -72,6 +73,13 @@ PartyShape OneBetweenTriangles(int triangles, bool no_mutual);
 // people each tied both ways to from least to most others at random (seed).
 PartyShape RandomSparse(int people, int least, int most, uint32_t seed,
                         bool no_mutual);
+// The ties of RandomSparse, each once, (less, greater).
+Ties RandomSparseTies(int people, int least, int most, uint32_t seed);
+
+// people in a circle, each tied both ways to its two neighbours and one
+// way to one other at random: only long cycles keep two people from giving
+// to each other.
+Ties CircleAndChordsTies(int people);
 
 // Small parties whose few pairings are rare among arrangements, so that
 // the passes of a draw seldom find one: each way of drawing a part must
