@@ -85,7 +85,22 @@ std::string Mailbox(std::string_view name, std::string_view address) {
   return EncodedPhrase(name) + " <" + std::string(address) + ">";
 }
 
-// What the letter says, in UTF-8, lines ended with CR LF.
+// The head of a message, up to its content's type.
+std::string Head(const Letter& letter, const LetterFrame& frame,
+                 const std::string& id) {
+  return "From: " + Mailbox(frame.from_name, frame.from_address) + "\r\n" +
+         "To: " + Mailbox(letter.giver, letter.address) + "\r\n" +
+         "Subject: " + std::string(kLetterSubject) + "\r\n" +
+         "Date: " + DateNow() + "\r\n" + "Message-ID: " + id + "\r\n" +
+         "MIME-Version: 1.0\r\n";
+}
+
+constexpr std::string_view kTextPart =
+    "Content-Type: text/plain; charset=UTF-8\r\n"
+    "Content-Transfer-Encoding: base64\r\n";
+
+}  // namespace
+
 std::string LetterText(const Letter& letter, const LetterFrame& frame) {
   std::string text = "Hello " + ShownAsUtf8(letter.giver) + ",\n\n" +
                      "you are the Secret Santa of " +
@@ -105,22 +120,6 @@ std::string LetterText(const Letter& letter, const LetterFrame& frame) {
   }
   return crlf;
 }
-
-// The head of a message, up to its content's type.
-std::string Head(const Letter& letter, const LetterFrame& frame,
-                 const std::string& id) {
-  return "From: " + Mailbox(frame.from_name, frame.from_address) + "\r\n" +
-         "To: " + Mailbox(letter.giver, letter.address) + "\r\n" +
-         "Subject: " + std::string(kLetterSubject) + "\r\n" +
-         "Date: " + DateNow() + "\r\n" + "Message-ID: " + id + "\r\n" +
-         "MIME-Version: 1.0\r\n";
-}
-
-constexpr std::string_view kTextPart =
-    "Content-Type: text/plain; charset=UTF-8\r\n"
-    "Content-Transfer-Encoding: base64\r\n";
-
-}  // namespace
 
 std::string ShownAsUtf8(std::string_view text) {
   std::string shown;

@@ -51,6 +51,10 @@ std::string WhyNotAnAddress(std::string_view address);
 // addresses must be ones WhyNotAnAddress() takes.
 ComposedMessage ComposeLetter(const Letter& letter, const LetterFrame& frame);
 
+// What letter from frame says, as its text part: UTF-8, lines ended with
+// CR LF.
+std::string LetterText(const Letter& letter, const LetterFrame& frame);
+
 // letter with its receiver and wishes hidden, as the organiser may see it
 // and send it to themselves to try.
 Letter Masked(const Letter& letter);
