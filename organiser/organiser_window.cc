@@ -56,7 +56,8 @@ OrganiserWindow::OrganiserWindow()
            {Find<GtkWidget>("BtnSaveSlips"), Find<GtkWidget>("MnuSaveSlips")},
            {Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint"),
             Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
-           {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")}}),
+           {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")},
+           {Find<GtkWidget>("BtnMail"), Find<GtkWidget>("MnuMail")}}),
       rules_(*this,
              {Find<GtkTreeView>("LstAvoid"), Find<GtkTreeView>("LstKeptApart"),
               Find<GtkToggleButton>("ChkAvoid"),
@@ -104,7 +105,8 @@ void OrganiserWindow::BindHandlers() {
                {"PrintClick", &DrawPanel::PrintClick},
                {"SaveSlipsClick", &DrawPanel::SaveSlipsClick},
                {"SavePairsClick", &DrawPanel::SavePairsClick},
-               {"SavePdfClick", &DrawPanel::SavePdfClick}});
+               {"SavePdfClick", &DrawPanel::SavePdfClick},
+               {"MailClick", &DrawPanel::MailClick}});
   AddHandlers(handlers, rules_,
               {{"OptionToggled", &RulesPanel::OptionToggled},
                {"AddAvoidClick", &RulesPanel::AddAvoidClick},
@@ -135,6 +137,7 @@ PartySettings OrganiserWindow::Settings() const {
   PartySettings settings = settings_;
   rules_.Fill(settings);
   settings.note = panel_.Note();
+  settings.mail = mail_;
   return settings;
 }
 
@@ -234,6 +237,7 @@ void OrganiserWindow::OpenFile(const std::string& path) {
   }
   editor_.SetParty(std::move(opened.party));
   settings_ = std::move(opened.settings);
+  mail_ = settings_.mail;
   rules_.Show(settings_);
   panel_.SetNote(settings_.note);
   path_ = path;

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+#include "organiser/mail_letters.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <optional>
+
+#include "draw/io_error.h"
+#include "draw/names_file.h"
+#include "organiser/party.h"
+#include "people/party_table.h"
+#include "people/table_cells.h"
+
+namespace frostle {
+namespace {
+
+// The name a path ends in.
+std::string_view BaseName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The details in the table at path, which exists.
+MailDetails ReadDetailsFile(const std::string& path) {
+  MailDetails details;
+  std::optional<NamesFile> file;
+  details.error = OpenForWindow(path, file);
+  if (!details.error.empty()) return details;
+  const std::string text = ReadTableText(*file);
+  const PartyTable table = ParsePartyTable(
+      text, TableFormatOf(path).value_or(TableFormat::kTsv), path);
+  for (const PartyRow& row : table.rows) {
+    details.people.try_emplace(row.name, MailDetail{row.email, row.wishes});
+  }
+  return details;
+}
+
+// "Refused: REASON", or the word alone without one.
+std::string Because(const std::string& word, const std::string& reason) {
+  return reason.empty() ? word : word + ": " + reason;
+}
+
+constexpr struct {
+  std::string_view scheme;
+  ServerParts::Security security;
+} kSchemes[] = {{"smtp://", ServerParts::Security::kStartTls},
+                {"smtps://", ServerParts::Security::kTls},
+                {"smtp+plain://", ServerParts::Security::kPlainLocal}};
+
+}  // namespace
+
+std::string PeoplePathFor(std::string_view names_path) {
+  return PartyFolder(names_path) + std::string(kPeoplePrefix) +
+         std::string(BaseName(names_path));
+}
+
+MailDetails ReadMailDetails(const std::string& names_path) {
+  const std::string path = PeoplePathFor(names_path);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 && errno == ENOENT) return {};
+  try {
+    return ReadDetailsFile(path);
+  } catch (const TableError& error) {
+    return {{}, error.what()};
+  } catch (const IoError& error) {
+    return {{}, Describe(error)};
+  }
+}
+
+std::vector<RunLetter> LettersOf(const DrawnParty& drawn,
+                                 const MailDetails& details) {
+  const auto detail = [&details](std::string_view name) {
+    const auto found = details.people.find(name);
+    return found == details.people.end() ? MailDetail{} : found->second;
+  };
+  const bool update = !drawn.updated_from.empty();
+  std::vector<RunLetter> letters;
+  letters.reserve(drawn.senders.size());
+  int32_t at = 0;
+  for (const NameRef sender : drawn.senders) {
+    const std::string giver(drawn.senders.Name(sender));
+    const std::string receiver(drawn.senders.Name(drawn.receivers[at]));
+    const bool renewed = update && std::binary_search(drawn.changed.begin(),
+                                                      drawn.changed.end(), at);
+    letters.push_back(
+        {{giver, detail(giver).address, receiver, detail(receiver).wishes},
+         renewed});
+    ++at;
+  }
+  return letters;
+}
+
+LetterFrame FrameOf(const MailSettings& mail, const std::string& note,
+                    const std::optional<Paper>& paper) {
+  return {mail.from_name, mail.from, note,
+          mail.attach_slip ? paper : std::nullopt};
+}
+
+std::string LetterPreview(const Letter& letter, const LetterFrame& frame) {
+  const auto mailbox = [](const std::string& name, const std::string& address) {
+    return name.empty() ? address
+                        : ShownAsUtf8(name) + " <" + ShownAsUtf8(address) + ">";
+  };
+  std::string text = "From: " + mailbox(frame.from_name, frame.from_address) +
+                     "\nTo: " + mailbox(letter.giver, letter.address) +
+                     "\nSubject: " + std::string(kLetterSubject) + "\n\n";
+  for (const char c : LetterText(letter, frame)) {
+    if (c != '\r') text += c;
+  }
+  if (frame.slip_paper) text += "\n[Attached: slip.pdf, the printed slip]\n";
+  return text;
+}
+
+std::vector<MailResultRow> ResultRows(const std::vector<RunLetter>& letters,
+                                      const MailRunResult& result) {
+  std::map<std::string, std::string, std::less<>> outcomes;
+  for (const std::string& giver : result.sent) outcomes[giver] = "Sent";
+  for (const std::string& giver : result.sent_before) {
+    outcomes[giver] = "Sent before";
+  }
+  for (const std::string& giver : result.no_address) {
+    outcomes[giver] = "No address";
+  }
+  for (const Unsent& unsent : result.failed) {
+    // The letter that found the way out broken was not refused.
+    const bool broke =
+        !result.stopped.empty() && unsent.reason == result.stopped;
+    outcomes[unsent.giver] =
+        Because(broke ? "Not sent" : "Refused", unsent.reason);
+  }
+  for (const Unsent& unsent : result.not_tried) {
+    outcomes[unsent.giver] = Because("Not sent", unsent.reason);
+  }
+  std::vector<MailResultRow> rows;
+  for (const RunLetter& run : letters) {
+    const auto found = outcomes.find(run.letter.giver);
+    if (found == outcomes.end()) continue;
+    rows.push_back({run.letter.giver, run.letter.address, found->second});
+    outcomes.erase(found);
+  }
+  return rows;
+}
+
+int DefaultPort(ServerParts::Security security) {
+  switch (security) {
+    case ServerParts::Security::kStartTls:
+      return 587;
+    case ServerParts::Security::kTls:
+      return 465;
+    case ServerParts::Security::kPlainLocal:
+      return 25;
+  }
+  return 587;
+}
+
+ServerParts SplitServer(std::string_view server) {
+  ServerParts parts;
+  for (const auto& [scheme, security] : kSchemes) {
+    if (!server.starts_with(scheme)) continue;
+    parts.security = security;
+    parts.port = DefaultPort(security);
+    std::string_view rest = server.substr(scheme.size());
+    rest = rest.substr(0, rest.find('/'));
+    const size_t colon = rest.rfind(':');
+    if (colon != std::string_view::npos && rest.find(']', colon) == rest.npos) {
+      int port = 0;
+      const auto [end, error] = std::from_chars(
+          rest.data() + colon + 1, rest.data() + rest.size(), port);
+      if (error == std::errc() && end == rest.data() + rest.size()) {
+        parts.port = port;
+      }
+      rest = rest.substr(0, colon);
+    }
+    parts.host = std::string(rest);
+    return parts;
+  }
+  parts.host = std::string(server);
+  return parts;
+}
+
+std::string JoinServer(const ServerParts& parts) {
+  for (const auto& [scheme, security] : kSchemes) {
+    if (security == parts.security) {
+      return std::string(scheme) + parts.host + ":" +
+             std::to_string(parts.port);
+    }
+  }
+  return parts.host;
+}
+
+}  // namespace frostle

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+#include "organiser/mail_letters.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/test_util.h"
+
+namespace frostle {
+namespace {
+
+// A draw of givers, each giving to the one at the same place of receivers.
+DrawnParty Drawn(const std::vector<std::string>& givers,
+                 const std::vector<int>& receivers) {
+  DrawnParty drawn;
+  std::vector<NameRef> refs;
+  for (const std::string& giver : givers) {
+    refs.push_back(drawn.senders.Append(giver));
+  }
+  for (const int receiver : receivers) drawn.receivers.Append(refs[receiver]);
+  return drawn;
+}
+
+TEST(MailLettersTest, ReadsAddressesAndWishesFromThePeopleBeside) {
+  TempDir dir;
+  EXPECT_EQ(PeoplePathFor(dir / "party.txt"), dir / "people-party.txt");
+  EXPECT_EQ(PeoplePathFor("party.txt"), "people-party.txt");
+  // No table: nobody has an address, and that is no error.
+  MailDetails none = ReadMailDetails(dir / "party.txt");
+  EXPECT_EQ(none.error, "");
+  EXPECT_TRUE(none.people.empty());
+  WriteFileBytes(dir / "people-party.txt",
+                 "Name\tE-mail\tWishes\tBudget\n"
+                 "Anna\tanna@example.org\tsocks\t\n"
+                 "Bert\t\tbooks, tea\t\n"
+                 "Anna\tother@example.org\t\t\n");
+  const MailDetails read = ReadMailDetails(dir / "party.txt");
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.people.size(), 2u);
+  EXPECT_EQ(read.people.at("Anna").address, "anna@example.org");
+  EXPECT_EQ(read.people.at("Anna").wishes, "socks");
+  EXPECT_EQ(read.people.at("Bert").address, "");
+  EXPECT_EQ(read.people.at("Bert").wishes, "books, tea");
+  WriteFileBytes(dir / "people-party.txt", "Mail\tWishes\nanna@x\tsocks\n");
+  const MailDetails refused = ReadMailDetails(dir / "party.txt");
+  EXPECT_NE(refused.error.find(dir / "people-party.txt"), std::string::npos)
+      << refused.error;
+}
+
+TEST(MailLettersTest, WritesEachGiverWithTheirReceiversWishes) {
+  const DrawnParty drawn = Drawn({"Anna", "Bert", "Cora"}, {1, 2, 0});
+  MailDetails details;
+  details.people["Anna"] = {"anna@example.org", "socks"};
+  details.people["Bert"] = {"", "books"};
+  const std::vector<RunLetter> letters = LettersOf(drawn, details);
+  ASSERT_EQ(letters.size(), 3u);
+  EXPECT_EQ(letters[0].letter.giver, "Anna");
+  EXPECT_EQ(letters[0].letter.address, "anna@example.org");
+  EXPECT_EQ(letters[0].letter.receiver, "Bert");
+  EXPECT_EQ(letters[0].letter.wishes, "books");
+  EXPECT_EQ(letters[2].letter.receiver, "Anna");
+  EXPECT_EQ(letters[2].letter.wishes, "socks");
+  EXPECT_EQ(letters[2].letter.address, "");
+  for (const RunLetter& letter : letters) EXPECT_FALSE(letter.renewed);
+  // Of an update, only the givers whose receiver changed are renewed.
+  DrawnParty updated = Drawn({"Anna", "Bert", "Cora"}, {1, 2, 0});
+  updated.updated_from = "frostled-party.txt";
+  updated.changed = {1};
+  const std::vector<RunLetter> renewed = LettersOf(updated, details);
+  EXPECT_FALSE(renewed[0].renewed);
+  EXPECT_TRUE(renewed[1].renewed);
+  EXPECT_FALSE(renewed[2].renewed);
+}
+
+TEST(MailLettersTest, PreviewsALetterAsItReads) {
+  MailSettings mail;
+  mail.from = "olga@example.org";
+  mail.from_name = "Olga";
+  const Letter letter = Masked({"Anna", "anna@example.org", "Bert", "books"});
+  const std::string preview =
+      LetterPreview(letter, FrameOf(mail, "Up to 20 EUR", PaperNamed("a4")));
+  EXPECT_TRUE(
+      preview.starts_with("From: Olga <olga@example.org>\n"
+                          "To: Anna <anna@example.org>\n"
+                          "Subject: Your Secret Santa slip\n\n"
+                          "Hello Anna,\n"))
+      << preview;
+  EXPECT_NE(preview.find("Up to 20 EUR"), std::string::npos) << preview;
+  EXPECT_EQ(preview.find("Bert"), std::string::npos) << preview;
+  EXPECT_EQ(preview.find("books"), std::string::npos) << preview;
+  EXPECT_EQ(preview.find('\r'), std::string::npos);
+  EXPECT_EQ(preview.find("slip.pdf"), std::string::npos);
+  mail.attach_slip = true;
+  EXPECT_NE(LetterPreview(letter, FrameOf(mail, "", PaperNamed("a4")))
+                .find("[Attached: slip.pdf"),
+            std::string::npos);
+}
+
+TEST(MailLettersTest, TellsHowItWentForEachGiverInOrder) {
+  const DrawnParty drawn =
+      Drawn({"Anna", "Bert", "Cora", "Dora", "Erik"}, {1, 2, 3, 4, 0});
+  MailDetails details;
+  for (const char* name : {"Anna", "Bert", "Cora", "Dora"}) {
+    details.people[name] = {std::string(name) + "@example.org", ""};
+  }
+  const std::vector<RunLetter> letters = LettersOf(drawn, details);
+  MailRunResult result;
+  result.sent = {"Cora"};
+  result.sent_before = {"Anna"};
+  result.failed = {{"Bert", "Bert@example.org", "550 No such mailbox"}};
+  result.not_tried = {{"Dora", "Dora@example.org", ""}};
+  result.no_address = {"Erik"};
+  const std::vector<MailResultRow> expected = {
+      {"Anna", "Anna@example.org", "Sent before"},
+      {"Bert", "Bert@example.org", "Refused: 550 No such mailbox"},
+      {"Cora", "Cora@example.org", "Sent"},
+      {"Dora", "Dora@example.org", "Not sent"},
+      {"Erik", "", "No address"}};
+  EXPECT_EQ(ResultRows(letters, result), expected);
+  // The letter that met a broken connection was not refused.
+  MailRunResult broken;
+  broken.sent = {"Anna"};
+  broken.failed = {{"Bert", "Bert@example.org", "Connection died"}};
+  broken.not_tried = {{"Cora", "Cora@example.org", "Connection died"}};
+  broken.stopped = "Connection died";
+  const std::vector<MailResultRow> rows = ResultRows(letters, broken);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].outcome, "Not sent: Connection died");
+  EXPECT_EQ(rows[2].outcome, "Not sent: Connection died");
+}
+
+TEST(MailLettersTest, SplitsAndJoinsTheServersAddress) {
+  using Security = ServerParts::Security;
+  const struct {
+    std::string server;
+    std::string host;
+    int port;
+    Security security;
+    std::string joined;
+  } cases[] = {
+      {"", "", 587, Security::kStartTls, "smtp://:587"},
+      {"smtp://mail.example.org", "mail.example.org", 587, Security::kStartTls,
+       "smtp://mail.example.org:587"},
+      {"smtps://mail.example.org:2465", "mail.example.org", 2465,
+       Security::kTls, "smtps://mail.example.org:2465"},
+      {"smtps://mail.example.org", "mail.example.org", 465, Security::kTls,
+       "smtps://mail.example.org:465"},
+      {"smtp+plain://localhost", "localhost", 25, Security::kPlainLocal,
+       "smtp+plain://localhost:25"},
+      {"smtp+plain://[::1]:2525", "[::1]", 2525, Security::kPlainLocal,
+       "smtp+plain://[::1]:2525"},
+      {"smtp+plain://[::1]", "[::1]", 25, Security::kPlainLocal,
+       "smtp+plain://[::1]:25"},
+  };
+  for (const auto& c : cases) {
+    const ServerParts parts = SplitServer(c.server);
+    EXPECT_EQ(parts.host, c.host) << c.server;
+    EXPECT_EQ(parts.port, c.port) << c.server;
+    EXPECT_EQ(parts.security, c.security) << c.server;
+    EXPECT_EQ(JoinServer(parts), c.joined) << c.server;
+  }
+}
+
+}  // namespace
+}  // namespace frostle
