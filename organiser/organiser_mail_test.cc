@@ -15,6 +15,8 @@ namespace {
 
 constexpr char kDialog[] = "Send Slips by E-mail";
 constexpr char kPassword[] = "pa55-Wort-Olga";
+constexpr char kRefused[] =
+    "Refused: the server answered \"550 5.1.1 No such mailbox here\"";
 
 class OrganiserMailTest : public OrganiserTest {
  protected:
@@ -44,16 +46,15 @@ class OrganiserMailTest : public OrganiserTest {
     EXPECT_TRUE(DrawnText().starts_with("Drawn for 4 people."));
   }
 
-  // Opens the dialog, saving the pairs first where the window proposes.
-  void OpenTheDialog(bool save_pairs = true) {
+  // Opens the dialog, saving the pairs first at pairs, or where the window
+  // proposes.
+  void OpenTheDialog(const std::string& pairs = "") {
     Press("Send Slips by E-mail...");
-    if (save_pairs) {
-      const Box box = AnswerBox("OK");
-      EXPECT_EQ(box.title, kDialog);
-      EXPECT_TRUE(box.text.starts_with("The pairs of the draw are not saved"))
-          << box.text;
-      ChooseInDialog("Save the Pairs", "", "Save");
-    }
+    const Box box = AnswerBox("OK");
+    EXPECT_EQ(box.title, kDialog);
+    EXPECT_TRUE(box.text.starts_with("The pairs of the draw are not saved"))
+        << box.text;
+    ChooseInDialog("Save the Pairs", pairs, "Save");
     dialog_ = WaitForShowing(app(), ATSPI_ROLE_DIALOG, kDialog);
     ASSERT_NE(dialog_, nullptr);
   }
@@ -142,10 +143,13 @@ TEST_F(OrganiserMailTest, KeepsTheSettingsWithThePartyButNotThePassword) {
       Field(ATSPI_ROLE_CHECK_BOX, "Attach the printable slip to each letter");
   ASSERT_TRUE(DoAction(attach.get(), "click"));
   // The preview hides whom the giver gives to and their wishes.
-  const std::string preview =
-      TextOf(Field(ATSPI_ROLE_TEXT,
-                   "Preview of a letter (whom they give to is hidden):")
-                 .get());
+  const Accessible shown = Field(
+      ATSPI_ROLE_TEXT, "Preview of a letter (whom they give to is hidden):");
+  std::string preview;
+  WaitUntil([&] {
+    preview = TextOf(shown.get());
+    return preview.find("[Attached: slip.pdf") != std::string::npos;
+  });
   EXPECT_TRUE(
       preview.starts_with("From: Olga <olga@example.org>\n"
                           "To: Anna <anna@example.org>\n"))
@@ -182,12 +186,11 @@ TEST_F(OrganiserMailTest, KeepsTheSettingsWithThePartyButNotThePassword) {
   EXPECT_EQ(Status(), "A draw is possible: 4 names.");
   Press("Draw");
   EXPECT_TRUE(DrawnText().starts_with("Drawn for 4 people."));
-  OpenTheDialog(false);
+  OpenTheDialog(dir_ / "frostled-again.txt");
   EXPECT_EQ(FieldText("Sender's name:"), "Olga");
-  EXPECT_TRUE(HasState(
-      Field(ATSPI_ROLE_CHECK_BOX, "Attach the printable slip to each letter")
-          .get(),
-      ATSPI_STATE_CHECKED));
+  const Accessible attached =
+      Field(ATSPI_ROLE_CHECK_BOX, "Attach the printable slip to each letter");
+  EXPECT_TRUE(attached && HasState(attached.get(), ATSPI_STATE_CHECKED));
   EXPECT_EQ(TextOf(Field(ATSPI_ROLE_PASSWORD_TEXT, "Password:").get()), "");
 }
 
@@ -202,7 +205,7 @@ TEST_F(OrganiserMailTest, SendsEachGiverTheirSlipOnceAndTellsHowItWent) {
   const std::vector<std::vector<std::string>> first = {
       {"Anna", "anna@example.org", "Sent"},
       {"Bert", "bert@example.org", "Sent"},
-      {"Cora", "cora@example.org", "Refused: 550 5.1.1 No such mailbox here"},
+      {"Cora", "cora@example.org", kRefused},
       {"Dora", "", "No address"}};
   EXPECT_EQ(Results(), first);
   EXPECT_EQ(Summary(),
@@ -215,7 +218,7 @@ TEST_F(OrganiserMailTest, SendsEachGiverTheirSlipOnceAndTellsHowItWent) {
   const std::vector<std::vector<std::string>> again = {
       {"Anna", "anna@example.org", "Sent before"},
       {"Bert", "bert@example.org", "Sent before"},
-      {"Cora", "cora@example.org", "Refused: 550 5.1.1 No such mailbox here"},
+      {"Cora", "cora@example.org", kRefused},
       {"Dora", "", "No address"}};
   EXPECT_EQ(Results(), again);
   EXPECT_EQ(server_->Messages().size(), 2u);
