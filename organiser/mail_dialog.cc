@@ -9,10 +9,10 @@
 #include "organiser/background_task.h"
 #include "organiser/mail_form.h"
 #include "organiser/mail_letters.h"
+#include "organiser/mail_results.h"
 #include "organiser/party.h"
 #include "ui/application.h"
 #include "ui/display_text.h"
-#include "ui/list_view.h"
 #include "ui/message_box.h"
 
 namespace frostle {
@@ -25,33 +25,6 @@ struct RunProgress {
   std::mutex mutex;
   std::string text;
 };
-
-// Packs widget at the end of box, expanding when expand.
-void Pack(GtkWidget* box, GtkWidget* widget, bool expand = false) {
-  gtk_box_pack_start(GTK_BOX(box), widget, expand, expand, 0);
-}
-
-// A label over field that names it, with a mnemonic.
-GtkWidget* Caption(const char* text, GtkWidget* field) {
-  GtkWidget* label = gtk_label_new_with_mnemonic(text);
-  gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
-  gtk_label_set_mnemonic_widget(GTK_LABEL(label), field);
-  atk_object_set_name(gtk_widget_get_accessible(field),
-                      gtk_label_get_text(GTK_LABEL(label)));
-  return label;
-}
-
-// child in a scrolled window of height pixels at least.
-GtkWidget* Scrolled(GtkWidget* child, int height) {
-  GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled),
-                                 GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
-  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled),
-                                      GTK_SHADOW_IN);
-  gtk_widget_set_size_request(scrolled, -1, height);
-  gtk_container_add(GTK_CONTAINER(scrolled), child);
-  return scrolled;
-}
 
 // What the dialog sends: the letters of a draw whose pairs are saved in a
 // results file, the record of the letters sent being beside it.
@@ -103,7 +76,6 @@ class MailDialog {
   bool Start(const std::string& what, BackgroundTask::Work work);
   void ShowProgress(double fraction);
   void SetBusy(bool busy);
-  void ShowResult(const MailRunResult& result);
 
   const MailJob& job_;
   MailSettings& mail_;
@@ -116,8 +88,7 @@ class MailDialog {
   GtkWidget* send_ = nullptr;
   GtkProgressBar* progress_ = nullptr;
   GtkWidget* cancel_ = nullptr;
-  GtkLabel* summary_ = nullptr;
-  std::unique_ptr<ListView> results_;
+  std::unique_ptr<MailResults> results_ = std::make_unique<MailResults>();
   std::shared_ptr<RunProgress> told_ = std::make_shared<RunProgress>();
   // Last, so that a run ends before what it reports to.
   BackgroundTask task_;
@@ -137,6 +108,8 @@ MailDialog::MailDialog(GtkWindow* parent, const MailJob& job,
       task_([this](double fraction) { ShowProgress(fraction); },
             [this] { SetBusy(false); }) {
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_), GTK_RESPONSE_CLOSE);
+  // Wide enough for a server's reason beside the giver and address.
+  gtk_window_set_default_size(GTK_WINDOW(dialog_), 680, -1);
   Pack(gtk_dialog_get_content_area(GTK_DIALOG(dialog_)), Body(), true);
   form_.Show(mail_);
   ShowPreview();
@@ -181,17 +154,7 @@ GtkWidget* MailDialog::Body() {
   Pack(working, GTK_WIDGET(progress_), true);
   Pack(working, cancel_);
   Pack(body, working);
-  summary_ = GTK_LABEL(gtk_label_new(""));
-  gtk_label_set_line_wrap(summary_, TRUE);
-  gtk_misc_set_alignment(GTK_MISC(summary_), 0, 0.5);
-  Pack(body, GTK_WIDGET(summary_));
-  GtkWidget* list = gtk_tree_view_new();
-  results_ = std::make_unique<ListView>(GTK_TREE_VIEW(list), 3);
-  results_->AddTextColumn("Giver", 0);
-  results_->AddTextColumn("Address", 1);
-  results_->AddTextColumn("Result", 2);
-  Pack(body, Caption("_Results:", list));
-  Pack(body, Scrolled(list, 120), true);
+  Pack(body, results_->widget(), true);
   gtk_widget_show_all(body);
   gtk_widget_hide(GTK_WIDGET(progress_));
   gtk_widget_hide(cancel_);
@@ -284,7 +247,7 @@ void MailDialog::SendClick() {
             const MailRunResult result =
                 SendLetters(job_.letters, frame, *sender,
                             SentRecordPathFor(job_.results_path), hooks);
-            return [this, result] { ShowResult(result); };
+            return [this, result] { results_->Show(job_.letters, result); };
           } catch (const IoError& error) {
             return [this, why = Describe(error)] {
               RunMessageBox(GTK_WINDOW(dialog_), why, kCaption,
@@ -315,30 +278,6 @@ void MailDialog::SetBusy(bool busy) {
   gtk_progress_bar_set_fraction(progress_, 0);
   gtk_widget_set_visible(GTK_WIDGET(progress_), busy);
   gtk_widget_set_visible(cancel_, busy);
-}
-
-void MailDialog::ShowResult(const MailRunResult& result) {
-  std::vector<std::vector<std::string>> rows;
-  for (const MailResultRow& row : ResultRows(job_.letters, result)) {
-    rows.push_back({DisplayText(row.giver), DisplayText(row.address),
-                    DisplayText(row.outcome)});
-  }
-  results_->Assign(rows);
-  std::string text =
-      std::to_string(result.sent.size()) + " sent now, " +
-      std::to_string(result.sent_before.size()) + " sent before, " +
-      std::to_string(result.failed.size() + result.not_tried.size() +
-                     result.no_address.size()) +
-      " without their slip.";
-  if (result.cancelled) {
-    text = "Cancelled. " + text;
-  } else if (!result.stopped.empty()) {
-    text = "Stopped: " + result.stopped + " " + text;
-  }
-  if (!result.AllSent()) {
-    text += " Send again to write only to those who have no slip yet.";
-  }
-  gtk_label_set_text(summary_, DisplayText(text).c_str());
 }
 
 void MailDialog::Run() {

@@ -144,6 +144,24 @@ std::vector<MailResultRow> ResultRows(const std::vector<RunLetter>& letters,
   return rows;
 }
 
+std::string RunSummary(const MailRunResult& result) {
+  std::string text =
+      std::to_string(result.sent.size()) + " sent now, " +
+      std::to_string(result.sent_before.size()) + " sent before, " +
+      std::to_string(result.failed.size() + result.not_tried.size() +
+                     result.no_address.size()) +
+      " without their slip.";
+  if (result.cancelled) {
+    text = "Cancelled. " + text;
+  } else if (!result.stopped.empty()) {
+    text = "Stopped: " + result.stopped + ". " + text;
+  }
+  if (!result.AllSent()) {
+    text += " Send again to write only to those who have no slip yet.";
+  }
+  return text;
+}
+
 int DefaultPort(ServerParts::Security security) {
   switch (security) {
     case ServerParts::Security::kStartTls:

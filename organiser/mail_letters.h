@@ -69,6 +69,10 @@ struct MailResultRow {
 std::vector<MailResultRow> ResultRows(const std::vector<RunLetter>& letters,
                                       const MailRunResult& result);
 
+// What a run came to, in a line: how many were sent, now and before, and
+// how many have no slip; why it stopped before the end.
+std::string RunSummary(const MailRunResult& result);
+
 // The parts of a server's address as the organiser picks them.
 struct ServerParts {
   enum class Security { kStartTls, kTls, kPlainLocal };

@@ -160,5 +160,34 @@ TEST(MailLettersTest, SplitsAndJoinsTheServersAddress) {
   }
 }
 
+TEST(MailLettersTest, SumsARunUpInALine) {
+  MailRunResult all;
+  all.sent = {"Anna", "Bert"};
+  all.sent_before = {"Cora"};
+  MailRunResult cancelled;
+  cancelled.sent = {"Anna"};
+  cancelled.not_tried = {{"Bert", "b@x.org", "Cancelled"}};
+  cancelled.stopped = "Cancelled";
+  cancelled.cancelled = true;
+  MailRunResult broken;
+  broken.failed = {{"Anna", "a@x.org", "the connection broke"}};
+  broken.stopped = "the connection broke";
+  const std::string again =
+      " Send again to write only to those who have no slip yet.";
+  const struct {
+    const MailRunResult& result;
+    std::string line;
+  } cases[] = {
+      {all, "2 sent now, 1 sent before, 0 without their slip."},
+      {cancelled,
+       "Cancelled. 1 sent now, 0 sent before, 1 without their slip." + again},
+      {broken,
+       "Stopped: the connection broke. 0 sent now, 0 sent before, 1 without "
+       "their slip." +
+           again},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunSummary(c.result), c.line);
+}
+
 }  // namespace
 }  // namespace frostle
