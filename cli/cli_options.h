@@ -19,6 +19,9 @@ struct CliOptions {
   // With --party: the names file's party, drawn with what the organiser
   // keeps beside it (ApplyParty).
   bool party = false;
+  // With --party and a names file that is no party table: the people file
+  // beside it, when there is one, or "".
+  std::string people_path;
   std::optional<std::string> output_path;
   std::optional<Seed> seed;
   bool show_seed = false;

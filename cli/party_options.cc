@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "cli/party_options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <vector>
 
+#include "draw/env.h"
+#include "people/table_cells.h"
 #include "rules/households.h"
 #include "rules/party_settings.h"
 
@@ -19,6 +24,12 @@ PartyRefusal ApplyParty(CliOptions& options) {
       return {4, read.error};
   }
   const PartySettings& settings = read.settings;
+  const std::string people = PeoplePathFor(options.names_path);
+  struct stat info;
+  if (!TableFormatOf(options.names_path) &&
+      Env::Current().Fstatat(AT_FDCWD, people.c_str(), &info, 0) == 0) {
+    options.people_path = people;
+  }
   const std::string households = HouseholdsFileBeside(options.names_path);
   if (!households.empty()) {
     options.households_files.insert(options.households_files.begin(),

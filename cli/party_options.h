@@ -20,7 +20,8 @@ struct PartyRefusal {
 // the party's names file: its households file, its earlier results when
 // they are to be avoided and the avoid file of its pairs kept apart
 // (before those given), --no-mutual when set, and, for slips, its note
-// and, for printed slips, its paper, where none is given. Throws IoError
+// and, for printed slips, its paper, where none is given; and the people
+// file beside a names file that is no party table. Throws IoError
 // when a read fails.
 PartyRefusal ApplyParty(CliOptions& options);
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "cli/read_table.h"
 #include "draw/io_error.h"
 #include "names/name_census.h"
 #include "names/name_checks.h"
@@ -64,6 +65,19 @@ void NoteHouseholdsBeside(const CliOptions& options, RunMessages& messages) {
                "households apart");
 }
 
+// Reads the names file at path into party's senders and receivers.
+int ReadTheLines(const std::string& path, RunMessages& messages,
+                 RunParty& party) {
+  std::string reason;
+  std::optional<NamesFile> names = OpenNamesFile(path, &reason);
+  if (!names) return messages.Fail(kCannotOpen, Quoted(path) + ": " + reason);
+  party.names_id = names->id();
+  const ReadEnd end = ReadNames(*names, party.senders, party.receivers,
+                                CarefulReading(FileKind::kNames));
+  const std::string refusal = RefusalOfNames(end, party.senders, path);
+  return refusal.empty() ? kGoOn : messages.Fail(kTooFewNames, refusal);
+}
+
 }  // namespace
 
 bool RunParty::IsAnAvoidFile(std::optional<FileId> file) const {
@@ -74,28 +88,40 @@ bool RunParty::IsAnAvoidFile(std::optional<FileId> file) const {
 int ReadTheNames(const CliOptions& options, RunMessages& messages,
                  RunParty& party) {
   const std::string& path = options.names_path;
-  std::string reason;
-  std::optional<NamesFile> names = OpenNamesFile(path, &reason);
-  if (!names) return messages.Fail(kCannotOpen, Quoted(path) + ": " + reason);
-  party.names_id = names->id();
-  SenderList& senders = party.senders;
-  const ReadEnd end = ReadNames(*names, senders, party.receivers,
-                                CarefulReading(FileKind::kNames));
-  const std::string refusal = RefusalOfNames(end, senders, path);
-  if (!refusal.empty()) return messages.Fail(kTooFewNames, refusal);
+  std::optional<TableNames> table;
+  int status = TableFormatOf(path)
+                   ? ReadTableNames(path, messages, party.senders,
+                                    party.receivers, table.emplace())
+                   : ReadTheLines(path, messages, party);
+  if (status != kGoOn) return status;
+  if (table) party.names_id = table->id;
+  const SenderList& senders = party.senders;
   if (senders.size() < 2) return TooFewNames(options, messages, senders);
   party.budget.emplace(senders.MappedBytes() + party.receivers.MappedBytes());
   try {
     for (const NameWarning& warning :
-         WarningsOfNamesFile(path, party.names_id, senders, *party.budget)) {
+         table ? WarningsOfTable(path, senders, table->lines, *party.budget)
+               : WarningsOfNamesFile(path, party.names_id, senders,
+                                     *party.budget)) {
       messages.Say("warning: " + warning.text);
     }
   } catch (const std::bad_alloc&) {
     throw IoError("read", path, ENOMEM);
   }
-  // Only the options need people; a plain draw compares names.
+  std::vector<PartyRow> rows;
+  if (table) rows = std::move(table->rows);
+  if (!options.people_path.empty()) {
+    status = ReadPeopleFile(options.people_path, messages, senders, rows);
+    if (status != kGoOn) return status;
+  }
+  if (!rows.empty()) {
+    party.details.emplace(senders, std::move(rows), *party.budget);
+  }
+  // Only the options and households need people; a plain draw compares
+  // names.
   if (!options.avoid_files.empty() || !options.households_files.empty() ||
-      options.no_mutual || options.update_path || options.check) {
+      options.no_mutual || options.update_path || options.check ||
+      (party.details && AnyHousehold(party.details->rows()))) {
     party.people.emplace(senders, *party.budget);
   }
   return kGoOn;
@@ -116,6 +142,8 @@ int ReadTheExclusions(const CliOptions& options, RunMessages& messages,
                                          messages, party);
     if (status != kGoOn) return status;
   }
+  if (party.details)
+    AddHouseholdsOfRows(party.details->rows(), *party.exclusions);
   party.exclusions->Seal();
   return kGoOn;
 }

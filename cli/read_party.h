@@ -13,6 +13,7 @@
 #include "pairing/pairing.h"
 #include "pairing/update.h"
 #include "people/memory_budget.h"
+#include "people/party_details.h"
 #include "people/people.h"
 #include "rules/exclusions.h"
 
@@ -25,6 +26,9 @@ struct RunParty {
   ReceiverList receivers;              // once drawn or updated
   std::optional<MemoryBudget> budget;  // for every table made for the names
   std::optional<People> people;        // when the options need them
+  // Each line's e-mail address, wishes and budget, when a party table or
+  // the people file beside the names gives them.
+  std::optional<PartyDetails> details;
   std::optional<Exclusions> exclusions;
   std::optional<Pairing> pairing;
   Progress* deciding = nullptr;        // while the pairing is decided
@@ -39,13 +43,16 @@ struct RunParty {
 // status for it. Each throws IoError, or std::bad_alloc for a table of its
 // own, as reading names does.
 
-// Reads the names, refuses a file that cannot be meant as names, and tells
-// of names that the organiser may not have meant.
+// Reads the names, from a names file or a party table (.csv or .tsv),
+// refuses a file that cannot be meant as names, and tells of names that
+// the organiser may not have meant; then the details of the people, from
+// the table or the people file of --party.
 int ReadTheNames(const CliOptions& options, RunMessages& messages,
                  RunParty& party);
 
-// Reads the avoid and households files, warning of the households file
-// beside the names file when it is not read.
+// Reads the avoid and households files and the households of the party
+// table, warning of the households file beside the names file when it is
+// not read.
 int ReadTheExclusions(const CliOptions& options, RunMessages& messages,
                       RunParty& party);
 

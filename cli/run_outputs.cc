@@ -193,12 +193,13 @@ void RunOutputs::WriteTheSlips(const RunParty& party,
   const OnProgress told = [&](int64_t done, int64_t total) {
     progress.Update(done, total);
   };
+  const PartyDetails* details = party.details ? &*party.details : nullptr;
   if (changed) {
     WriteSlips(*slips_, slip_names_, party.senders, party.receivers, *changed,
-               options_.note, told);
+               options_.note, told, details);
   } else {
     WriteSlips(*slips_, slip_names_, party.senders, party.receivers,
-               options_.note, told);
+               options_.note, told, details);
   }
 }
 
@@ -213,12 +214,13 @@ void RunOutputs::Print([[maybe_unused]] const RunParty& party,
   const auto told = [&](int64_t done, int64_t pages) {
     progress.Update(done, pages);
   };
+  const PartyDetails* details = party.details ? &*party.details : nullptr;
   if (changed) {
     WriteSlipsPdf(print_->file(), *options_.print_path, paper, party.senders,
-                  party.receivers, *changed, options_.note, told);
+                  party.receivers, *changed, options_.note, told, details);
   } else {
     WriteSlipsPdf(print_->file(), *options_.print_path, paper, party.senders,
-                  party.receivers, options_.note, told);
+                  party.receivers, options_.note, told, details);
   }
 #endif
 }

@@ -114,6 +114,45 @@ TEST(SlipTextTest, PadsWithBlanksBeforeTheLineEnd) {
   }
 }
 
+TEST(SlipTextTest, WrapsTheWishesAndNeverCutsAWord) {
+  const std::string nine = "abcdefghi", e9 = "\xC3\xA9\xC3\xA9\xC3\xA9"
+                                             "\xC3\xA9\xC3\xA9\xC3\xA9"
+                                             "\xC3\xA9\xC3\xA9\xC3\xA9";
+  const auto words = [](const std::string& word, int count) {
+    std::string text = word;
+    for (int k = 1; k < count; ++k) text += " " + word;
+    return text;
+  };
+  const std::string long_word(80, 'x');
+  const struct {
+    std::string wishes, lines;
+  } cases[] = {
+      {"", ""},
+      {" \r\n ", ""},
+      {"  socks  ", "Their wishes: socks\n"},
+      // 13 + 5 * 10 columns, then 9 + 6 * 10.
+      {words(nine, 12),
+       "Their wishes: " + words(nine, 5) + "\n" + words(nine, 7) + "\n"},
+      {words(e9, 6), "Their wishes: " + words(e9, 5) + "\n" + e9 + "\n"},
+      {"a " + long_word + " b\tc", "Their wishes: a\n" + long_word + "\nb c\n"},
+      {"tea,\r\n\"green\"\rsocks\n\nbooks",
+       "Their wishes: tea,\n\"green\"\nsocks\n\nbooks\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WishesLines(c.wishes), c.lines) << Quoted(c.wishes);
+  }
+}
+
+TEST(SlipTextTest, TellsTheWishesAndTheBudgetBeforeTheNote) {
+  EXPECT_EQ(BudgetLine(" 20\r\nEUR "), "Your budget: 20  EUR\n");
+  EXPECT_EQ(BudgetLine(" "), "");
+  EXPECT_EQ(SlipText("A", "B", 92, "24/12", "tea", "5"),
+            "Hello A, you are the Secret Santa of B!" + std::string(19, ' ') +
+                "\nTheir wishes: tea\nYour budget: 5\n24/12\n");
+  EXPECT_EQ(SlipText("A", "B", 0, "", "", "5"),
+            "Hello A, you are the Secret Santa of B!\nYour budget: 5\n");
+}
+
 TEST(SlipSizeTest, IsTheSizeOfASlipNamingTheLongestNameTwice) {
   SenderList senders;
   for (const char* name : {"Al", "Bernadette", "Cy", "Dorothea"}) {

@@ -130,17 +130,6 @@ std::string OpenForWindow(const std::string& path,
   return "";
 }
 
-std::vector<std::string> HouseholdLabels(std::string_view cell) {
-  std::vector<std::string> labels;
-  while (!cell.empty()) {
-    const size_t comma = std::min(cell.find(','), cell.size());
-    const std::string_view label = TrimBlanks(cell.substr(0, comma));
-    if (!label.empty()) labels.emplace_back(label);
-    cell.remove_prefix(std::min(comma + 1, cell.size()));
-  }
-  return labels;
-}
-
 std::vector<std::vector<size_t>> HouseholdRows(
     const Party& party, std::vector<std::string>* labels) {
   std::vector<std::vector<size_t>> households;

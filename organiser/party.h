@@ -11,6 +11,7 @@
 #include "draw/names_file.h"
 #include "names/name_checks.h"
 #include "rules/exclusions.h"
+#include "rules/households.h"
 #include "rules/party_settings.h"
 
 namespace frostle {
@@ -38,10 +39,6 @@ struct Person {
 // The participants in the order of the names file: the rows with a name
 // are its lines, in order.
 using Party = std::vector<Person>;
-
-// The labels of a household cell: split at commas, each trimmed, empty ones
-// left out.
-std::vector<std::string> HouseholdLabels(std::string_view cell);
 
 // The households of party as its households file lists them: for each
 // label in the order of its first row, the rows with a name that carry it,

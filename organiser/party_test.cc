@@ -149,13 +149,10 @@ TEST(PartyTest, RefusesAPartyWhoseSettingsAreWrong) {
   EXPECT_TRUE(opened.party.empty());
 }
 
-TEST(PartyTest, SplitsPastedLinesAndHouseholdCells) {
+TEST(PartyTest, SplitsPastedLines) {
   EXPECT_EQ(NamesInText(" Anna \r\nBert\rCora\n\n\t\nDora"),
             (std::vector<std::string>{"Anna", "Bert", "Cora", "Dora"}));
   EXPECT_EQ(NamesInText(""), std::vector<std::string>{});
-  EXPECT_EQ(HouseholdLabels(" Smith ,, Jones,"),
-            (std::vector<std::string>{"Smith", "Jones"}));
-  EXPECT_EQ(HouseholdLabels(" , "), std::vector<std::string>{});
 }
 
 TEST(PartyTest, SavingEmptiesAHouseholdsFileNoLongerNeeded) {

@@ -126,7 +126,7 @@ void AppendCell(std::string& text, std::string_view cell, TableFormat format,
     if (cell.find_first_of("\t\r\n") != std::string_view::npos) {
       throw TableError(path, line,
                        "a cell holds a tab or a line break, which a "
-                       "tab-separated table cannot hold; save it as CSV");
+                       "tab-separated table cannot hold");
     }
     text += cell;
     return;

@@ -112,7 +112,7 @@ std::string WritingError(const std::vector<std::vector<std::string>>& rows,
 TEST(CellsTest, RefusesCellsTheFormatCannotHold) {
   const std::string no_tsv =
       ": a cell holds a tab or a line break, which a tab-separated table "
-      "cannot hold; save it as CSV";
+      "cannot hold";
   EXPECT_EQ(WritingError({{"Name"}, {"Ann", "a\tb"}}, TableFormat::kTsv),
             "\"party.tsv\", line 2" + no_tsv);
   EXPECT_EQ(WritingError({{"Name"}, {"a\rb"}}, TableFormat::kTsv),

@@ -42,6 +42,17 @@ std::string HouseholdsFileBeside(std::string_view names_path) {
   return path;
 }
 
+std::vector<std::string> HouseholdLabels(std::string_view cell) {
+  std::vector<std::string> labels;
+  while (!cell.empty()) {
+    const size_t comma = std::min(cell.find(','), cell.size());
+    const std::string_view label = TrimBlanks(cell.substr(0, comma));
+    if (!label.empty()) labels.emplace_back(label);
+    cell.remove_prefix(std::min(comma + 1, cell.size()));
+  }
+  return labels;
+}
+
 void Households::Add(std::span<const int32_t> members) {
   if (added_to_.empty()) {
     charged_.Add(sizeof(uint32_t) * people_.size());

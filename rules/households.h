@@ -24,6 +24,10 @@ std::string HouseholdsPathFor(std::string_view names_path);
 // HouseholdsPathFor(names_path) when something is there; else "".
 std::string HouseholdsFileBeside(std::string_view names_path);
 
+// The labels of a household cell: split at commas, each trimmed, empty ones
+// left out.
+std::vector<std::string> HouseholdLabels(std::string_view cell);
+
 // Groups of people, such as couples and families, none of whom gives to
 // another of the same group, in either direction. A person may be in
 // several; each keeps them apart from all its members.

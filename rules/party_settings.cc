@@ -230,6 +230,10 @@ std::string KeptApartPathFor(std::string_view names_path) {
   return Beside(names_path, kKeptApartPrefix);
 }
 
+std::string PeoplePathFor(std::string_view names_path) {
+  return Beside(names_path, kPeoplePrefix);
+}
+
 ReadSettings ReadPartySettings(const std::string& names_path) {
   ReadSettings read;
   const std::string path = SettingsPathFor(names_path);

@@ -16,6 +16,10 @@ namespace frostle {
 // apart, avoid-party.txt, an avoid file as frostle-draw --avoid reads it.
 inline constexpr std::string_view kSettingsPrefix = "settings-";
 inline constexpr std::string_view kKeptApartPrefix = "avoid-";
+// The prefix of the file of the details of the people (their e-mail
+// addresses, wishes and budgets) that it keeps beside a names file:
+// people-party.txt, a tab-separated party table.
+inline constexpr std::string_view kPeoplePrefix = "people-";
 
 // The groups of the settings file.
 inline constexpr char kPartyGroup[] = "Party";
@@ -39,6 +43,10 @@ std::string SettingsPathFor(std::string_view names_path);
 // Where the organiser keeps the pairs kept apart of the names file at
 // names_path. A string operation.
 std::string KeptApartPathFor(std::string_view names_path);
+
+// Where the organiser keeps the details of the people of the names file at
+// names_path. A string operation.
+std::string PeoplePathFor(std::string_view names_path);
 
 // A giver who never gives to a receiver, by their names, as a line of an
 // avoid file says.

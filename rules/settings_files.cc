@@ -166,4 +166,31 @@ std::string WritePartySettings(const std::string& names_path,
   return error;
 }
 
+std::string WritePeopleDetails(const std::string& names_path,
+                               const PartyTable& people, SettingsFiles& files) {
+  const std::string path = PeoplePathFor(names_path);
+  PartyTable detailed;
+  for (const PartyRow& row : people.rows) {
+    if (!row.email.empty() || !row.wishes.empty() || !row.budget.empty()) {
+      detailed.rows.push_back(row);
+    }
+  }
+  struct stat info;
+  if (detailed.rows.empty() &&
+      Env::Current().Fstatat(AT_FDCWD, path.c_str(), &info,
+                             AT_SYMLINK_NOFOLLOW) != 0) {
+    return "";
+  }
+  std::string text;
+  try {
+    text = PartyTableText(detailed, TableFormat::kTsv, path, kDetailColumns);
+  } catch (const TableError& error) {
+    return "Cannot save " + Quoted(path) + ", line " +
+           std::to_string(error.line()) + ": " + error.cause();
+  }
+  const std::string error = PrepareToReplace(files.people, path, text);
+  if (error.empty()) files.outputs.push_back(&files.people);
+  return error;
+}
+
 }  // namespace frostle

@@ -164,5 +164,38 @@ TEST(SettingsFilesTest, RefusesWhatItsFilesCannotHold) {
   }
 }
 
+// Writes the details of people beside the names file at names_path and
+// puts them in place: "" or why not.
+std::string SavePeople(const std::string& names_path,
+                       const std::vector<PartyRow>& people) {
+  SettingsFiles files;
+  std::string error = WritePeopleDetails(names_path, {people, {}}, files);
+  if (!error.empty()) return error;
+  for (PendingOutput* output : files.outputs) output->Stage({});
+  const Publishing published = PublishTogether(files.outputs);
+  return published.refused ? published.reason : "";
+}
+
+TEST(SettingsFilesTest, KeepsTheDetailsOfPeopleBesideTheNames) {
+  TempDir dir;
+  const std::string names = dir / "party.txt";
+  EXPECT_EQ(SavePeople(names, {{"Ann", "Lee", "", "", ""}}), "");
+  EXPECT_FALSE(PathExists(dir / "people-party.txt"));
+  EXPECT_EQ(SavePeople(names, {{"Ann", "Lee", "ann@x", "tea, \"green\"", ""},
+                               {"Bo", "Lee", "", "", ""},
+                               {"Cy", "", "", "", "20 \xE2\x82\xAC"}}),
+            "");
+  EXPECT_EQ(ReadFileBytes(dir / "people-party.txt"),
+            "Name\tE-mail\tWishes\tBudget\nAnn\tann@x\ttea, \"green\"\t\n"
+            "Cy\t\t\t20 \xE2\x82\xAC\n");
+  EXPECT_EQ(SavePeople(names, {{"Ann", "", "", "tea\nor socks", ""}}),
+            "Cannot save \"" + dir / "people-party.txt" +
+                "\", line 2: a cell holds a tab or a line break, which a "
+                "tab-separated table cannot hold");
+  EXPECT_EQ(SavePeople(names, {}), "");
+  EXPECT_EQ(ReadFileBytes(dir / "people-party.txt"),
+            "Name\tE-mail\tWishes\tBudget\n");
+}
+
 }  // namespace
 }  // namespace frostle

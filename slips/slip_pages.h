@@ -13,10 +13,11 @@
 namespace frostle {
 
 // The names on one printed slip: the giver's outside, the receiver's
-// inside.
+// inside, with the receiver's wishes ("" for none).
 struct SlipNames {
   std::string_view giver;
   std::string_view receiver;
+  std::string_view wishes = {};
 };
 
 // Draws pages of slips onto any Cairo context: a PDF file's or a printer's.

@@ -35,12 +35,41 @@ bool FoldedEqual(std::string_view a, std::string_view b) {
                     [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
+// The characters of text, UTF-8 or not: its bytes but continuation bytes.
+size_t Columns(std::string_view text) {
+  return static_cast<size_t>(std::count_if(
+      text.begin(), text.end(),
+      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Appends the words of line to text, whose last line is column characters
+// long so far, wrapping it at kSlipColumns.
+void AppendWrapped(std::string_view line, std::string& text, size_t& column) {
+  while (!(line = TrimBlanks(line)).empty()) {
+    const size_t end =
+        std::find_if(line.begin(), line.end(), IsBlank) - line.begin();
+    const std::string_view word = line.substr(0, end);
+    if (column > 0 && column + 1 + Columns(word) > kSlipColumns) {
+      text += '\n';
+      column = 0;
+    }
+    if (column > 0) {
+      text += ' ';
+      ++column;
+    }
+    text += word;
+    column += Columns(word);
+    line.remove_prefix(end);
+  }
+}
+
 // WriteSlips() for the givers at positions, or for all of them.
 void WriteSome(PendingFolder& folder, const std::vector<std::string>& names,
                const SenderList& senders, const ReceiverList& receivers,
                std::optional<std::span<const int32_t>> positions,
-               std::string_view note, const OnProgress& progress) {
-  const size_t size = SlipSize(senders);
+               std::string_view note, const OnProgress& progress,
+               const PartyDetails* details) {
+  const size_t size = SlipSize(senders, details);
   const int64_t total = positions ? static_cast<int64_t>(positions->size())
                                   : static_cast<int64_t>(senders.size());
   int64_t done = 0;
@@ -48,8 +77,13 @@ void WriteSome(PendingFolder& folder, const std::vector<std::string>& names,
   for (NameRef sender : senders) {
     if (done == total) break;
     if (!positions || (*positions)[done] == i) {
-      folder.Add(names[i], SlipText(senders.Name(sender),
-                                    senders.Name(receivers[i]), size, note));
+      const std::string_view wishes =
+          details ? std::string_view(details->Of(receivers[i]).wishes) : "";
+      const std::string_view budget =
+          details ? std::string_view(details->At(i).budget) : "";
+      folder.Add(names[i],
+                 SlipText(senders.Name(sender), senders.Name(receivers[i]),
+                          size, note, wishes, budget));
       ++done;
       if (progress) progress(done, total);
     }
@@ -104,35 +138,74 @@ std::vector<std::string> SlipFileNames(const SenderList& senders,
   return names;
 }
 
+std::string WishesLines(std::string_view wishes) {
+  wishes = TrimBlanks(wishes);
+  if (wishes.empty()) return "";
+  std::string text = "Their wishes:";
+  size_t column = text.size();
+  for (bool first = true; !wishes.empty(); first = false) {
+    const size_t end = std::min(wishes.find_first_of("\r\n"), wishes.size());
+    if (!first) {
+      text += '\n';
+      column = 0;
+    }
+    AppendWrapped(wishes.substr(0, end), text, column);
+    const bool crlf = wishes.substr(end).starts_with("\r\n");
+    wishes.remove_prefix(std::min(end + 1 + crlf, wishes.size()));
+  }
+  return text + '\n';
+}
+
+std::string BudgetLine(std::string_view budget) {
+  budget = TrimBlanks(budget);
+  if (budget.empty()) return "";
+  std::string line = "Your budget: " + std::string(budget) + '\n';
+  std::replace_if(
+      line.begin(), line.end() - 1,
+      [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return line;
+}
+
 std::string SlipText(std::string_view giver, std::string_view receiver,
-                     size_t size, std::string_view note) {
+                     size_t size, std::string_view note,
+                     std::string_view wishes, std::string_view budget) {
   std::string text = "Hello " + std::string(giver) +
                      ", you are the Secret Santa of " + std::string(receiver) +
                      "!\n";
-  if (text.size() < size) text.insert(text.size() - 1, size - text.size(), ' ');
+  const size_t first_line = text.size();
+  text += WishesLines(wishes) + BudgetLine(budget);
+  if (text.size() < size) text.insert(first_line - 1, size - text.size(), ' ');
   if (!note.empty()) text.append(note).push_back('\n');
   return text;
 }
 
-size_t SlipSize(const SenderList& senders) {
-  size_t longest = 0;
+size_t SlipSize(const SenderList& senders, const PartyDetails* details) {
+  size_t longest = 0, wishes = 0, budget = 0;
+  int32_t i = 0;
   for (NameRef sender : senders) {
     longest = std::max(longest, senders.Name(sender).size());
+    if (!details) continue;
+    const PartyRow& row = details->At(i++);
+    wishes = std::max(wishes, WishesLines(row.wishes).size());
+    budget = std::max(budget, BudgetLine(row.budget).size());
   }
-  return SlipText("", "").size() + 2 * longest;
+  return SlipText("", "").size() + 2 * longest + wishes + budget;
 }
 
 void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
                 const SenderList& senders, const ReceiverList& receivers,
-                std::string_view note, const OnProgress& progress) {
-  WriteSome(folder, names, senders, receivers, std::nullopt, note, progress);
+                std::string_view note, const OnProgress& progress,
+                const PartyDetails* details) {
+  WriteSome(folder, names, senders, receivers, std::nullopt, note, progress,
+            details);
 }
 
 void WriteSlips(PendingFolder& folder, const std::vector<std::string>& names,
                 const SenderList& senders, const ReceiverList& receivers,
                 std::span<const int32_t> positions, std::string_view note,
-                const OnProgress& progress) {
-  WriteSome(folder, names, senders, receivers, positions, note, progress);
+                const OnProgress& progress, const PartyDetails* details) {
+  WriteSome(folder, names, senders, receivers, positions, note, progress,
+            details);
 }
 
 }  // namespace frostle

@@ -112,7 +112,8 @@ void WriteSome(ResultsFile& file, const std::string& path, const Paper& paper,
                const SenderList& senders, const ReceiverList& receivers,
                std::optional<std::span<const int32_t>> positions,
                std::string_view note,
-               const std::function<void(int64_t, int64_t)>& progress) {
+               const std::function<void(int64_t, int64_t)>& progress,
+               const PartyDetails* details) {
   // Cairo compresses each page with a zlib stream of its own, whose
   // quarter megabyte freed at the top of the heap would be handed back to
   // the system and asked for again page after page.
@@ -133,7 +134,9 @@ void WriteSome(ResultsFile& file, const std::string& path, const Paper& paper,
     if (done == total) break;
     const int32_t at = i++;
     if (positions && (*positions)[done] != at) continue;
-    page.push_back({senders.Name(sender), senders.Name(receivers[at])});
+    page.push_back(
+        {senders.Name(sender), senders.Name(receivers[at]),
+         details ? std::string_view(details->Of(receivers[at]).wishes) : ""});
     ++done;
     if (static_cast<int>(page.size()) < layout.SlipsPerPage() && done < total) {
       continue;
@@ -155,17 +158,20 @@ void WriteSome(ResultsFile& file, const std::string& path, const Paper& paper,
 void WriteSlipsPdf(ResultsFile& file, const std::string& path,
                    const Paper& paper, const SenderList& senders,
                    const ReceiverList& receivers, std::string_view note,
-                   const std::function<void(int64_t, int64_t)>& progress) {
-  WriteSome(file, path, paper, senders, receivers, std::nullopt, note,
-            progress);
+                   const std::function<void(int64_t, int64_t)>& progress,
+                   const PartyDetails* details) {
+  WriteSome(file, path, paper, senders, receivers, std::nullopt, note, progress,
+            details);
 }
 
 void WriteSlipsPdf(ResultsFile& file, const std::string& path,
                    const Paper& paper, const SenderList& senders,
                    const ReceiverList& receivers,
                    std::span<const int32_t> positions, std::string_view note,
-                   const std::function<void(int64_t, int64_t)>& progress) {
-  WriteSome(file, path, paper, senders, receivers, positions, note, progress);
+                   const std::function<void(int64_t, int64_t)>& progress,
+                   const PartyDetails* details) {
+  WriteSome(file, path, paper, senders, receivers, positions, note, progress,
+            details);
 }
 
 }  // namespace frostle

@@ -10,6 +10,7 @@
 
 #include "draw/name_lists.h"
 #include "draw/results_file.h"
+#include "people/party_details.h"
 #include "slips/paper.h"
 
 namespace frostle {
@@ -23,12 +24,14 @@ inline constexpr char kSlipsPdfCreator[] = "frostle-draw";
 // closes file; fonts are embedded. The PDF is dated only when
 // SOURCE_DATE_EPOCH gives a time, and then with that time, so the same
 // slips make the same bytes. Calls progress(pages done, pages) after each
-// page. Throws IoError naming path when writing fails. Makes the process
-// keep up to 64 MiB of freed memory for reuse (M_TRIM_THRESHOLD).
+// page; with details, each slip tells the receiver's wishes. Throws IoError
+// naming path when writing fails. Makes the process keep up to 64 MiB of freed
+// memory for reuse (M_TRIM_THRESHOLD).
 void WriteSlipsPdf(ResultsFile& file, const std::string& path,
                    const Paper& paper, const SenderList& senders,
                    const ReceiverList& receivers, std::string_view note,
-                   const std::function<void(int64_t, int64_t)>& progress);
+                   const std::function<void(int64_t, int64_t)>& progress,
+                   const PartyDetails* details = nullptr);
 
 // As WriteSlipsPdf above, for the givers at positions only, which ascend:
 // their slips fill the pages in order; with no position, the PDF has one
@@ -37,7 +40,8 @@ void WriteSlipsPdf(ResultsFile& file, const std::string& path,
                    const Paper& paper, const SenderList& senders,
                    const ReceiverList& receivers,
                    std::span<const int32_t> positions, std::string_view note,
-                   const std::function<void(int64_t, int64_t)>& progress);
+                   const std::function<void(int64_t, int64_t)>& progress,
+                   const PartyDetails* details = nullptr);
 
 }  // namespace frostle
 
