@@ -17,12 +17,6 @@
 namespace frostle {
 namespace {
 
-// The name a path ends in.
-std::string_view BaseName(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // The details in the table at path, which exists.
 MailDetails ReadDetailsFile(const std::string& path) {
   MailDetails details;
@@ -51,11 +45,6 @@ constexpr struct {
                 {"smtp+plain://", ServerParts::Security::kPlainLocal}};
 
 }  // namespace
-
-std::string PeoplePathFor(std::string_view names_path) {
-  return PartyFolder(names_path) + std::string(kPeoplePrefix) +
-         std::string(BaseName(names_path));
-}
 
 MailDetails ReadMailDetails(const std::string& names_path) {
   const std::string path = PeoplePathFor(names_path);

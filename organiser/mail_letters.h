@@ -15,16 +15,6 @@
 
 namespace frostle {
 
-// What goes before the names file's name to name the table of the party's
-// people beside it, their e-mail addresses and wishes: people-party.txt
-// for party.txt, a tab-separated table with a header (Name, E-mail,
-// Wishes...).
-inline constexpr std::string_view kPeoplePrefix = "people-";
-
-// Where the table of the people of the names file at names_path is kept.
-// A string operation.
-std::string PeoplePathFor(std::string_view names_path);
-
 // A person's address and wishes, byte strings; "" for none.
 struct MailDetail {
   std::string address;
@@ -37,8 +27,9 @@ struct MailDetails {
   std::string error;  // naming the file and the cause; "" when read
 };
 
-// Reads the table of people beside the names file at names_path: nobody's
-// details when there is no such file. The first row of a name counts.
+// Reads the people file beside the names file at names_path
+// (PeoplePathFor), a tab-separated party table: nobody's details when there
+// is no such file. The first row of a name counts.
 MailDetails ReadMailDetails(const std::string& names_path);
 
 // A letter for each giver of drawn, in order, with the giver's address and

@@ -22,8 +22,6 @@ DrawnParty Drawn(const std::vector<std::string>& givers,
 
 TEST(MailLettersTest, ReadsAddressesAndWishesFromThePeopleBeside) {
   TempDir dir;
-  EXPECT_EQ(PeoplePathFor(dir / "party.txt"), dir / "people-party.txt");
-  EXPECT_EQ(PeoplePathFor("party.txt"), "people-party.txt");
   // No table: nobody has an address, and that is no error.
   MailDetails none = ReadMailDetails(dir / "party.txt");
   EXPECT_EQ(none.error, "");
