@@ -19,6 +19,7 @@ cd "$(dirname "$0")"
 
 run_packages=(cmake ninja-build g++ pkg-config libgtk2.0-dev libicu-dev
               libcairo2-dev libpango1.0-dev libpaper-dev libcurl4-openssl-dev
+              libsecret-1-dev
               fonts-dejavu-core x11-utils)
 package_packages=(dpkg-dev lintian bash-completion)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev libgail-common

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "organiser/draw_panel.h"
 
+#include <cstdio>
 #include <optional>
 #include <span>
 
@@ -15,6 +16,11 @@
 #include "ui/print_operation.h"
 #endif
 #include "ui/display_text.h"
+#if FROSTLE_HAVE_MAIL
+#include "mail/sent_record.h"
+#include "organiser/mail_dialog.h"
+#include "ui/message_box.h"
+#endif
 
 namespace frostle {
 namespace {
@@ -36,6 +42,14 @@ DrawPanel::DrawPanel(DrawHost& host, DrawControls controls)
       pdf_dialog_(SaveDialog::Kind::kFile, "Save Slip Pages as a PDF") {
   earlier_dialog_.SetTitle("Update an Earlier Draw");
   earlier_dialog_.SetFilter("Text files (*.txt)|*.txt|All files|*");
+  if (!FROSTLE_HAVE_MAIL) {
+    // Built without mail: nothing offers it.
+    for (GtkWidget* control : controls_.mailing) gtk_widget_hide(control);
+  } else {
+    controls_.after_draw.insert(controls_.after_draw.end(),
+                                controls_.mailing.begin(),
+                                controls_.mailing.end());
+  }
   if (!FROSTLE_HAVE_PRINT) {
     // Built without printing: nothing offers it.
     for (GtkWidget* control : controls_.printing) gtk_widget_hide(control);
@@ -284,12 +298,44 @@ bool DrawPanel::SavePairs() {
         return frostle::SavePairs(path, *drawn, kept);
       },
       [this, path] {
+#if FROSTLE_HAVE_MAIL
+        // The letters recorded beside an earlier draw's pairs told of
+        // other receivers: a new draw's go to everybody.
+        if (drawn_->updated_from.empty() &&
+            (!pairs_saved_ || pairs_path_ != path)) {
+          std::remove(SentRecordPathFor(path).c_str());
+        }
+#endif
         pairs_saved_ = true;
         pairs_path_ = path;
         ShowDrawn();
         host_.Say("Saved the pairs to " + Quoted(path) + ".");
       });
 }
+
+void DrawPanel::MailClick(GtkWidget*) {
+#if FROSTLE_HAVE_MAIL
+  if (!drawn_ || stale_ || !PairsSavedForMail()) return;
+  if (const std::optional<Paper> paper = PartyPaper()) {
+    MailTheSlips(host_, *drawn_, pairs_path_, note_.Text(), *paper);
+  }
+#endif
+}
+
+#if FROSTLE_HAVE_MAIL
+bool DrawPanel::PairsSavedForMail() {
+  return pairs_saved_ ||
+         (RunMessageBox(host_.HostWindow(),
+                        "The pairs of the draw are not saved yet. Slips go by "
+                        "e-mail only once they are: the record of the "
+                        "letters sent is kept beside them, so that sending "
+                        "again writes only to those who have no slip "
+                        "yet.\n\nSave the pairs now?",
+                        "Send Slips by E-mail", BoxIcon::Warning,
+                        BoxButtons::OkCancel) &&
+          SavePairs());
+}
+#endif
 
 void DrawPanel::SavePdfClick(GtkWidget*) {
 #if FROSTLE_HAVE_PRINT

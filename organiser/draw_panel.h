@@ -62,6 +62,12 @@ class DrawHost {
   // Hands over the latest check's decision for a draw of the party and
   // options as they are, once; null when there is none.
   virtual std::shared_ptr<DecidedDraw> TakeDecided() = 0;
+#if FROSTLE_HAVE_MAIL
+  // How the party's slips are sent by e-mail, as the window shows them.
+  virtual MailSettings& HostMail() = 0;
+  // Tells the window that HostMail() changed.
+  virtual void MailChanged() = 0;
+#endif
 };
 
 // The controls a draw panel works with, found in the window.
@@ -72,6 +78,7 @@ struct DrawControls {
   std::vector<GtkWidget*> after_draw;  // usable once drawn
   std::vector<GtkWidget*> printing;    // of printing
   std::vector<GtkWidget*> pairs;       // that save the pairs
+  std::vector<GtkWidget*> mailing;     // that send slips by e-mail
 };
 
 // The draw and what is made of it: drawing, updating an earlier draw,
@@ -106,6 +113,7 @@ class DrawPanel {
   void SavePairsClick(GtkWidget*);
   void SavePdfClick(GtkWidget*);
   void HandRoundClick(GtkWidget*);
+  void MailClick(GtkWidget*);
 
  private:
   void SetDrawn(std::shared_ptr<const DrawnParty> drawn);
@@ -130,6 +138,11 @@ class DrawPanel {
   // The printed slips that the draw gives out: of an update, only the new
   // ones.
   std::vector<SlipNames> Slips() const;
+#endif
+#if FROSTLE_HAVE_MAIL
+  // True once the pairs are saved: at once, or at the user's word when
+  // they are not.
+  bool PairsSavedForMail();
 #endif
 
   DrawHost& host_;

@@ -58,7 +58,8 @@ OrganiserWindow::OrganiserWindow()
             Find<GtkWidget>("BtnHandRound"), Find<GtkWidget>("MnuHandRound")},
            {Find<GtkWidget>("BtnPrint"), Find<GtkWidget>("MnuPrint"),
             Find<GtkWidget>("BtnSavePdf"), Find<GtkWidget>("MnuSavePdf")},
-           {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")}}),
+           {Find<GtkWidget>("BtnSavePairs"), Find<GtkWidget>("MnuSavePairs")},
+           {Find<GtkWidget>("BtnMail"), Find<GtkWidget>("MnuMail")}}),
       rules_(*this,
              {Find<GtkTreeView>("LstAvoid"), Find<GtkTreeView>("LstKeptApart"),
               Find<GtkToggleButton>("ChkAvoid"),
@@ -110,7 +111,8 @@ void OrganiserWindow::BindHandlers() {
                {"SaveSlipsClick", &DrawPanel::SaveSlipsClick},
                {"SavePairsClick", &DrawPanel::SavePairsClick},
                {"SavePdfClick", &DrawPanel::SavePdfClick},
-               {"HandRoundClick", &DrawPanel::HandRoundClick}});
+               {"HandRoundClick", &DrawPanel::HandRoundClick},
+               {"MailClick", &DrawPanel::MailClick}});
   AddHandlers(handlers, rules_,
               {{"OptionToggled", &RulesPanel::OptionToggled},
                {"AddAvoidClick", &RulesPanel::AddAvoidClick},
@@ -141,6 +143,7 @@ PartySettings OrganiserWindow::Settings() const {
   PartySettings settings = settings_;
   rules_.Fill(settings);
   settings.note = panel_.Note();
+  settings.mail = mail_;
   return settings;
 }
 
@@ -247,6 +250,7 @@ void OrganiserWindow::OpenFile(const std::string& path) {
   }
   editor_.SetParty(std::move(opened.party));
   settings_ = std::move(opened.settings);
+  mail_ = settings_.mail;
   rules_.Show(settings_);
   panel_.SetNote(settings_.note);
   path_ = path;

@@ -79,6 +79,10 @@ class OrganiserWindow : public Form, private DrawHost, private RulesHost {
   std::shared_ptr<DecidedDraw> TakeDecided() override {
     return std::move(decided_);
   }
+#if FROSTLE_HAVE_MAIL
+  MailSettings& HostMail() override { return mail_; }
+  void MailChanged() override { SettingsChanged(); }
+#endif
 
   void OpenClick(GtkWidget*);
   void SaveClick(GtkWidget*);
@@ -112,6 +116,7 @@ class OrganiserWindow : public Form, private DrawHost, private RulesHost {
   std::string path_;  // the names file; "" for a new party
   bool changed_ = false;
   PartySettings settings_;  // as opened, with what the window does not show
+  MailSettings mail_;       // as the mail dialog last showed them
 
   OpenDialog open_dialog_;
   SaveDialog save_dialog_;

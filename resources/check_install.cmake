@@ -24,7 +24,8 @@ set(frostle-it_files bin/frostle-it share/man/man1/frostle-it.1.gz ${desktop}
     ${organiser_desktop} ${organiser_metainfo}
     share/icons/hicolor/scalable/apps/frostle-organiser.svg
     share/doc/frostle-it/docs/slips.png
-    share/doc/frostle-it/docs/organiser.png)
+    share/doc/frostle-it/docs/organiser.png
+    share/doc/frostle-it/docs/mail-dialog.png)
 foreach(size 16 22 24 32 48 64 128 256)
   foreach(icon frostle-it frostle-organiser)
     list(APPEND frostle-it_files

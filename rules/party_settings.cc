@@ -152,6 +152,7 @@ void TakeMail(Values& values, MailSettings& mail) {
   mail.from = values.Text(kMailGroup, "From").value_or("");
   mail.from_name = values.Text(kMailGroup, "FromName").value_or("");
   mail.attach_slip = values.Flag("AttachSlip", false, kMailGroup);
+  mail.sendmail = values.Flag("Sendmail", false, kMailGroup);
 }
 
 // Takes the settings out of file, from path, into read: "" or why not.

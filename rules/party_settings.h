@@ -66,6 +66,8 @@ struct MailSettings {
   std::string from;          // the organiser's e-mail address
   std::string from_name;     // the organiser's name, shown with it
   bool attach_slip = false;  // the printed slip goes with each letter
+  // The slips go through this computer's sendmail instead of the server.
+  bool sendmail = false;
   bool operator==(const MailSettings&) const = default;
 };
 

@@ -51,6 +51,7 @@ TEST(PartySettingsTest, ReadsAFileEditedByHand) {
                  "Server=smtps://mail.example.org\n"
                  "From=olga@example.org\n"
                  "AttachSlip=true\n"
+                 "Sendmail=true\n"
                  "[Window]\n"
                  "Width=4\n");
   WriteFileBytes(dir / "apart.txt",
@@ -70,6 +71,7 @@ TEST(PartySettingsTest, ReadsAFileEditedByHand) {
   expected.mail.server = "smtps://mail.example.org";
   expected.mail.from = "olga@example.org";
   expected.mail.attach_slip = true;
+  expected.mail.sendmail = true;
   EXPECT_EQ(read.settings, expected);
   EXPECT_EQ(read.kept_apart_path, dir / "apart.txt");
   const std::string at = "\"" + dir / "apart.txt" + "\", line ";
@@ -99,6 +101,8 @@ TEST(PartySettingsTest, RefusesAWrongValueNamingItsKey) {
        "\\s, \\t, \\n, \\r, \\; or \\xHH"},
       {"[Mail]\nAttachSlip=1\n", SettingsEnd::kRefused,
        "\"SETTINGS\": AttachSlip is \"1\", not true or false"},
+      {"[Mail]\nSendmail=no\n", SettingsEnd::kRefused,
+       "\"SETTINGS\": Sendmail is \"no\", not true or false"},
       {"[Households]\nLabels=a;\\x4;\n", SettingsEnd::kRefused,
        "\"SETTINGS\": Labels is \"a;\\\\x4;\", holds an escape that is not "
        "\\\\, \\s, \\t, \\n, \\r, \\; or \\xHH"},

@@ -90,6 +90,7 @@ std::string SettingsText(const std::string& names_path,
     set(kMailGroup, "From", EscapedValue(mail.from));
     set(kMailGroup, "FromName", EscapedValue(mail.from_name));
     set(kMailGroup, "AttachSlip", mail.attach_slip ? "true" : "false");
+    set(kMailGroup, "Sendmail", mail.sendmail ? "true" : "false");
   }
   gsize size = 0;
   gchar* data = g_key_file_to_data(file, &size, nullptr);

@@ -81,6 +81,7 @@ TEST(SettingsFilesTest, KeepsHowTheSlipsAreMailedWhenSet) {
   PartySettings settings;
   settings.mail = {"smtp://mail.example.org:587", "olga", "olga@example.org",
                    "Ольга", true};
+  settings.mail.sendmail = true;
   ASSERT_EQ(Save(dir / "party.txt", settings), "");
   const std::string text = ReadFileBytes(dir / "settings-party.txt");
   EXPECT_TRUE(
@@ -89,7 +90,8 @@ TEST(SettingsFilesTest, KeepsHowTheSlipsAreMailedWhenSet) {
                      "User=olga\n"
                      "From=olga@example.org\n"
                      "FromName=\xD0\x9E\xD0\xBB\xD1\x8C\xD0\xB3\xD0\xB0\n"
-                     "AttachSlip=true\n"))
+                     "AttachSlip=true\n"
+                     "Sendmail=true\n"))
       << text;
   EXPECT_EQ(ReadPartySettings(dir / "party.txt").settings, settings);
   ASSERT_EQ(Save(dir / "party.txt", {}), "");

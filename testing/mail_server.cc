@@ -133,6 +133,9 @@ TestMailServer::TestMailServer(const std::string& folder,
     argv.insert(argv.end(),
                 {"--stall-after", std::to_string(options.stall_after)});
   }
+  if (options.delay_ms > 0) {
+    argv.insert(argv.end(), {"--delay-ms", std::to_string(options.delay_ms)});
+  }
   int input[2], output[2];
   if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
     throw std::runtime_error("no pipe");

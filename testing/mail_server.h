@@ -29,6 +29,7 @@ struct MailServerOptions {
   std::vector<std::string> refuse;  // addresses refused with 550
   int drop_after = -1;   // drops the connection after this many messages
   int stall_after = -1;  // stops answering after this many messages
+  int delay_ms = 0;      // waits this long before accepting each message
 };
 
 // A real SMTP server on 127.0.0.1 for one test: testing/mail_server.py run

@@ -45,6 +45,8 @@ class Keeper:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.args.delay_ms:
+            await asyncio.sleep(self.args.delay_ms / 1000)
         self.accepted += 1
         self.kept += 1
         stem = os.path.join(self.args.folder, "%06d" % self.kept)
@@ -86,6 +88,8 @@ def main():
                         help="drop the connection after this many messages")
     parser.add_argument("--stall-after", type=int,
                         help="stop answering after this many messages")
+    parser.add_argument("--delay-ms", type=int, default=0,
+                        help="wait this long before accepting each message")
     args = parser.parse_args()
 
     loop = asyncio.new_event_loop()
