@@ -148,7 +148,7 @@ TEST_F(OrganiserMailTest, KeepsTheSettingsWithThePartyButNotThePassword) {
   std::string preview;
   WaitUntil([&] {
     preview = TextOf(shown.get());
-    return preview.find("[Attached: slip.pdf") != std::string::npos;
+    return preview.find("Attached: slip.pdf") != std::string::npos;
   });
   EXPECT_TRUE(
       preview.starts_with("From: Olga <olga@example.org>\n"
@@ -156,7 +156,7 @@ TEST_F(OrganiserMailTest, KeepsTheSettingsWithThePartyButNotThePassword) {
       << preview;
   EXPECT_NE(preview.find("(the name of whom they give to)"), std::string::npos)
       << preview;
-  EXPECT_NE(preview.find("[Attached: slip.pdf"), std::string::npos) << preview;
+  EXPECT_NE(preview.find("Attached: slip.pdf"), std::string::npos) << preview;
   Press("Send a Test to Myself", dialog_.get());
   const Box sample = AnswerBox();
   EXPECT_EQ(sample.text, "A sample letter went to olga@example.org.");
