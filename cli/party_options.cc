@@ -18,7 +18,11 @@ namespace {
 // where not given.
 void ApplyMail(const MailSettings& mail, CliOptions& options) {
   if (options.smtp_url.empty() && !options.sendmail) {
-    options.smtp_url = mail.server;
+    if (mail.sendmail) {
+      options.sendmail = "";
+    } else {
+      options.smtp_url = mail.server;
+    }
   }
   if (options.smtp_user.empty()) options.smtp_user = mail.user;
   if (options.from.empty()) options.from = mail.from;

@@ -102,5 +102,19 @@ TEST(PartyOptionsTest, PutsThePartysNoteOnItsSlips) {
   EXPECT_NE(slip.find("\nUp to 20 EUR"), std::string::npos) << slip;
 }
 
+TEST(PartyOptionsTest, MailsAsThePartySaysUnlessToldOtherwise) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\n");
+  WriteFileBytes(dir / "settings-party.txt",
+                 "[Mail]\nServer=smtps://mail.example.org\nSendmail=true\n");
+  const CliOptions party = Applied({"--mail", "--party", dir / "party.txt"});
+  EXPECT_EQ(party.sendmail, std::optional<std::string>(""));
+  EXPECT_EQ(party.smtp_url, "");
+  const CliOptions told = Applied({"--mail", "--smtp=smtp://localhost",
+                                   "--party", dir / "party.txt"});
+  EXPECT_EQ(told.sendmail, std::nullopt);
+  EXPECT_EQ(told.smtp_url, "smtp://localhost");
+}
+
 }  // namespace
 }  // namespace frostle
