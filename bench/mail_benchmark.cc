@@ -30,7 +30,7 @@ std::vector<RunLetter> Party(int count) {
     const std::string name = "Giver " + std::to_string(k);
     letters.push_back(
         {{name, "giver" + std::to_string(k) + "@example.org",
-          "Giver " + std::to_string((k + 1) % count), "Books and tea"},
+          "Giver " + std::to_string((k + 1) % count), "Books and tea", ""},
          false});
   }
   return letters;
