@@ -30,7 +30,7 @@ int ReadTable(const std::string& path, TableFormat format,
   if (!file) return messages.Fail(kCannotOpen, Quoted(path) + ": " + reason);
   if (id) *id = file->id();
   try {
-    table = ParsePartyTable(ReadTableText(*file), format, path);
+    table = ParsePartyTable(ReadWholeFile(*file), format, path);
   } catch (const TableError& error) {
     return messages.Fail(kTooFewNames, Refusal(error));
   }

@@ -305,4 +305,23 @@ bool LooksBinary(std::string_view head) {
   return controls > 0 && 3 * (controls + not_utf8) > head.size();
 }
 
+std::string ReadWholeFile(NamesFile& file) {
+  const size_t limit = file.file().env().MemoryLimit();
+  std::string text;
+  constexpr size_t kBlock = 64 << 10;
+  for (;;) {
+    const size_t at = text.size();
+    if (at > limit) throw IoError("read", file.path(), ENOMEM);
+    text.resize(at + kBlock);
+    const ssize_t got = file.file().Read(text.data() + at, kBlock);
+    if (got < 0) throw IoError("read", file.path(), errno);
+    text.resize(at + static_cast<size_t>(got));
+    if (got == 0) break;
+  }
+  if (const int error = file.file().Close(); error != 0) {
+    throw IoError("close", file.path(), error);
+  }
+  return text;
+}
+
 }  // namespace frostle

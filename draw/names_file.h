@@ -125,6 +125,11 @@ std::string_view WideEncodingOf(std::string_view head);
 // text.
 bool LooksBinary(std::string_view head);
 
+// The whole text of file, which is closed. Throws IoError when a read or
+// the close fails, or with ENOMEM when the text outgrows the memory limit
+// of the Env the file was opened in.
+std::string ReadWholeFile(NamesFile& file);
+
 }  // namespace frostle
 
 #endif  // FROSTLE_DRAW_NAMES_FILE_H_

@@ -584,5 +584,25 @@ TEST(ReadNamesTest, KeepsToTheMemoryOfTheEnvThatOpenedTheFile) {
   EXPECT_EQ(all_senders.size(), 2 * 104858);
 }
 
+TEST(ReadWholeFileTest, ReadsAWholeFileWithinTheMemoryLimit) {
+  TempDir dir;
+  const std::string text = "Name\n" + std::string(200 << 10, 'x') + "\n";
+  WriteFileBytes(dir / "party.txt", text);
+  std::optional<NamesFile> file = OpenNamesFile(dir / "party.txt");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(ReadWholeFile(*file), text);
+  FaultEnv env;
+  env.LimitMemory(100 << 10);
+  ScopedEnv scoped(env);
+  std::optional<NamesFile> limited = OpenNamesFile(dir / "party.txt");
+  ASSERT_TRUE(limited);
+  try {
+    ReadWholeFile(*limited);
+    FAIL() << "read";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.error_number(), ENOMEM);
+  }
+}
+
 }  // namespace
 }  // namespace frostle

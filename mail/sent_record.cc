@@ -20,18 +20,6 @@
 namespace frostle {
 namespace {
 
-// The whole of file's bytes. Throws IoError.
-std::string ReadAll(NamesFile& file) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = file.file().Read(buffer, sizeof buffer);
-    if (got < 0) throw IoError("read", file.path(), errno);
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-}
-
 // The letter that line of a record stands for, or nullopt.
 std::optional<SentLetter> LetterOn(std::string_view line) {
   std::optional<std::string> fields[3];
@@ -100,7 +88,7 @@ SentRecord ReadSentRecord(const std::string& path) {
     record.error = Quoted(path) + ": Not a regular file (a pipe or a device)";
     return record;
   }
-  TakeLetters(ReadAll(*file), path, record);
+  TakeLetters(ReadWholeFile(*file), path, record);
   return record;
 }
 

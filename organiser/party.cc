@@ -80,7 +80,7 @@ std::string ReadTable(const std::string& path, TableFormat format,
   if (std::string error = OpenForWindow(path, file); !error.empty()) {
     return error;
   }
-  const std::string text = ReadTableText(*file);
+  const std::string text = ReadWholeFile(*file);
   if (!columns) {
     TableColumns found = ColumnsOfTable(text, format, path);
     if (std::ranges::find(found.header.guess, Column::kName) ==
@@ -101,7 +101,7 @@ std::string ReadDetails(const std::string& path, OpenedParty& opened) {
   if (std::string error = OpenForWindow(path, file); !error.empty()) {
     return error;
   }
-  AddDetails(ReadTableText(*file), path, opened.party);
+  AddDetails(ReadWholeFile(*file), path, opened.party);
   return "";
 }
 

@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <utility>
 
-#include "draw/io_error.h"
 
 namespace frostle {
 namespace {
@@ -107,25 +105,6 @@ ColumnMap GuessColumns(std::span<const std::string> header) {
     map.push_back(again ? Column::kOther : column);
   }
   return map;
-}
-
-std::string ReadTableText(NamesFile& file) {
-  const size_t limit = file.file().env().MemoryLimit();
-  std::string text;
-  constexpr size_t kBlock = 64 << 10;
-  for (;;) {
-    const size_t at = text.size();
-    if (at > limit) throw IoError("read", file.path(), ENOMEM);
-    text.resize(at + kBlock);
-    const ssize_t got = file.file().Read(text.data() + at, kBlock);
-    if (got < 0) throw IoError("read", file.path(), errno);
-    text.resize(at + static_cast<size_t>(got));
-    if (got == 0) break;
-  }
-  if (const int error = file.file().Close(); error != 0) {
-    throw IoError("close", file.path(), error);
-  }
-  return text;
 }
 
 TableHeader HeaderOfTable(std::string_view text, TableFormat format,

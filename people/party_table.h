@@ -70,11 +70,6 @@ struct TableHeader {
   ColumnMap guess;
 };
 
-// The whole text of file, which is closed. Throws IoError when a read
-// fails, or with ENOMEM when the text outgrows the memory limit of the Env
-// the file was opened in.
-std::string ReadTableText(NamesFile& file);
-
 // The header of text, the table file at path in format: its first row
 // (none in an empty table). Throws TableError as ReadCells.
 TableHeader HeaderOfTable(std::string_view text, TableFormat format,

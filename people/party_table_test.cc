@@ -3,13 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
-#include "draw/env.h"
-#include "draw/io_error.h"
-#include "testing/fault_env.h"
 #include "testing/test_util.h"
 
 namespace frostle {
@@ -124,26 +120,6 @@ TEST(PartyTableTest, RefusesToWriteWhatItCouldNotReadBack) {
   } catch (const TableError& error) {
     EXPECT_EQ(error.what(),
               "\"party.csv\", line 4: a name holds a line break"s);
-  }
-}
-
-TEST(PartyTableTest, ReadsAWholeFileWithinTheMemoryLimit) {
-  TempDir dir;
-  const std::string text = "Name\n" + std::string(200 << 10, 'x') + "\n";
-  WriteFileBytes(dir / "party.csv", text);
-  std::optional<NamesFile> file = OpenNamesFile(dir / "party.csv");
-  ASSERT_TRUE(file);
-  EXPECT_EQ(ReadTableText(*file), text);
-  FaultEnv env;
-  env.LimitMemory(100 << 10);
-  ScopedEnv scoped(env);
-  std::optional<NamesFile> limited = OpenNamesFile(dir / "party.csv");
-  ASSERT_TRUE(limited);
-  try {
-    ReadTableText(*limited);
-    FAIL() << "read";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.error_number(), ENOMEM);
   }
 }
 

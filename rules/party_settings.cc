@@ -36,18 +36,6 @@ std::string Resolved(const std::string& folder, const std::string& kept) {
   return kept.starts_with('/') ? kept : folder + kept;
 }
 
-// The whole of file's bytes. Throws IoError.
-std::string ReadAll(NamesFile& file) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = file.file().Read(buffer, sizeof buffer);
-    if (got < 0) throw IoError("read", file.path(), errno);
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-}
-
 // The pairs of the avoid file at path into read: "" or why not.
 std::string ReadKeptApart(const std::string& path, ReadSettings& read) {
   std::string reason;
@@ -200,7 +188,7 @@ std::string ReadSettingsFile(NamesFile& file, const std::string& folder,
     read.end = SettingsEnd::kRefused;
     return Quoted(path) + ": Not a regular file (a pipe or a device)";
   }
-  const std::string bytes = ReadAll(file);
+  const std::string bytes = ReadWholeFile(file);
   const KeyFile keys(g_key_file_new());
   GError* error = nullptr;
   if (!g_key_file_load_from_data(keys.get(), bytes.data(), bytes.size(),
