@@ -363,30 +363,42 @@ TEST(ExclusionFileTest, SaysOfEachLineOfNoUseWhatIsWrongWithIt) {
   }
 }
 
-TEST(ExclusionFileTest, AnAvoidLineGivingToOneselfKeepsNobodyApart) {
-  TempDir dir;
-  WriteFileBytes(dir / "party.txt", "Anna\nBert\nCora\n");
-  WriteFileBytes(dir / "avoid.txt", "Anna\tAnna\nAnna\tBert\nBert\tBert\n");
+// What reading the avoid file avoid, beside the names file party, comes
+// to: its warnings and the pairs kept apart.
+struct AvoidRead {
+  std::vector<std::string> warnings;
+  std::vector<uint64_t> pairs;
+};
+AvoidRead ReadAvoid(const std::string& party, const std::string& avoid) {
   SenderList senders;
   ReceiverList receivers;
-  std::optional<NamesFile> names = OpenNamesFile(dir / "party.txt");
-  std::optional<NamesFile> avoid = OpenNamesFile(dir / "avoid.txt");
-  ASSERT_TRUE(names && avoid);
+  std::optional<NamesFile> names = OpenNamesFile(party);
+  std::optional<NamesFile> lines = OpenNamesFile(avoid);
+  EXPECT_TRUE(names && lines);
+  if (!names || !lines) return {};
   ReadNames(*names, senders, receivers);
   MemoryBudget budget(0);
   const People people(senders, budget);
   Exclusions exclusions(people, false, budget);
-  std::vector<std::string> warnings;
-  EXPECT_EQ(
-      exclusions.ReadAvoidFile(
-          *avoid, [&](const std::string& text) { warnings.push_back(text); }),
-      "");
+  AvoidRead read;
+  EXPECT_EQ(exclusions.ReadAvoidFile(*lines,
+                                     [&](const std::string& text) {
+                                       read.warnings.push_back(text);
+                                     }),
+            "");
   exclusions.Seal();
-  EXPECT_EQ(warnings.size(), 2u);
+  read.pairs.assign(exclusions.pairs().begin(), exclusions.pairs().end());
+  return read;
+}
+
+TEST(ExclusionFileTest, AnAvoidLineGivingToOneselfKeepsNobodyApart) {
+  TempDir dir;
+  WriteFileBytes(dir / "party.txt", "Anna\nBert\nCora\n");
+  WriteFileBytes(dir / "avoid.txt", "Anna\tAnna\nAnna\tBert\nBert\tBert\n");
+  const AvoidRead read = ReadAvoid(dir / "party.txt", dir / "avoid.txt");
+  EXPECT_EQ(read.warnings.size(), 2u);
   // Anna to Bert only.
-  EXPECT_EQ(std::vector<uint64_t>(exclusions.pairs().begin(),
-                                  exclusions.pairs().end()),
-            std::vector<uint64_t>{uint64_t{1}});
+  EXPECT_EQ(read.pairs, std::vector<uint64_t>{uint64_t{1}});
 }
 
 // Each line's giver is found whether it is the giver of the line before,
@@ -415,24 +427,9 @@ TEST(ExclusionFileTest, FindsEachGiverInAnyOrder) {
     }
   }
   WriteFileBytes(dir / "avoid.txt", text);
-  SenderList senders;
-  ReceiverList receivers;
-  std::optional<NamesFile> names = OpenNamesFile(dir / "party.txt");
-  std::optional<NamesFile> avoid = OpenNamesFile(dir / "avoid.txt");
-  ASSERT_TRUE(names && avoid);
-  ReadNames(*names, senders, receivers);
-  MemoryBudget budget(0);
-  const People people(senders, budget);
-  Exclusions exclusions(people, false, budget);
-  std::vector<std::string> warnings;
-  EXPECT_EQ(
-      exclusions.ReadAvoidFile(
-          *avoid, [&](const std::string& text) { warnings.push_back(text); }),
-      "");
-  exclusions.Seal();
-  EXPECT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(std::vector<uint64_t>(exclusions.pairs().begin(),
-                                  exclusions.pairs().end()),
+  const AvoidRead read = ReadAvoid(dir / "party.txt", dir / "avoid.txt");
+  EXPECT_EQ(read.warnings.size(), 1u);
+  EXPECT_EQ(read.pairs,
             std::vector<uint64_t>(expected.begin(), expected.end()));
 }
 
